@@ -1,0 +1,10 @@
+# CFT_SANITIZE=address adds ASan and UBSan, CFT_SANITIZE=thread adds TSan, to every target defined afterwards.
+if(CFT_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(CFT_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT CFT_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "CFT_SANITIZE must be address, thread or empty, not '${CFT_SANITIZE}'")
+endif()

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, fetches the SDL3 and Dear ImGui source packages with apt's own
+# client, and builds SDL3 as static libraries for Linux and for Windows (mingw-w64).
+# Idempotent: everything lands in a cache folder outside the clone and is reused on the next run.
+#
+#   scripts/fetch-deps.sh [--no-install] [--linux-only]
+#
+# The cache folder is $CFT_DEPS_DIR, else $XDG_CACHE_HOME/cft-recomp-setup, else ~/.cache/cft-recomp-setup.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+install_packages=1
+targets=(linux windows)
+for arg in "$@"; do
+  case "$arg" in
+    --no-install) install_packages=0 ;;
+    --linux-only) targets=(linux) ;;
+    *) echo "fetch-deps: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+cache=$("$here/deps-dir.sh")
+mkdir -p "$cache"
+jobs=$(nproc 2>/dev/null || echo 2)
+say() { printf 'fetch-deps: %s\n' "$*" >&2; }
+warn() { printf 'fetch-deps: warning: %s\n' "$*" >&2; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# --- Debian packages ------------------------------------------------------------------------------------------
+if [ "$install_packages" -eq 1 ]; then
+  mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/apt-packages.txt")
+  missing=()
+  for p in "${wanted[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+fi
+
+# --- Source packages --------------------------------------------------------------------------------------------
+# The mirror is whatever the machine's apt already uses for Debian's main archive; only the suites differ.
+mirror_uri() {
+  local codename
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  apt-cache policy 2>/dev/null | awk -v c="$codename" '
+    $3 == c "/main" && exact == "" { exact = $2 }
+    $3 ~ /\/main$/ && $3 !~ /security/ && first == "" { first = $2 }
+    END { print (exact != "" ? exact : first) }'
+}
+
+apt_dir="$cache/apt"
+apt_opts=()
+prepare_apt() {
+  [ ${#apt_opts[@]} -eq 0 ] || return 0
+  local uri keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  uri=$(mirror_uri)
+  [ -n "$uri" ] || { echo "fetch-deps: no Debian mirror found in the machine's apt configuration" >&2; exit 1; }
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  : > "$apt_dir/sources.list"
+  while read -r _name suite _ver; do
+    echo "deb-src [signed-by=$keyring] $uri $suite main" >> "$apt_dir/sources.list"
+  done < <(grep -v -E '^\s*(#|$)' "$here/deps.lock")
+  sort -u -o "$apt_dir/sources.list" "$apt_dir/sources.list"
+  apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o Debug::NoLocking=1
+    -o APT::Sandbox::User=root)
+  say "updating the private source lists"
+  apt-get "${apt_opts[@]}" update -qq
+}
+
+# Prints the directory holding the unpacked source of package $1 at $3 (suite $2), fetching it when needed.
+fetch_source() {
+  local pkg=$1 suite=$2 ver=$3 dl="$cache/downloads" stamp
+  mkdir -p "$dl"
+  stamp="$cache/src/$pkg-$ver.ok"
+  if [ ! -f "$stamp" ]; then
+    prepare_apt
+    if ! (cd "$dl" && apt-get "${apt_opts[@]}" source --download-only -qq "$pkg=$ver" >&2); then
+      local newest
+      newest=$(apt-cache "${apt_opts[@]}" showsrc "$pkg" 2>/dev/null | awk '/^Version:/ { print $2 }' \
+        | sort -V | tail -n 1)
+      warn "$pkg $ver is no longer in $suite; using the suite's newest, $newest"
+      (cd "$dl" && apt-get "${apt_opts[@]}" source --download-only -qq "$pkg/$suite" >&2)
+      ver=$(ls "$dl"/"$pkg"_*.dsc | sed -E "s|.*/${pkg}_||; s|\.dsc$||" | sort -V | tail -n 1)
+      stamp="$cache/src/$pkg-$ver.ok"
+    fi
+    local upstream=${ver%-*} tarball
+    tarball=$(ls "$dl"/"${pkg}_${upstream}".orig.tar.* | head -n 1)
+    rm -rf "$cache/src/$pkg-$ver"
+    mkdir -p "$cache/src/$pkg-$ver"
+    tar -xf "$tarball" -C "$cache/src/$pkg-$ver" --strip-components=1
+    echo "$ver" > "$stamp"
+  fi
+  echo "$cache/src/$pkg-$(cat "$stamp")"
+}
+
+sdl_src=""
+imgui_src=""
+sdl_ver=""
+imgui_ver=""
+while read -r name suite ver; do
+  case "$name" in
+    libsdl3) sdl_src=$(fetch_source "$name" "$suite" "$ver"); sdl_ver=$(basename "$sdl_src") ;;
+    imgui) imgui_src=$(fetch_source "$name" "$suite" "$ver"); imgui_ver=$(basename "$imgui_src") ;;
+  esac
+done < <(grep -v -E '^\s*(#|$)' "$here/deps.lock")
+
+# --- SDL3, static ---------------------------------------------------------------------------------------------
+sdl_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST_LIBRARY=OFF
+  -DSDL_TESTS=OFF -DSDL_EXAMPLES=OFF -DSDL_INSTALL_DOCS=OFF -DSDL_AUDIO=OFF -DSDL_CAMERA=OFF -DSDL_GPU=OFF
+  -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_RENDER_GPU=OFF -DSDL_RENDER_VULKAN=OFF -DSDL_VULKAN=OFF)
+
+build_sdl() {
+  local target=$1 prefix="$cache/sdl3-$1-${sdl_ver#libsdl3-}" extra=()
+  [ -f "$prefix/.ok" ] && { echo "$prefix"; return; }
+  case "$target" in
+    linux) extra=(-DCMAKE_POSITION_INDEPENDENT_CODE=ON) ;;
+    windows)
+      # Debian's tarball lacks the compiled Direct3D shaders: OpenGL and the software renderer remain.
+      extra=(-DCMAKE_TOOLCHAIN_FILE="$here/../cmake/mingw-w64-x86_64.cmake" -DSDL_RENDER_D3D=OFF
+        -DSDL_RENDER_D3D11=OFF -DSDL_RENDER_D3D12=OFF -DSDL_LIBC=ON) ;;
+  esac
+  say "building SDL3 for $target"
+  rm -rf "$cache/build-sdl3-$target"
+  cmake -S "$sdl_src" -B "$cache/build-sdl3-$target" "${sdl_common[@]}" "${extra[@]}" \
+    -DCMAKE_INSTALL_PREFIX="$prefix" > "$cache/build-sdl3-$target.log" 2>&1 \
+    || { tail -n 40 "$cache/build-sdl3-$target.log" >&2; exit 1; }
+  cmake --build "$cache/build-sdl3-$target" -j "$jobs" >> "$cache/build-sdl3-$target.log" 2>&1 \
+    || { tail -n 40 "$cache/build-sdl3-$target.log" >&2; exit 1; }
+  cmake --install "$cache/build-sdl3-$target" >> "$cache/build-sdl3-$target.log" 2>&1
+  rm -rf "$cache/build-sdl3-$target"
+  touch "$prefix/.ok"
+  echo "$prefix"
+}
+
+{
+  echo "# Written by scripts/fetch-deps.sh; read by CMakeLists.txt."
+  echo "set(CFT_IMGUI_DIR \"$imgui_src\")"
+  echo "set(CFT_IMGUI_PACKAGE \"${imgui_ver}\")"
+  echo "set(CFT_SDL3_PACKAGE \"${sdl_ver}\")"
+} > "$cache/deps.cmake.tmp"
+for t in "${targets[@]}"; do build_sdl "$t" > /dev/null; done
+for t in linux windows; do
+  prefix="$cache/sdl3-$t-${sdl_ver#libsdl3-}"
+  [ -f "$prefix/.ok" ] && echo "set(CFT_SDL3_PREFIX_${t^^} \"$prefix\")" >> "$cache/deps.cmake.tmp"
+done
+mv "$cache/deps.cmake.tmp" "$cache/deps.cmake"
+say "ready: $sdl_ver, $imgui_ver in $cache"

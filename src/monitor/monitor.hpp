@@ -1,0 +1,36 @@
+#pragma once
+// Build monitor mode: follows a build that runs in its own terminal (--events, --pid). It never controls the build.
+
+#include <cstdint>
+#include <string>
+
+#include "progress/events.hpp"
+
+struct SDL_Window;
+
+struct MonitorState {
+    ProgressModel model;
+    EventReader reader;
+    int32_t watched_pid = 0;     // 0 or negative: no process check
+    double next_refresh = 0.0;   // seconds on the monotonic clock
+    double next_pid_check = 0.0;
+    bool close_requested = false;
+    bool focus_pending = true;   // the first end-screen button takes the keyboard focus
+    std::string play_error;
+};
+
+MonitorState make_monitor_state(const std::string& events_path, int32_t watched_pid);
+
+// Once per frame before the UI scale is computed: reads new events (4 times a second) and watches the process.
+void poll_monitor(MonitorState& state, SDL_Window* window);
+
+// The clock-free core of poll_monitor: now is in seconds on the monotonic clock, is_running answers the process
+// check. Returns true when the state changed to a final one (the window should flash).
+bool poll_monitor_at(MonitorState& state, double now, bool (*is_running)(int32_t pid));
+
+// The header note: the elapsed time once the build has started, stopping at the last event once it has ended.
+std::string monitor_header_note(const ProgressModel& model, double now);
+const char* monitor_footer(const ProgressModel& model);
+
+// Between the UI frame's start and its render.
+void draw_monitor(MonitorState& state, float scale, double time);

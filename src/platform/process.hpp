@@ -1,0 +1,8 @@
+#pragma once
+// Watching a process that this program did not start (the build monitor's --pid).
+
+#include <cstdint>
+
+// True while a process with this id exists. A process that exists but may not be inspected counts as running;
+// any other failure counts as gone.
+bool process_is_running(int32_t pid);

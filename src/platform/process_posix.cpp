@@ -1,0 +1,11 @@
+#include "platform/process.hpp"
+
+#include <cerrno>
+#include <csignal>
+
+bool process_is_running(int32_t pid)
+{
+    if (pid <= 0) return false;  // kill() would address a process group
+    if (kill(static_cast<pid_t>(pid), 0) == 0) return true;
+    return errno == EPERM;  // exists, but belongs to someone else
+}

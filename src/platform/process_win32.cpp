@@ -1,0 +1,13 @@
+#include "platform/process.hpp"
+
+#include <windows.h>
+
+bool process_is_running(int32_t pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    // A signalled process and a failed wait both count as gone.
+    const DWORD wait = WaitForSingleObject(process, 0);
+    CloseHandle(process);
+    return wait == WAIT_TIMEOUT;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Handing a file or folder to the desktop, as a double click would.
+
+#include <string>
+
+// Opens target (a program is started, a folder is shown) with working_folder as the working folder when it is not
+// empty. Returns true when the desktop accepted it. The path is passed as one argument, never through a shell.
+bool shell_open(const std::string& target, const std::string& working_folder);

@@ -1,0 +1,15 @@
+#include "platform/shell.hpp"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/utf16_win32.hpp"
+
+bool shell_open(const std::string& target, const std::string& working_folder)
+{
+    const std::wstring file = to_utf16(target);
+    const std::wstring folder = to_utf16(working_folder);
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", file.c_str(), nullptr,
+                                           working_folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// UTF-8 to UTF-16 for paths on their way into Windows calls (Windows builds only).
+
+#include <string>
+#include <string_view>
+
+// An empty or unconvertible text gives an empty result.
+std::wstring to_utf16(std::string_view text);

@@ -1,0 +1,74 @@
+// Duration texts. The time left is the build script's own estimate; nothing here estimates or smooths.
+
+#include "progress/durations.hpp"
+
+#include <SDL3/SDL_time.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Seconds rounded half up to whole seconds. Negative, non-finite and huge values never come from the build
+// script; they saturate to 0 and the largest 32-bit count instead of overflowing the conversion.
+long whole_seconds(double seconds)
+{
+    const double rounded = seconds + 0.5;
+    if (!(rounded >= 1.0)) return 0; // also NaN
+    if (rounded >= 2147483647.0) return 2147483647L;
+    return static_cast<long>(static_cast<int32_t>(rounded));
+}
+
+double non_negative(double seconds)
+{
+    return seconds > 0.0 ? seconds : 0.0; // NaN counts as 0 too
+}
+
+} // namespace
+
+std::string format_duration(double seconds)
+{
+    const long s = whole_seconds(seconds);
+    char text[48];
+    if (s <= 59) {
+        std::snprintf(text, sizeof text, "%ld s", s);
+    } else if (s <= 3599) {
+        std::snprintf(text, sizeof text, "%ld min", s / 60);
+    } else {
+        std::snprintf(text, sizeof text, "%ld h %02ld min", s / 3600, s / 60 % 60);
+    }
+    return text;
+}
+
+std::string time_left_text(double eta_seconds)
+{
+    if (eta_seconds < 0.0 || std::isnan(eta_seconds)) return "estimating...";
+    if (eta_seconds < 60.0) return "under a minute";
+    return "about " + format_duration(eta_seconds);
+}
+
+double wall_clock_now()
+{
+    SDL_Time now = 0;
+    if (!SDL_GetCurrentTime(&now)) return 0.0;
+    return static_cast<double>(now) / 1e9;
+}
+
+double elapsed_seconds(const ProgressModel& model, double now)
+{
+    if (!model.started) return 0.0;
+    // The clock stops at the last event once the build has ended, whichever way it ended.
+    const double until = model.state == BuildState::Running ? now : model.last_event_time;
+    return non_negative(until - model.start_time);
+}
+
+double build_seconds(const ProgressModel& model)
+{
+    return non_negative(model.last_event_time - model.start_time);
+}
+
+bool shows_time_left(const ProgressModel& model)
+{
+    const BuildStep* step = current_step_of(model);
+    return step && step->id == "compile" && model.total_count >= 1;
+}

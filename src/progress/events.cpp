@@ -1,0 +1,368 @@
+// Following the build events file and applying its events to the progress model.
+
+#include "progress/events.hpp"
+
+#include <SDL3/SDL_iostream.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "progress/json.hpp"
+
+namespace {
+
+// The keys an event line may carry. Every other key is read past without being kept.
+enum EventKey : int { Type, T, Id, Log, Steps, Fraction, Text, Done, Total, Eta, Files, Play, Folder, KeyCount };
+
+bool key_is(std::string_view key, std::string_view name)
+{
+    return std::memcmp(key.data(), name.data(), name.size()) == 0; // the lengths are known to match
+}
+
+int event_key(std::string_view key)
+{
+    switch (key.size()) {
+    case 1:
+        return key[0] == 't' ? T : -1;
+    case 2:
+        return key_is(key, "id") ? Id : -1;
+    case 3:
+        return key_is(key, "log") ? Log : key_is(key, "eta") ? Eta : -1;
+    case 4:
+        return key_is(key, "type")   ? Type
+               : key_is(key, "text") ? Text
+               : key_is(key, "done") ? Done
+               : key_is(key, "play") ? Play
+                                     : -1;
+    case 5:
+        return key_is(key, "steps") ? Steps : key_is(key, "total") ? Total : key_is(key, "files") ? Files : -1;
+    case 6:
+        return key_is(key, "folder") ? Folder : -1;
+    case 8:
+        return key_is(key, "fraction") ? Fraction : -1;
+    default:
+        return -1;
+    }
+}
+
+// The value of the first member with one of the keys; later members with the same key are ignored.
+struct EventField {
+    bool seen = false;
+    JsonKind kind = JsonKind::Null; // only String and Number values are kept
+    double number = 0.0;
+    std::string_view text; // into the line, or into storage when the string held escapes
+    std::string storage;
+};
+
+// One event line, read without building a tree of the whole line: the line's object is walked member by member
+// with the same reader (values of other keys are read past, not built), and only the fields applied are kept.
+// Reused from line to line so that its buffers are not allocated anew; texts are views into the line.
+struct EventLine {
+    EventField fields[KeyCount];
+    // The last names of "files" in a ring: only the newest few can survive in recent_files.
+    std::string files[recent_files_limit];
+    std::size_t file_count = 0;
+    JsonValue steps;
+    JsonValue scalar; // numbers and literals; they never own memory, so resetting three fields makes it fresh
+
+    const EventField* get(EventKey key, JsonKind kind) const
+    {
+        const EventField& f = fields[key];
+        return f.seen && f.kind == kind ? &f : nullptr;
+    }
+    std::string_view text(EventKey key) const
+    {
+        const EventField* f = get(key, JsonKind::String);
+        return f ? f->text : std::string_view();
+    }
+    double number_or(EventKey key, double fallback) const
+    {
+        const EventField* f = get(key, JsonKind::Number);
+        return f ? f->number : fallback;
+    }
+};
+
+// The "files" array, the cursor on its '['. The same grammar as any array; an entry that is no string stands for an
+// empty name.
+bool read_files(const char*& cursor, const char* end, EventLine& line)
+{
+    ++cursor;
+    skip_json_whitespace(cursor, end);
+    if (cursor != end && *cursor == ']') {
+        ++cursor;
+        return true;
+    }
+    for (;;) {
+        skip_json_whitespace(cursor, end);
+        if (cursor == end) return false;
+        std::string& name = line.files[line.file_count++ % recent_files_limit];
+        name.clear();
+        if (*cursor == '"') {
+            if (!read_json_string(cursor, end, name)) return false;
+        } else if (!skip_json_value(cursor, end, 2)) {
+            return false;
+        }
+        skip_json_whitespace(cursor, end);
+        if (cursor == end) return false;
+        const char c = *cursor++;
+        if (c == ']') return true;
+        if (c != ',') return false;
+    }
+}
+
+// The value of a kept key, the cursor after the colon.
+bool read_field(const char*& cursor, const char* end, EventKey key, EventLine& line)
+{
+    EventField& field = line.fields[key];
+    field.seen = true;
+    skip_json_whitespace(cursor, end);
+    if (cursor == end) return false;
+    switch (*cursor) {
+    case '"':
+        field.kind = JsonKind::String;
+        return read_json_string(cursor, end, field.storage, field.text);
+    case '[':
+        field.kind = JsonKind::Array;
+        if (key == Files) return read_files(cursor, end, line);
+        if (key == Steps) {
+            line.steps = JsonValue{};
+            return parse_json_value(cursor, end, line.steps, 1);
+        }
+        return skip_json_value(cursor, end, 1);
+    case '{':
+        field.kind = JsonKind::Object;
+        return skip_json_value(cursor, end, 1);
+    default: {
+        JsonValue& scalar = line.scalar;
+        scalar.kind = JsonKind::Null;
+        scalar.boolean = false;
+        scalar.number = 0.0;
+        if (!parse_json_value(cursor, end, scalar, 1)) return false;
+        field.kind = scalar.kind;
+        field.number = scalar.number;
+        return true;
+    }
+    }
+}
+
+// False unless [begin, end) parses as an object, exactly as parse_json_value would take it.
+bool read_event_line(const char* begin, const char* end, EventLine& line)
+{
+    for (EventField& field : line.fields) {
+        field.seen = false;
+        field.kind = JsonKind::Null;
+    }
+    line.file_count = 0;
+
+    const char* cursor = begin;
+    skip_json_whitespace(cursor, end);
+    if (cursor == end || *cursor != '{') return false; // not JSON, or JSON but no object
+    ++cursor;
+    skip_json_whitespace(cursor, end);
+    if (cursor != end && *cursor == '}') return true;
+    std::string key_storage;
+    for (;;) {
+        skip_json_whitespace(cursor, end);
+        std::string_view key;
+        if (!read_json_string(cursor, end, key_storage, key)) return false;
+        skip_json_whitespace(cursor, end);
+        if (cursor == end || *cursor != ':') return false;
+        ++cursor;
+        const int k = event_key(key);
+        if (k >= 0 && !line.fields[k].seen) {
+            if (!read_field(cursor, end, static_cast<EventKey>(k), line)) return false;
+        } else if (!skip_json_value(cursor, end, 1)) {
+            return false;
+        }
+        skip_json_whitespace(cursor, end);
+        if (cursor == end) return false;
+        const char c = *cursor++;
+        if (c == '}') return true;
+        if (c != ',') return false;
+    }
+}
+
+// Truncation toward zero, saturated to the 32-bit range, so that no value the line can hold is undefined.
+int32_t to_count(double value)
+{
+    if (std::isnan(value)) return 0;
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}
+
+int32_t step_count(const ProgressModel& model)
+{
+    constexpr std::size_t most = static_cast<std::size_t>(std::numeric_limits<int32_t>::max());
+    return static_cast<int32_t>(model.steps.size() < most ? model.steps.size() : most);
+}
+
+// Makes the first step with this id current, unless it already is; an id that names no step changes nothing.
+void enter_step(ProgressModel& model, std::string_view id)
+{
+    const int32_t count = step_count(model);
+    for (int32_t i = 0; i < count; ++i) {
+        if (model.steps[static_cast<std::size_t>(i)].id == id) {
+            if (i != model.current_step) begin_step(model, i);
+            return;
+        }
+    }
+}
+
+// The text of a String member of a step object; empty when absent or of another kind.
+std::string step_text(JsonValue& step, const char* key)
+{
+    const JsonValue& value = step.member(key);
+    return value.kind == JsonKind::String ? value.text : std::string();
+}
+
+void apply_start(ProgressModel& model, EventLine& line, double t)
+{
+    model = ProgressModel{};
+    model.started = true;
+    model.start_time = t;
+    model.last_event_time = t;
+    model.log_path = line.text(Log);
+    if (line.get(Steps, JsonKind::Array)) {
+        model.steps.reserve(line.steps.items.size());
+        for (JsonValue& item : line.steps.items) {
+            BuildStep step;
+            if (item.kind == JsonKind::Object) {
+                step.id = step_text(item, "id");
+                step.label = step_text(item, "label");
+            }
+            model.steps.push_back(std::move(step));
+        }
+    }
+}
+
+void apply_progress(ProgressModel& model, EventLine& line)
+{
+    enter_step(model, line.text(Id));
+
+    const double fraction = line.number_or(Fraction, -1.0);
+    model.fraction = std::isnan(fraction) ? -1.0 : fraction < -1.0 ? -1.0 : fraction > 1.0 ? 1.0 : fraction;
+    model.status_text = line.text(Text);
+    if (const EventField* done = line.get(Done, JsonKind::Number)) model.done_count = to_count(done->number);
+    if (const EventField* total = line.get(Total, JsonKind::Number)) model.total_count = to_count(total->number);
+    model.eta_seconds = line.number_or(Eta, -1.0);
+
+    if (line.get(Files, JsonKind::Array)) {
+        // Each name goes to the front and the queue keeps the newest few: the ring holds the last names, oldest first.
+        const std::size_t kept = line.file_count < recent_files_limit ? line.file_count : recent_files_limit;
+        for (std::size_t i = line.file_count - kept; i < line.file_count; ++i) {
+            model.recent_files.push_front(std::move(line.files[i % recent_files_limit]));
+            if (model.recent_files.size() > recent_files_limit) model.recent_files.pop_back();
+        }
+    }
+}
+
+} // namespace
+
+void begin_step(ProgressModel& model, int32_t index)
+{
+    model.current_step = index;
+    model.fraction = -1.0;
+    model.eta_seconds = -1.0;
+    model.status_text.clear();
+    model.done_count = 0;
+    model.total_count = 0;
+    model.recent_files.clear();
+}
+
+ProgressModel make_setup_model()
+{
+    ProgressModel model;
+    model.steps = {
+        {"check", "Checking your files"},     {"tools", "Getting the build tools"},
+        {"update", "Unpacking update 1.5.0"}, {"translate", "Translating the game's code to C"},
+        {"compile", "Compiling the game"},    {"finish", "Finishing the game folder"},
+    };
+    return model;
+}
+
+void apply_event_line(ProgressModel& model, const char* begin, const char* end)
+{
+    // Every line may begin with a byte-order mark, not only the first: writers that add one per append exist.
+    if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) begin += 3;
+
+    thread_local EventLine line;
+    if (!read_event_line(begin, end, line)) return;
+
+    const std::string_view type = line.text(Type);
+    const double t = line.number_or(T, model.last_event_time);
+    // An older "t" never lowers the clock; a NaN never wins, and a NaN clock takes any later time.
+    if (t > model.last_event_time || std::isnan(model.last_event_time)) model.last_event_time = t;
+
+    if (type == "start") {
+        apply_start(model, line, t);
+    } else if (type == "step") {
+        enter_step(model, line.text(Id));
+    } else if (type == "progress") {
+        apply_progress(model, line);
+    } else if (type == "done") {
+        model.state = BuildState::Done;
+        model.play_path = line.text(Play);
+        model.game_folder = line.text(Folder);
+        model.current_step = step_count(model);
+    } else if (type == "error") {
+        model.state = BuildState::Failed;
+        model.error_text = line.text(Text);
+    }
+}
+
+void refresh(EventReader& reader, ProgressModel& model)
+{
+    SDL_IOStream* io = SDL_IOFromFile(reader.events_path.c_str(), "rb");
+    if (!io) return;
+
+    const Sint64 size = SDL_GetIOSize(io); // negative when it cannot be determined
+    if (size < reader.read_offset) {
+        // Emptied, shortened or replaced: whatever was learned belongs to another run. Read it anew now.
+        reader.read_offset = 0;
+        reader.pending_bytes.clear();
+        model = ProgressModel{};
+    }
+    if (size <= reader.read_offset || SDL_SeekIO(io, reader.read_offset, SDL_IO_SEEK_SET) != reader.read_offset) {
+        SDL_CloseIO(io);
+        return;
+    }
+
+    // Read the whole appended range straight behind the unfinished line, in as few calls as the stream allows.
+    std::string& pending = reader.pending_bytes;
+    const std::size_t kept = pending.size();
+    const std::size_t wanted = static_cast<std::size_t>(size - reader.read_offset);
+    pending.resize(kept + wanted);
+    std::size_t got = 0;
+    while (got < wanted) {
+        const std::size_t n = SDL_ReadIO(io, pending.data() + kept + got, wanted - got);
+        if (n == 0) break;
+        got += n;
+    }
+    SDL_CloseIO(io);
+    pending.resize(kept + got);
+    reader.read_offset += static_cast<int64_t>(got);
+
+    // The kept bytes hold no line feed (they are what followed the last one), so the search starts at the new ones.
+    const char* const data = pending.data();
+    const char* const stop = data + pending.size();
+    const char* line = data;
+    const char* scan = data + kept;
+    while (const void* found = std::memchr(scan, '\n', static_cast<std::size_t>(stop - scan))) {
+        const char* line_feed = static_cast<const char*>(found);
+        apply_event_line(model, line, line_feed);
+        line = scan = line_feed + 1;
+    }
+    pending.erase(0, static_cast<std::size_t>(line - data));
+    // Do not hold on to the buffer of a large catch-up for the rest of the run.
+    if (pending.capacity() > (std::size_t{64} << 10) && pending.size() * 4 < pending.capacity())
+        pending.shrink_to_fit();
+}
+
+const BuildStep* current_step_of(const ProgressModel& model)
+{
+    if (model.current_step < 0 || model.current_step >= step_count(model)) return nullptr;
+    return &model.steps[static_cast<std::size_t>(model.current_step)];
+}

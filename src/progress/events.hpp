@@ -1,0 +1,61 @@
+#pragma once
+// The build events file (one JSON object per line, appended by the build script) and the progress model that both
+// modes draw. EventReader::refresh applies whatever complete lines were appended since the last call.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+struct BuildStep {
+    std::string id;
+    std::string label;
+
+    bool operator==(const BuildStep&) const = default;
+};
+
+enum class BuildState : int32_t { Running = 0, Done = 1, Failed = 2, Vanished = 3 };
+
+inline constexpr std::size_t recent_files_limit = 6;
+
+struct ProgressModel {
+    std::vector<BuildStep> steps;
+    std::string log_path;
+    std::string play_path;
+    std::string game_folder;
+    std::string error_text;
+    int32_t current_step = -1;
+    BuildState state = BuildState::Running;
+    bool started = false;
+    double start_time = 0.0;
+    double last_event_time = 0.0;
+    double fraction = -1.0;
+    std::string status_text;
+    int32_t done_count = 0;
+    int32_t total_count = 0;
+    double eta_seconds = -1.0;
+    std::deque<std::string> recent_files; // newest first
+
+    bool operator==(const ProgressModel&) const = default;
+};
+
+struct EventReader {
+    std::string events_path;
+    int64_t read_offset = 0;
+    std::string pending_bytes;
+};
+
+// Makes the step at index current and clears the per-step fields.
+void begin_step(ProgressModel& model, int32_t index);
+
+// A fresh model holding setup's six default steps.
+ProgressModel make_setup_model();
+
+// Applies one line of the events file (without its line feed) to the model; lines that are no event are ignored.
+void apply_event_line(ProgressModel& model, const char* begin, const char* end);
+
+// Reads what was appended to reader.events_path since the last call and applies every complete line.
+void refresh(EventReader& reader, ProgressModel& model);
+
+// The current step, or nullptr before the first step and after the last.
+const BuildStep* current_step_of(const ProgressModel& model);

@@ -1,0 +1,47 @@
+#pragma once
+// A small, permissive JSON reader for one line of the build events file. It reads exactly one value and leaves the
+// cursor after it; what follows is the caller's business. Not a validator: see json.cpp for the accepted forms.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+enum class JsonKind : int32_t { Null = 0, Bool = 1, Number = 2, String = 3, Array = 4, Object = 5 };
+
+struct JsonValue {
+    JsonKind kind = JsonKind::Null;
+    bool boolean = false;
+    double number = 0.0;
+    std::string text;
+    std::vector<JsonValue> items;
+    std::vector<std::pair<std::string, JsonValue>> members;
+
+    // First member with exactly this key; the shared Null when there is none or this is not an Object.
+    const JsonValue& member(const char* key) const;
+};
+
+// Deeper nesting than this fails the parse instead of exhausting the stack (events nest three levels).
+inline constexpr int json_max_depth = 64;
+
+// Parses one value from [cursor, end) into out (a fresh value). On success the cursor is just after the value.
+// On failure returns false; out and cursor are then unspecified.
+bool parse_json_value(const char*& cursor, const char* end, JsonValue& out);
+
+// Pieces of the same reader for callers that walk a known shape themselves instead of building the whole tree (the
+// events file). depth is the number of containers around the value at the cursor, so that json_max_depth counts
+// from the start of the line.
+bool parse_json_value(const char*& cursor, const char* end, JsonValue& out, int depth);
+// Reads past one value exactly as parse_json_value would (same success, same cursor), without building it.
+bool skip_json_value(const char*& cursor, const char* end, int depth);
+// Steps over the whitespace the reader skips: space, tab, line feed and carriage return. Inline: it runs between
+// every two tokens.
+inline void skip_json_whitespace(const char*& cursor, const char* end)
+{
+    while (cursor != end && (*cursor == ' ' || *cursor == '\t' || *cursor == '\n' || *cursor == '\r')) ++cursor;
+}
+// One string, the cursor on its opening quote, decoded and appended to out.
+bool read_json_string(const char*& cursor, const char* end, std::string& out);
+// The same, as a view of the input when the string holds no escape, else of its decoding in storage.
+bool read_json_string(const char*& cursor, const char* end, std::string& storage, std::string_view& text);

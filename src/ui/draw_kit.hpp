@@ -1,0 +1,17 @@
+#pragma once
+// The custom-drawn widgets of both modes: card, animated progress bar, emblem, themed button, diamond markers.
+// They draw into the draw list the caller passes and keep no state between frames.
+
+#include <imgui.h>
+
+void draw_card(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale, ImU32 border);
+// fraction < 0 draws the indeterminate sweep; time is ImGui::GetTime().
+void draw_progress_bar(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, double fraction, double time, float scale);
+void draw_emblem(ImDrawList* list, ImVec2 centre, float size, float alpha);
+// True on the frame the button was clicked, and only when enabled.
+bool draw_button(const char* label, ImVec2 size, bool primary, bool enabled);
+void draw_diamond(ImDrawList* list, ImVec2 centre, float half, ImU32 colour);
+void draw_diamond_outline(ImDrawList* list, ImVec2 centre, float half, ImU32 colour, float thickness);
+
+// The colour with its alpha multiplied by alpha (0..1), as the library converts it.
+ImU32 scale_alpha(ImU32 colour, float alpha);

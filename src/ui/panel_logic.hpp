@@ -1,0 +1,49 @@
+#pragma once
+// The decisions behind the steps rail and the running panel, kept apart from the drawing so they can be tested
+// without a window. Lengths are in pixels; K is the UI scale and fs = 20 x K the base text size.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "progress/events.hpp"
+
+struct StatusFallbacks {
+    const char* started;      // "Working..."
+    const char* not_started;  // "Waiting..." (monitor) or "Starting..." (setup)
+};
+
+enum class StepStatus { Pending, Current, Done, FailedHere };
+
+// The status of step `index` in the rail: failed here, done, current, pending, tested in that order.
+StepStatus step_status(int32_t index, int32_t current_step, BuildState state);
+
+// Vertical distance between two steps of the rail: the card's free height shared by n steps, at most 54K.
+float rail_pitch(float card_top, float card_bottom, int step_count, float scale);
+// Centre line (marker centre and label middle) of step `index`.
+float step_centre_y(float card_top, int index, float pitch, float scale);
+// Half size of the current step's pulsing outline at time t, in units of K (9 to 12).
+float current_marker_half(double time);
+
+// The current step's label, or "Starting" when there is no current step.
+std::string panel_title(const ProgressModel& model);
+
+// "NN%" of the truncated percentage; empty when no fraction was reported (fraction < 0).
+std::string percent_text(double fraction);
+
+// One statistic of the row under the bar: a small label over a larger value.
+struct PanelStatistic {
+    bool shown = false;
+    const char* label = "";
+    std::string value;
+};
+// The three columns of the statistics row, left to right.
+using PanelStatistics = std::array<PanelStatistic, 3>;
+PanelStatistics panel_statistics(const ProgressModel& model, const StatusFallbacks& fallbacks);
+
+// True while the current step is the compile step: the "JUST COMPILED" list (or the first-build hint) is shown.
+bool shows_compiled_list(const ProgressModel& model);
+// Top of row r of the "JUST COMPILED" list, y3 being the top of its heading.
+float compiled_row_top(float y3, int row, float scale);
+// How many of `file_count` rows fit: rows are drawn while their top is above card_bottom - 1.5 fs.
+int compiled_rows_shown(int file_count, float y3, float card_bottom, float scale);

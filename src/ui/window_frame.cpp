@@ -1,0 +1,316 @@
+#include "ui/window_frame.hpp"
+
+#include <algorithm>
+#include <cfloat>
+
+#include <imgui.h>
+
+#include "ui/draw_kit.hpp"
+#include "ui/palette.hpp"
+
+namespace {
+
+constexpr float base_font = 20.0f;  // fs = 20 x K
+
+// Window frame, in units of K unless marked "fs" (text sizes and text-relative offsets) or "of S" (window size).
+namespace frame {
+constexpr float margin = 28.0f;  // left and right edge of header, cards and footer
+constexpr float background_emblem_x = 0.86f;     // of S.x
+constexpr float background_emblem_y = 0.66f;     // of S.y
+constexpr float background_emblem_size = 0.62f;  // of S.y
+constexpr float background_emblem_alpha = 0.07f;
+constexpr ImGuiWindowFlags window_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
+static_assert(window_flags == 0x212F);
+
+constexpr ImVec2 header_emblem(62.0f, 58.0f);
+constexpr float header_emblem_size = 64.0f;
+constexpr ImVec2 title(112.0f, 22.0f);
+constexpr float title_size = 1.75f;  // fs
+constexpr float subtitle_x = 114.0f;
+constexpr float subtitle_drop = 1.95f;  // fs below the title's top
+constexpr float subtitle_size = 0.95f;  // fs
+constexpr float header_note_top = 30.0f;
+
+constexpr float divider_y = 112.0f;
+constexpr float divider_gap = 14.0f;  // each side of the middle
+constexpr float divider_thickness = 1.5f;
+constexpr float divider_diamond_half = 6.0f;
+constexpr float divider_side_offset = 8.4f;
+constexpr float divider_side_half = 2.5f;
+
+constexpr float card_top = 134.0f;
+constexpr float card_bottom_margin = 64.0f;  // from the window's bottom
+constexpr float rail_share = 0.3f;           // of S.x
+constexpr float rail_min_width = 260.0f;
+constexpr float card_gap = 22.0f;
+
+constexpr float rail_text_x = 22.0f;
+constexpr float steps_heading_top = 16.0f;
+constexpr float steps_heading_size = 0.85f;  // fs
+constexpr float waiting_top = 58.0f;
+constexpr float marker_x = 32.0f;
+constexpr float connector_gap = 9.0f;
+constexpr float connector_thickness = 2.0f;
+constexpr float marker_half = 9.0f;
+constexpr float pending_half = 8.0f;
+constexpr float pending_thickness = 1.5f;
+constexpr float current_thickness = 2.0f;
+constexpr float current_inner_half = 5.0f;
+constexpr float label_x = 24.0f;  // right of the marker centre
+
+constexpr float content_inset = 30.0f;  // left and right inside the main card
+constexpr float content_top = 26.0f;
+constexpr float child_height_trim = 40.0f;
+constexpr ImGuiWindowFlags child_flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground;
+static_assert(child_flags == 0x88);
+
+constexpr float footer_gap = 22.0f;  // below card_bottom
+constexpr float footer_size = 0.85f;  // fs
+}  // namespace frame
+
+// Running panel, same units.
+namespace panel {
+constexpr float title_font = 1.45f;  // x 20, pushed as a font size
+constexpr float bar_gap = 18.0f;
+constexpr float bar_height = 34.0f;
+constexpr float stats_gap = 52.0f;  // from the bar's top
+constexpr float stat_label_size = 0.8f;   // fs
+constexpr float stat_value_size = 1.15f;  // fs, one fs below the label
+constexpr float list_gap = 3.2f;           // fs below the statistics' top
+constexpr float hint_size = 0.9f;          // fs
+constexpr float list_heading_size = 0.8f;  // fs
+constexpr float row_diamond_x = 5.0f;
+constexpr float row_diamond_half = 3.0f;
+constexpr float row_text_x = 18.0f;
+constexpr float row_text_size = 0.95f;  // fs
+constexpr float end_gap = 9.5f;         // fs below the list's top: where the layout cursor is left
+}  // namespace panel
+
+constexpr const char* title_text = "CROWN FORGE TACTICS";
+constexpr const char* waiting_text = "Waiting for the build to start...";
+constexpr const char* first_build_hint =
+    "The first build compiles the whole game: about 20-45 minutes on a desktop PC, longer on a Steam Deck.";
+
+// end_window_frame only receives the footer; the geometry it needs is kept from the matching begin.
+struct OpenFrame {
+    ImVec2 origin;
+    float scale = 1.0f;
+    float card_bottom = 0.0f;
+};
+OpenFrame open_frame;
+
+// Text at an explicit pixel size, never wrapped.
+void draw_text(ImDrawList* list, float size, ImVec2 pos, ImU32 colour, const char* text) {
+    list->AddText(ImGui::GetFont(), size, pos, colour, text);
+}
+
+float text_width(float size, const char* text) {
+    return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0.0f, text).x;
+}
+
+ImU32 step_label_colour(StepStatus status) {
+    switch (status) {
+    case StepStatus::FailedHere: return palette::error_red;
+    case StepStatus::Current: return palette::light_gold;
+    case StepStatus::Done: return palette::text_bright;
+    case StepStatus::Pending: break;
+    }
+    return palette::text_muted;
+}
+
+void draw_step_marker(ImDrawList* list, ImVec2 centre, StepStatus status, float k, double time) {
+    switch (status) {
+    case StepStatus::FailedHere: draw_diamond(list, centre, frame::marker_half * k, palette::error_red); break;
+    case StepStatus::Done: draw_diamond(list, centre, frame::marker_half * k, palette::gold); break;
+    case StepStatus::Pending:
+        draw_diamond_outline(list, centre, frame::pending_half * k, palette::text_dim, frame::pending_thickness * k);
+        break;
+    case StepStatus::Current:
+        draw_diamond_outline(list, centre, current_marker_half(time) * k, palette::light_gold,
+                             frame::current_thickness * k);
+        draw_diamond(list, centre, frame::current_inner_half * k, palette::gold);
+        break;
+    }
+}
+
+void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, float card_top, float card_bottom,
+                     float k, bool show_steps) {
+    const float fs = base_font * k;
+    const float text_x = left + frame::rail_text_x * k;
+    if (!show_steps) {
+        draw_text(list, fs, ImVec2(text_x, card_top + frame::waiting_top * k), palette::text_muted, waiting_text);
+        return;
+    }
+    draw_text(list, frame::steps_heading_size * fs, ImVec2(text_x, card_top + frame::steps_heading_top * k),
+              palette::gold, "STEPS");
+
+    const int n = static_cast<int>(model.steps.size());
+    if (n == 0)
+        return;
+    const float pitch = rail_pitch(card_top, card_bottom, n, k);
+    const float cx = left + frame::marker_x * k;
+    const double time = ImGui::GetTime();
+    for (int i = 0; i < n; ++i) {
+        const float yc = step_centre_y(card_top, i, pitch, k);
+        const StepStatus status = step_status(i, model.current_step, model.state);
+        if (i + 1 < n) {
+            // A done step's connector is gold; the failed step cannot be done, so the status decides alone.
+            const ImU32 colour = status == StepStatus::Done ? palette::dark_gold : palette::text_dim;
+            list->AddLine(ImVec2(cx, yc + frame::connector_gap * k), ImVec2(cx, yc + pitch - frame::connector_gap * k),
+                          colour, frame::connector_thickness * k);
+        }
+        draw_step_marker(list, ImVec2(cx, yc), status, k, time);
+        draw_text(list, fs, ImVec2(cx + frame::label_x * k, yc - 0.5f * fs), step_label_colour(status),
+                  model.steps[static_cast<std::size_t>(i)].label.c_str());
+    }
+}
+
+}  // namespace
+
+FrameLayout begin_window_frame(const ProgressModel& model, float scale, const FrameOptions& options) {
+    const float k = scale;
+    const float fs = base_font * k;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImVec2 p = viewport->WorkPos;
+    const ImVec2 s = viewport->WorkSize;
+    const float left = p.x + frame::margin * k;
+    const float right = p.x + s.x - frame::margin * k;
+
+    ImDrawList* background = ImGui::GetBackgroundDrawList();
+    background->AddRectFilledMultiColor(p, ImVec2(p.x + s.x, p.y + s.y), palette::background_top,
+                                        palette::background_top, palette::background_bottom,
+                                        palette::background_bottom);
+    draw_emblem(background, ImVec2(p.x + frame::background_emblem_x * s.x, p.y + frame::background_emblem_y * s.y),
+                frame::background_emblem_size * s.y, frame::background_emblem_alpha);
+
+    ImGui::SetNextWindowPos(p);
+    ImGui::SetNextWindowSize(s);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
+    ImGui::Begin("frame", nullptr, frame::window_flags);
+    ImGui::PopStyleColor();
+    ImDrawList* list = ImGui::GetWindowDrawList();
+
+    // Header.
+    draw_emblem(list, ImVec2(p.x + frame::header_emblem.x * k, p.y + frame::header_emblem.y * k),
+                frame::header_emblem_size * k, 1.0f);
+    const float title_top = p.y + frame::title.y * k;
+    draw_text(list, frame::title_size * fs, ImVec2(p.x + frame::title.x * k, title_top), palette::gold, title_text);
+    draw_text(list, frame::subtitle_size * fs, ImVec2(p.x + frame::subtitle_x * k, title_top + frame::subtitle_drop * fs),
+              palette::text_muted, options.subtitle);
+    if (!options.header_note.empty()) {
+        const char* note = options.header_note.c_str();
+        draw_text(list, fs, ImVec2(right - text_width(fs, note), p.y + frame::header_note_top * k), palette::text_muted,
+                  note);
+    }
+
+    // Divider.
+    const float divider_y = p.y + frame::divider_y * k;
+    const float mid = (left + right) / 2;
+    list->AddLine(ImVec2(left, divider_y), ImVec2(mid - frame::divider_gap * k, divider_y), palette::hairline,
+                  frame::divider_thickness * k);
+    list->AddLine(ImVec2(mid + frame::divider_gap * k, divider_y), ImVec2(right, divider_y), palette::hairline,
+                  frame::divider_thickness * k);
+    draw_diamond(list, ImVec2(mid, divider_y), frame::divider_diamond_half * k, palette::gold);
+    draw_diamond(list, ImVec2(mid - frame::divider_side_offset * k, divider_y), frame::divider_side_half * k,
+                 palette::gold);
+    draw_diamond(list, ImVec2(mid + frame::divider_side_offset * k, divider_y), frame::divider_side_half * k,
+                 palette::gold);
+
+    // Cards.
+    const float card_top = p.y + frame::card_top * k;
+    const float card_bottom = p.y + s.y - frame::card_bottom_margin * k;
+    const float rail_right = left + std::max(frame::rail_share * s.x, frame::rail_min_width * k);
+    const float main_left = rail_right + frame::card_gap * k;
+    draw_card(list, ImVec2(left, card_top), ImVec2(rail_right, card_bottom), k, palette::hairline);
+    draw_card(list, ImVec2(main_left, card_top), ImVec2(right, card_bottom), k,
+              options.alert ? palette::error_red : palette::hairline);
+
+    draw_steps_rail(list, model, left, card_top, card_bottom, k, options.show_steps);
+
+    // The main card's content region.
+    FrameLayout layout;
+    layout.content_x = main_left + frame::content_inset * k;
+    layout.content_width = (right - main_left) - 2 * frame::content_inset * k;
+    layout.card_top = card_top;
+    layout.card_bottom = card_bottom;
+    ImGui::SetCursorScreenPos(ImVec2(layout.content_x, card_top + frame::content_top * k));
+    ImGui::BeginChild("main", ImVec2(layout.content_width, card_bottom - card_top - frame::child_height_trim * k), 0,
+                      frame::child_flags);
+    ImGui::PushTextWrapPos(layout.content_width);
+
+    open_frame = {p, k, card_bottom};
+    return layout;
+}
+
+void end_window_frame(const char* footer) {
+    ImGui::PopTextWrapPos();
+    ImGui::EndChild();
+    const float k = open_frame.scale;
+    draw_text(ImGui::GetWindowDrawList(), frame::footer_size * base_font * k,
+              ImVec2(open_frame.origin.x + frame::margin * k, open_frame.card_bottom + frame::footer_gap * k),
+              palette::text_dim, footer);
+    ImGui::End();
+}
+
+void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, float scale, double time,
+                         const StatusFallbacks& fallbacks) {
+    const float k = scale;
+    const float fs = base_font * k;
+    const float x0 = layout.content_x;
+    const float w = layout.content_width;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+
+    ImGui::PushFont(nullptr, panel::title_font * base_font);
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "%s", panel_title(model).c_str());
+    ImGui::PopFont();
+
+    const float y = ImGui::GetCursorScreenPos().y + panel::bar_gap * k;
+    const float bar_height = panel::bar_height * k;
+    draw_progress_bar(list, ImVec2(x0, y), ImVec2(x0 + w, y + bar_height), model.fraction, time, k);
+
+    const std::string percent = percent_text(model.fraction);
+    if (!percent.empty()) {
+        const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(fs, FLT_MAX, 0.0f, percent.c_str());
+        const ImVec2 at(x0 + (w - size.x) / 2, y + (bar_height - size.y) / 2);
+        draw_text(list, fs, ImVec2(at.x + 1, at.y + 1), palette::text_shadow, percent.c_str());
+        draw_text(list, fs, at, palette::text_bright, percent.c_str());
+    }
+
+    const float y2 = y + panel::stats_gap * k;
+    const float column = w / 3;
+    const PanelStatistics stats = panel_statistics(model, fallbacks);
+    for (std::size_t i = 0; i < stats.size(); ++i) {
+        if (!stats[i].shown)
+            continue;
+        const float x = x0 + static_cast<float>(i) * column;
+        draw_text(list, panel::stat_label_size * fs, ImVec2(x, y2), palette::text_muted, stats[i].label);
+        draw_text(list, panel::stat_value_size * fs, ImVec2(x, y2 + fs), palette::text_bright,
+                  stats[i].value.c_str());
+    }
+
+    const float y3 = y2 + panel::list_gap * fs;
+    if (shows_compiled_list(model)) {
+        if (model.recent_files.empty()) {
+            draw_text(list, panel::hint_size * fs, ImVec2(x0, y3), palette::text_muted, first_build_hint);
+        } else {
+            draw_text(list, panel::list_heading_size * fs, ImVec2(x0, y3), palette::text_muted, "JUST COMPILED");
+            const int rows =
+                compiled_rows_shown(static_cast<int>(model.recent_files.size()), y3, layout.card_bottom, k);
+            for (int r = 0; r < rows; ++r) {
+                const float top = compiled_row_top(y3, r, k);
+                const bool newest = r == 0;
+                draw_diamond(list, ImVec2(x0 + panel::row_diamond_x * k, top + 0.5f * fs), panel::row_diamond_half * k,
+                             newest ? palette::gold : palette::dark_gold);
+                draw_text(list, panel::row_text_size * fs, ImVec2(x0 + panel::row_text_x * k, top),
+                          newest ? palette::text_bright : palette::text_muted,
+                          model.recent_files[static_cast<std::size_t>(r)].c_str());
+            }
+        }
+    }
+
+    ImGui::SetCursorScreenPos(ImVec2(x0, y3 + panel::end_gap * fs));
+    ImGui::Dummy(ImVec2(0, 0));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Runs the real program (natively, or a Windows build under Wine) as a child process for process-level tests.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProgramRun {
+    std::string program;            // empty: the program under test
+    std::vector<std::string> args;  // after the program itself
+    // Environment changes: a value sets the variable, nullopt removes it.
+    std::vector<std::pair<std::string, std::optional<std::string>>> env;
+    std::string working_folder;
+    int timeout_seconds = 90;
+};
+
+struct ProgramResult {
+    int exit_code = -1;
+    bool timed_out = false;
+    std::string stderr_text;
+};
+
+// The program under test: $CFT_TEST_PROGRAM, started through $CFT_TEST_RUNNER when that is set (Wine).
+std::string program_under_test();
+bool runs_under_wine();
+
+// Starts the program with the given arguments and waits for it (killing it after the timeout).
+ProgramResult run_program(const ProgramRun& run);
+
+// Starts any command without waiting; returns its pid (or -1).
+int start_command(const std::vector<std::string>& argv, const ProgramRun& run);
+ProgramResult wait_command(int pid, int timeout_seconds);
+
+// A fresh temporary folder, removed by the caller.
+std::string make_temp_folder(const char* prefix);

@@ -1,0 +1,120 @@
+// The real program, started as a user would: window size, screenshot, exit codes, no settings file of the UI.
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "program_run.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    SDL_Surface* surface = nullptr;
+};
+
+Bitmap load_bitmap(const fs::path& path)
+{
+    Bitmap bitmap;
+    bitmap.surface = SDL_LoadBMP(path.string().c_str());
+    if (bitmap.surface != nullptr) {
+        bitmap.width = bitmap.surface->w;
+        bitmap.height = bitmap.surface->h;
+    }
+    return bitmap;
+}
+
+SDL_Color pixel_at(const Bitmap& bitmap, int x, int y)
+{
+    SDL_Color c{};
+    SDL_ReadSurfacePixel(bitmap.surface, x, y, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(program_under_test().empty()) << "CFT_TEST_PROGRAM names no program";
+        ASSERT_TRUE(fs::exists(program_under_test())) << program_under_test() << " was not built";
+        folder = make_temp_folder("cft-shell-");
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    fs::path folder;
+};
+
+TEST_F(ShellTest, ScreenshotOfMonitorModeIsTheBaseSizeAndLeavesNoSettingsFile)
+{
+    const fs::path shot = folder / "shot.bmp";
+    ProgramRun run;
+    run.args = {"--events", (folder / "missing-events.jsonl").string(), "--pid", "0"};
+    run.env = {{"CFT_BUILD_UI_SCREENSHOT", shot.string()}};
+    run.working_folder = folder.string();
+    const ProgramResult result = run_program(run);
+
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
+    const Bitmap bitmap = load_bitmap(shot);
+    ASSERT_NE(bitmap.surface, nullptr) << "no screenshot at " << shot;
+    EXPECT_EQ(bitmap.width, 1120);
+    EXPECT_EQ(bitmap.height, 700);
+    // The top edge is the background's top colour, the same dark blue the frame is cleared with.
+    const SDL_Color top = pixel_at(bitmap, 2, 1);
+    EXPECT_NEAR(top.r, 9, 3);
+    EXPECT_NEAR(top.g, 18, 3);
+    EXPECT_NEAR(top.b, 42, 3);
+    SDL_DestroySurface(bitmap.surface);
+    EXPECT_FALSE(fs::exists(folder / "imgui.ini"));
+    EXPECT_FALSE(fs::exists(fs::path(program_under_test()).parent_path() / "imgui.ini"));
+}
+
+TEST_F(ShellTest, WithoutADisplayTheStartFailsWithCodeThree)
+{
+    if (runs_under_wine()) GTEST_SKIP() << "Wine needs a display of its own";
+    for (const char* mode : {"monitor", "setup"}) {
+        ProgramRun run;
+        if (std::string(mode) == "monitor") run.args = {"--events", (folder / "e.jsonl").string()};
+        run.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEO_DRIVER", std::nullopt}};
+        run.timeout_seconds = 30;
+        const ProgramResult result = run_program(run);
+        ASSERT_FALSE(result.timed_out) << mode;
+        EXPECT_EQ(result.exit_code, 3) << mode;
+        EXPECT_EQ(result.stderr_text.rfind("cft-build-ui: ", 0), 0u) << mode << ": " << result.stderr_text;
+        const std::string tail = " (the build goes on in its terminal)\n";
+        ASSERT_GE(result.stderr_text.size(), tail.size()) << mode;
+        EXPECT_EQ(result.stderr_text.substr(result.stderr_text.size() - tail.size()), tail) << mode;
+        EXPECT_GT(result.stderr_text.size(), std::string("cft-build-ui: ").size() + tail.size())
+            << mode << ": SDL's reason is missing";
+    }
+}
+
+TEST_F(ShellTest, SetupModeFindsTheScriptAboveTheProgramAndRuns)
+{
+    // The program three folders below the script, as in an extracted archive with nested folders.
+    const fs::path program_folder = folder / "a" / "b" / "c";
+    fs::create_directories(program_folder);
+    const fs::path program = program_folder / fs::path(program_under_test()).filename();
+    fs::copy_file(program_under_test(), program);
+    std::ofstream(folder / "gerar-cft.ps1") << "# build script\n";
+
+    const fs::path shot = folder / "setup.bmp";
+    ProgramRun run;
+    run.program = program.string();
+    run.env = {{"CFT_BUILD_UI_SCREENSHOT", shot.string()}};
+    run.working_folder = folder.string();
+    const ProgramResult result = run_program(run);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
+    const Bitmap bitmap = load_bitmap(shot);
+    ASSERT_NE(bitmap.surface, nullptr);
+    EXPECT_EQ(bitmap.width, 1120);
+    EXPECT_EQ(bitmap.height, 700);
+    SDL_DestroySurface(bitmap.surface);
+}
+
+}  // namespace

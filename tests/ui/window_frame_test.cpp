@@ -1,0 +1,264 @@
+// The window frame and the running panel drawn into a headless context: where things land and which colours show.
+
+#include "ui/window_frame.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "headless_imgui.hpp"
+#include "ui/draw_kit.hpp"
+#include "ui/palette.hpp"
+
+namespace {
+
+constexpr StatusFallbacks monitor_fallbacks{"Working...", "Waiting..."};
+
+ProgressModel six_steps(BuildState state, int32_t current) {
+    ProgressModel model;
+    for (const char* id : {"check", "tools", "update", "translate", "compile", "finish"})
+        model.steps.push_back({id, std::string("Step ") + id});
+    model.started = true;
+    model.state = state;
+    model.current_step = current;
+    return model;
+}
+
+std::vector<ImDrawVert> all_vertices(const ImDrawList* list) {
+    return std::vector<ImDrawVert>(list->VtxBuffer.begin(), list->VtxBuffer.end());
+}
+
+ImDrawList* frame_list() { return ImGui::FindWindowByName("frame")->DrawList; }
+
+// Vertices of one colour whose position lies inside a rectangle.
+int count_in(const std::vector<ImDrawVert>& vertices, ImU32 colour, ImVec2 min, ImVec2 max) {
+    return static_cast<int>(std::count_if(vertices.begin(), vertices.end(), [&](const ImDrawVert& v) {
+        return v.col == colour && v.pos.x >= min.x && v.pos.x <= max.x && v.pos.y >= min.y && v.pos.y <= max.y;
+    }));
+}
+
+TEST(WindowFrame, LayoutFollowsTheWindowAndTheScale) {
+    const struct {
+        ImVec2 display;
+        float k;
+        float rail_width;  // max(0.3 x width, 260K)
+    } cases[] = {
+        {ImVec2(1120, 700), 1.0f, 336.0f},
+        {ImVec2(800, 600), 1.0f, 260.0f},
+        {ImVec2(2240, 1400), 2.0f, 672.0f},
+        {ImVec2(1280, 800), 0.7f, 384.0f},
+    };
+    for (const auto& c : cases) {
+        HeadlessImGui imgui(c.display, c.k);
+        HeadlessImGui::new_frame();
+        FrameOptions options;
+        options.subtitle = "Building the PC version from your own copy of the game";
+        const FrameLayout layout = begin_window_frame(ProgressModel{}, c.k, options);
+
+        const float left = 28 * c.k, right = c.display.x - 28 * c.k;
+        const float main_left = left + c.rail_width + 22 * c.k;
+        EXPECT_FLOAT_EQ(layout.card_top, 134 * c.k);
+        EXPECT_FLOAT_EQ(layout.card_bottom, c.display.y - 64 * c.k);
+        EXPECT_FLOAT_EQ(layout.content_x, main_left + 30 * c.k);
+        EXPECT_FLOAT_EQ(layout.content_width, right - main_left - 60 * c.k);
+
+        // The caller draws into the child "main", which covers the main card's inside and wraps text at its edge.
+        ImGuiWindow* child = ImGui::GetCurrentWindow();
+        EXPECT_NE(std::string(child->Name).find("main"), std::string::npos) << child->Name;
+        // The library places and sizes windows in whole pixels.
+        EXPECT_NEAR(child->Pos.x, layout.content_x, 1.0f);
+        EXPECT_NEAR(child->Pos.y, layout.card_top + 26 * c.k, 1.0f);
+        EXPECT_NEAR(child->Size.x, layout.content_width, 1.0f);
+        EXPECT_NEAR(child->Size.y, layout.card_bottom - layout.card_top - 40 * c.k, 1.0f);
+        EXPECT_FLOAT_EQ(child->DC.TextWrapPos, layout.content_width);
+        EXPECT_EQ(child->Flags & (ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground), 0x88);
+        EXPECT_EQ(child->ParentWindow->Flags & 0x212F, 0x212F);
+
+        end_window_frame("You can close this window.");
+        HeadlessImGui::end_frame();
+    }
+}
+
+TEST(WindowFrame, LeavesEveryStackAsItFoundIt) {
+    HeadlessImGui imgui;
+    HeadlessImGui::new_frame();
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const int windows = g.CurrentWindowStack.Size, colours = g.ColorStack.Size, vars = g.StyleVarStack.Size,
+              fonts = g.FontStack.Size;
+    const ImGuiWindow* outer = g.CurrentWindow;
+    const float wrap = outer->DC.TextWrapPos;
+
+    FrameOptions options;
+    options.header_note = "Elapsed  3 min";
+    options.show_steps = true;
+    ProgressModel model = six_steps(BuildState::Running, 4);
+    model.fraction = 0.4;
+    model.total_count = 10;
+    model.recent_files = {"a.c", "b.c"};
+    const FrameLayout layout = begin_window_frame(model, 1.0f, options);
+    const ImGuiWindow* child = g.CurrentWindow;
+    draw_progress_panel(model, layout, 1.0f, 1.5, monitor_fallbacks);
+    end_window_frame("Closing this window does not stop the build. Every detail is in its terminal window.");
+
+    EXPECT_EQ(child->DC.TextWrapPosStack.Size, 0) << "the wrap position is popped before the child ends";
+    EXPECT_EQ(g.CurrentWindowStack.Size, windows);
+    EXPECT_EQ(g.CurrentWindow, outer);
+    EXPECT_EQ(g.ColorStack.Size, colours);
+    EXPECT_EQ(g.StyleVarStack.Size, vars);
+    EXPECT_EQ(g.FontStack.Size, fonts);
+    EXPECT_EQ(outer->DC.TextWrapPos, wrap);
+    HeadlessImGui::end_frame();
+    EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
+}
+
+TEST(WindowFrame, AlertTurnsTheMainCardBorderRed) {
+    for (bool alert : {false, true}) {
+        HeadlessImGui imgui;
+        HeadlessImGui::new_frame();
+        FrameOptions options;
+        options.alert = alert;
+        const FrameLayout layout = begin_window_frame(ProgressModel{}, 1.0f, options);
+        const auto vertices = all_vertices(frame_list());
+        const int red = count_in(vertices, palette::error_red, ImVec2(layout.content_x - 31, layout.card_top - 2),
+                                 ImVec2(1280, layout.card_bottom + 2));
+        EXPECT_EQ(red > 0, alert) << "alert " << alert;
+        end_window_frame("");
+        HeadlessImGui::end_frame();
+    }
+}
+
+TEST(WindowFrame, RailMarksStepsByStatus) {
+    const struct {
+        const char* name;
+        ProgressModel model;
+        bool show_steps;
+        bool red, current, pending, done;  // which marks the rail shows
+    } cases[] = {
+        {"running at step 3", six_steps(BuildState::Running, 2), true, false, true, true, true},
+        {"no step yet", six_steps(BuildState::Running, -1), true, false, false, true, false},
+        {"done", six_steps(BuildState::Done, 6), true, false, false, false, true},
+        {"done early", six_steps(BuildState::Done, 1), true, false, false, false, true},
+        {"failed at step 3", six_steps(BuildState::Failed, 2), true, true, false, true, true},
+        {"vanished at the last step", six_steps(BuildState::Vanished, 5), true, true, false, false, true},
+        {"waiting for the start", six_steps(BuildState::Running, 2), false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        HeadlessImGui imgui;
+        HeadlessImGui::new_frame();
+        FrameOptions options;
+        options.show_steps = c.show_steps;
+        const FrameLayout layout = begin_window_frame(c.model, 1.0f, options);
+        const auto vertices = all_vertices(frame_list());
+        // The rail card's inside, below its "STEPS" heading.
+        const ImVec2 min(28, layout.card_top + 40), max(28 + 384, layout.card_bottom);
+        EXPECT_EQ(count_in(vertices, palette::error_red, min, max) > 0, c.red) << c.name;
+        EXPECT_EQ(count_in(vertices, palette::light_gold, min, max) > 0, c.current) << c.name;
+        EXPECT_EQ(count_in(vertices, palette::text_dim, min, max) > 0, c.pending) << c.name;
+        EXPECT_EQ(count_in(vertices, palette::text_bright, min, max) > 0, c.done) << c.name;
+        end_window_frame("");
+        HeadlessImGui::end_frame();
+    }
+}
+
+// Top of the progress bar the panel drew into the child's list (drawn without anti-aliasing).
+float bar_top(const std::vector<ImDrawVert>& vertices) { return bounds_of_colour(vertices, palette::bar_track).min.y; }
+
+TEST(ProgressPanel, PercentageOnlyWithAFraction) {
+    for (double fraction : {-1.0, 0.0, 0.42, 1.0}) {
+        HeadlessImGui imgui;
+        HeadlessImGui::new_frame();
+        ProgressModel model = six_steps(BuildState::Running, 1);
+        model.fraction = fraction;
+        const FrameLayout layout = begin_window_frame(model, 1.0f, FrameOptions{});
+        no_anti_aliasing(ImGui::GetWindowDrawList());
+        draw_progress_panel(model, layout, 1.0f, 0.0, monitor_fallbacks);
+        const auto vertices = all_vertices(ImGui::GetWindowDrawList());
+        const Bounds shadow = bounds_of_colour(vertices, palette::text_shadow);
+        EXPECT_EQ(shadow.count > 0, fraction >= 0) << "fraction " << fraction;
+        if (shadow.count > 0) {
+            // Centred on the bar, 34 pixels high at scale 1.
+            const float top = bar_top(vertices);
+            EXPECT_NEAR((shadow.min.x + shadow.max.x) / 2, layout.content_x + layout.content_width / 2 + 1, 2.0f);
+            EXPECT_GT(shadow.min.y, top);
+            EXPECT_LT(shadow.max.y, top + 34);
+        }
+        end_window_frame("");
+        HeadlessImGui::end_frame();
+    }
+}
+
+TEST(ProgressPanel, LeavesTheCursorBelowTheList) {
+    const struct {
+        float k;
+        bool compiling;
+    } cases[] = {{1.0f, false}, {1.0f, true}, {1.5f, true}};
+    for (const auto& c : cases) {
+        HeadlessImGui imgui(ImVec2(1280 * c.k, 800 * c.k), c.k);
+        HeadlessImGui::new_frame();
+        ProgressModel model = six_steps(BuildState::Running, c.compiling ? 4 : 1);
+        const FrameLayout layout = begin_window_frame(model, c.k, FrameOptions{});
+        no_anti_aliasing(ImGui::GetWindowDrawList());
+        draw_progress_panel(model, layout, c.k, 0.0, monitor_fallbacks);
+        const float fs = 20 * c.k;
+        const float top = bar_top(all_vertices(ImGui::GetWindowDrawList()));
+        EXPECT_FLOAT_EQ(ImGui::GetItemRectMin().x, layout.content_x);
+        EXPECT_NEAR(ImGui::GetItemRectMin().y, top + 52 * c.k + 3.2f * fs + 9.5f * fs, 0.01f);
+        end_window_frame("");
+        HeadlessImGui::end_frame();
+    }
+}
+
+TEST(ProgressPanel, CompiledRowsStopAboveTheCardBottom) {
+    // The per-row diamond's vertex count, measured on a scratch list.
+    int per_diamond = 0;
+    {
+        HeadlessImGui imgui;
+        HeadlessImGui::new_frame();
+        ImDrawList* list = HeadlessImGui::begin_canvas();
+        no_anti_aliasing(list);
+        per_diamond = static_cast<int>(
+            vertices_added(list, [&] { draw_diamond(list, ImVec2(50, 50), 3, palette::gold); }).size());
+        HeadlessImGui::end_canvas();
+        HeadlessImGui::end_frame();
+    }
+    ASSERT_GT(per_diamond, 0);
+
+    const struct {
+        float height;
+        int files;
+    } cases[] = {{800, 6}, {800, 2}, {500, 6}, {460, 6}, {430, 6}};
+    std::vector<int> drawn_rows;
+    for (const auto& c : cases) {
+        HeadlessImGui imgui(ImVec2(1280, c.height), 1.0f);
+        HeadlessImGui::new_frame();
+        ProgressModel model = six_steps(BuildState::Running, 4);
+        for (int i = 0; i < c.files; ++i)
+            model.recent_files.push_back("unit_" + std::to_string(i) + ".c");
+        const FrameLayout layout = begin_window_frame(model, 1.0f, FrameOptions{});
+        no_anti_aliasing(ImGui::GetWindowDrawList());
+        draw_progress_panel(model, layout, 1.0f, 0.0, monitor_fallbacks);
+        const auto vertices = all_vertices(ImGui::GetWindowDrawList());
+        const float y3 = bar_top(vertices) + 52 + 3.2f * 20;
+        // Only the row diamonds are gold below the statistics, at the content's left edge.
+        const ImVec2 min(layout.content_x, y3), max(layout.content_x + 10, 1e6f);
+        const int newest = count_in(vertices, palette::gold, min, max);
+        const int older = count_in(vertices, palette::dark_gold, min, max);
+        const int expected = compiled_rows_shown(c.files, y3, layout.card_bottom, 1.0f);
+        EXPECT_EQ(newest, expected > 0 ? per_diamond : 0) << "height " << c.height;
+        EXPECT_EQ(older, expected > 1 ? (expected - 1) * per_diamond : 0) << "height " << c.height;
+        drawn_rows.push_back(expected);
+        end_window_frame("");
+        HeadlessImGui::end_frame();
+    }
+    // The heights above cover a full list, a cut list, a single row and none.
+    EXPECT_EQ(drawn_rows.front(), 6);
+    EXPECT_EQ(drawn_rows[1], 2);
+    EXPECT_GT(drawn_rows[2], 1);
+    EXPECT_LT(drawn_rows[2], 6);
+    EXPECT_EQ(drawn_rows.back(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#include "platform.hpp"
+
+#include <unistd.h>
+
+#include <climits>
+
+std::string own_executable_path()
+{
+    char path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return {};
+    return std::string(path, static_cast<std::size_t>(length));
+}
+
+int64_t own_process_id() { return static_cast<int64_t>(getpid()); }

@@ -1,0 +1,253 @@
+#include "player.hpp"
+
+#include <SDL3/SDL_error.h>
+#include <SDL3/SDL_iostream.h>
+#include <SDL3/SDL_process.h>
+#include <SDL3/SDL_properties.h>
+#include <SDL3/SDL_timer.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "events_writer.hpp"
+#include "platform.hpp"
+
+namespace {
+
+// Long enough to outlast any read of the events file by the setup, which holds it only for a moment.
+constexpr int append_retry_ms = 5000;
+
+void print_line(std::FILE* stream, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);  // the setup copies the output through a pipe as it comes
+}
+
+void pause_seconds(double seconds)
+{
+    if (!(seconds > 0)) return;
+    SDL_DelayNS(static_cast<Uint64>(seconds * 1e9));
+}
+
+void sleep_until_limit()
+{
+    for (int i = 0; i < sleep_limit_seconds; ++i) SDL_Delay(1000);
+}
+
+bool write_event(const PlayContext& context, const Command& command, std::string& error)
+{
+    std::string line = event_line(command, wall_clock_seconds());
+    line += '\n';
+    return append_to_file(context.events_path, line, append_retry_ms, error);
+}
+
+// Starts a program with standard input closed and standard output as asked; standard error is inherited.
+SDL_Process* start_process(const std::vector<std::string>& args, SDL_ProcessIO output, bool background)
+{
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    SDL_PropertiesID props = SDL_CreateProperties();
+    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ARGS_POINTER, argv.data());
+    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDIN_NUMBER, SDL_PROCESS_STDIO_NULL);
+    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDOUT_NUMBER, output);
+    SDL_SetBooleanProperty(props, SDL_PROP_PROCESS_CREATE_BACKGROUND_BOOLEAN, background);
+    SDL_Process* process = SDL_CreateProcessWithProperties(props);
+    if (!process && output == SDL_PROCESS_STDIO_INHERITED) {
+        // Without a usable standard output of our own (started with none), the copy simply gets none either.
+        SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDOUT_NUMBER, SDL_PROCESS_STDIO_NULL);
+        SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDERR_NUMBER, SDL_PROCESS_STDIO_NULL);
+        process = SDL_CreateProcessWithProperties(props);
+    }
+    SDL_DestroyProperties(props);
+    return process;
+}
+
+int64_t process_id(SDL_Process* process)
+{
+    return SDL_GetNumberProperty(SDL_GetProcessProperties(process), SDL_PROP_PROCESS_PID_NUMBER, 0);
+}
+
+// Reads one line from a child's output pipe (which SDL makes non-blocking), for up to timeout_ms.
+std::string read_line(SDL_IOStream* stream, int timeout_ms)
+{
+    std::string line;
+    const Uint64 give_up = SDL_GetTicks() + static_cast<Uint64>(timeout_ms);
+    while (stream && SDL_GetTicks() < give_up) {
+        char c = 0;
+        if (SDL_ReadIO(stream, &c, 1) == 1) {
+            if (c == '\n') return line;
+            if (c != '\r') line += c;
+            continue;
+        }
+        if (SDL_GetIOStatus(stream) != SDL_IO_STATUS_NOT_READY) break;  // end of file or a failure
+        SDL_Delay(5);
+    }
+    return line;
+}
+
+int spawn_child(const PlayContext& context, bool with_grandchild)
+{
+    if (context.self_path.empty()) {
+        print_line(stderr, "cft-fake-build: cannot find its own executable to start a copy");
+        return 2;
+    }
+    if (!with_grandchild) {
+        SDL_Process* child = start_process({context.self_path, "--fake-sleeper"}, SDL_PROCESS_STDIO_INHERITED, false);
+        if (!child) {
+            print_line(stderr, std::string("cft-fake-build: cannot start a child: ") + SDL_GetError());
+            return 2;
+        }
+        print_line(stdout, "child pid " + std::to_string(process_id(child)));
+        SDL_DestroyProcess(child);  // forgets the child; it keeps running
+        return 0;
+    }
+    // The middle copy reports its own child's pid through a pipe, so that both pids are printed before the scenario
+    // goes on and a test never waits for a line that comes later.
+    SDL_Process* child =
+        start_process({context.self_path, "--fake-sleeper", "--fake-spawn-sleeper"}, SDL_PROCESS_STDIO_APP, false);
+    if (!child) {
+        print_line(stderr, std::string("cft-fake-build: cannot start a child: ") + SDL_GetError());
+        return 2;
+    }
+    std::string grandchild = read_line(SDL_GetProcessOutput(child), 20000);
+    int64_t child_pid = process_id(child);
+    SDL_DestroyProcess(child);
+    char* end = nullptr;
+    long long grandchild_pid = std::strtoll(grandchild.c_str(), &end, 10);
+    if (grandchild.empty() || *end != '\0' || grandchild_pid <= 0) {
+        print_line(stderr, "cft-fake-build: the child could not start a grandchild");
+        return 2;
+    }
+    print_line(stdout, "child pid " + std::to_string(child_pid));
+    print_line(stdout, "grandchild pid " + std::to_string(grandchild_pid));
+    return 0;
+}
+
+int start_monitor(const PlayContext& context)
+{
+    // Detached, as a script in its own terminal starts it: the monitor outlives the build and is not part of its
+    // process group.
+    SDL_Process* monitor = start_process(
+        {context.monitor_path, "--events", context.events_path, "--pid", std::to_string(own_process_id())},
+        SDL_PROCESS_STDIO_NULL, true);
+    if (!monitor) {
+        print_line(stderr, "cft-fake-build: cannot start the monitor " + context.monitor_path + ": " + SDL_GetError());
+        return 2;
+    }
+    print_line(stdout, "monitor pid " + std::to_string(process_id(monitor)));
+    SDL_DestroyProcess(monitor);
+    return 0;
+}
+
+// A stretch of compile-like progress: one event per `per` units with counts, fraction, time left and unit names.
+bool play_units(const PlayContext& context, const Command& command, std::string& error)
+{
+    const int64_t total = command.total.value_or(1);
+    const int64_t per = command.per > 0 ? command.per : 1;
+    const int64_t events = (total + per - 1) / per;
+    const double pause = context.rate > 0 ? 1.0 / context.rate
+                                          : static_cast<double>(command.every_ms) / 1000.0 / context.speed;
+    int64_t done = 0;
+    for (int64_t i = 0; i < events; ++i) {
+        if (i > 0) pause_seconds(pause);
+        Command progress{.kind = CommandKind::Progress};
+        progress.id = command.id;
+        progress.files.emplace();
+        int64_t next = done + per < total ? done + per : total;
+        for (int64_t unit = done; unit < next; ++unit) {
+            progress.files->push_back(unit_name(unit));
+            print_line(stdout, "  CC " + progress.files->back());
+        }
+        done = next;
+        progress.done = done;
+        progress.total = total;
+        progress.fraction = static_cast<double>(done) / static_cast<double>(total);
+        // Our own estimate: the events still to come at the pace kept so far, in whole milliseconds.
+        progress.eta = std::round(static_cast<double>(events - 1 - i) * pause * 1000.0) / 1000.0;
+        progress.text = "Compiling " + progress.files->back();
+        if (!write_event(context, progress, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int play_scenario(const std::vector<Command>& commands, const PlayContext& context)
+{
+    int final_code = 0;
+    std::string error;
+    for (const Command& command : commands) {
+        switch (command.kind) {
+        case CommandKind::Start:
+        case CommandKind::Step:
+        case CommandKind::Progress:
+        case CommandKind::Done:
+        case CommandKind::Error:
+            if (!write_event(context, command, error)) {
+                print_line(stderr, "cft-fake-build: " + error);
+                return 2;
+            }
+            if (command.kind == CommandKind::Done) final_code = 0;
+            if (command.kind == CommandKind::Error) final_code = 1;
+            break;
+        case CommandKind::Units:
+            if (!play_units(context, command, error)) {
+                print_line(stderr, "cft-fake-build: " + error);
+                return 2;
+            }
+            break;
+        case CommandKind::Raw:
+        case CommandKind::RawNoLf: {
+            std::string bytes = command.text.value_or("");
+            if (command.kind == CommandKind::Raw) bytes += '\n';
+            if (!append_to_file(context.events_path, bytes, append_retry_ms, error)) {
+                print_line(stderr, "cft-fake-build: " + error);
+                return 2;
+            }
+            break;
+        }
+        case CommandKind::Print:
+            print_line(stdout, command.text.value_or(""));
+            break;
+        case CommandKind::PrintErr:
+            print_line(stderr, command.text.value_or(""));
+            break;
+        case CommandKind::Sleep:
+            pause_seconds(static_cast<double>(command.ms) / 1000.0 / context.speed);
+            break;
+        case CommandKind::Crash:
+            std::fflush(nullptr);
+            std::_Exit(command.code);
+        case CommandKind::Exit:
+            return command.code;
+        case CommandKind::Hang:
+            sleep_until_limit();
+            print_line(stderr, "cft-fake-build: hang: nobody stopped this build, giving up");
+            return 1;
+        case CommandKind::SpawnChild:
+        case CommandKind::SpawnGrandchild:
+            if (int code = spawn_child(context, command.kind == CommandKind::SpawnGrandchild); code != 0) return code;
+            break;
+        case CommandKind::Monitor:
+            if (int code = start_monitor(context); code != 0) return code;
+            break;
+        }
+    }
+    return final_code;
+}
+
+int run_sleeper(const std::string& self_path, bool spawn_one)
+{
+    if (spawn_one) {
+        SDL_Process* child =
+            self_path.empty() ? nullptr : start_process({self_path, "--fake-sleeper"}, SDL_PROCESS_STDIO_INHERITED, false);
+        // A pid of 0 tells the parent that this failed.
+        print_line(stdout, std::to_string(child ? process_id(child) : 0));
+        if (child) SDL_DestroyProcess(child);
+    }
+    sleep_until_limit();
+    return 0;
+}
