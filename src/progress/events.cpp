@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "progress/json.hpp"
@@ -42,6 +43,48 @@ int event_key(std::string_view key)
         return key_is(key, "folder") ? Folder : -1;
     case 8:
         return key_is(key, "fraction") ? Fraction : -1;
+    default:
+        return -1;
+    }
+}
+
+// A key the way the build script writes it, without escapes: its bytes and closing quote are compared in place,
+// and the cursor goes past them. -1 when the key is written some other way (or is none of ours); the caller then
+// decodes it.
+int plain_event_key(const char*& cursor, const char* end)
+{
+    const std::size_t remaining = static_cast<std::size_t>(end - cursor);
+    auto take = [&](std::string_view quoted) {
+        if (remaining < quoted.size() || std::memcmp(cursor, quoted.data(), quoted.size()) != 0) return false;
+        cursor += quoted.size();
+        return true;
+    };
+    if (remaining < 3) return -1;
+    // The first byte of the name tells most keys apart; each comparison then has a fixed length.
+    switch (cursor[1]) {
+    case 't':
+        if (take("\"t\"")) return T;
+        if (take("\"type\"")) return Type;
+        if (take("\"text\"")) return Text;
+        if (take("\"total\"")) return Total;
+        return -1;
+    case 'f':
+        if (take("\"fraction\"")) return Fraction;
+        if (take("\"files\"")) return Files;
+        if (take("\"folder\"")) return Folder;
+        return -1;
+    case 'i':
+        return take("\"id\"") ? Id : -1;
+    case 'd':
+        return take("\"done\"") ? Done : -1;
+    case 'e':
+        return take("\"eta\"") ? Eta : -1;
+    case 'l':
+        return take("\"log\"") ? Log : -1;
+    case 's':
+        return take("\"steps\"") ? Steps : -1;
+    case 'p':
+        return take("\"play\"") ? Play : -1;
     default:
         return -1;
     }
@@ -98,11 +141,13 @@ bool read_files(const char*& cursor, const char* end, EventLine& line)
         skip_json_whitespace(cursor, end);
         if (cursor == end) return false;
         std::string& name = line.files[line.file_count++ % recent_files_limit];
-        name.clear();
         if (*cursor == '"') {
-            if (!read_json_string(cursor, end, name)) return false;
-        } else if (!skip_json_value(cursor, end, 2)) {
-            return false;
+            std::string_view text;
+            if (!read_json_string(cursor, end, name, text)) return false;
+            if (text.data() != name.data()) name.assign(text); // no escape: text is a view of the line
+        } else {
+            name.clear();
+            if (!skip_json_value(cursor, end, 2)) return false;
         }
         skip_json_whitespace(cursor, end);
         if (cursor == end) return false;
@@ -139,7 +184,7 @@ bool read_field(const char*& cursor, const char* end, EventKey key, EventLine& l
         scalar.kind = JsonKind::Null;
         scalar.boolean = false;
         scalar.number = 0.0;
-        if (!parse_json_value(cursor, end, scalar, 1)) return false;
+        if (!read_json_scalar(cursor, end, scalar)) return false;
         field.kind = scalar.kind;
         field.number = scalar.number;
         return true;
@@ -165,12 +210,15 @@ bool read_event_line(const char* begin, const char* end, EventLine& line)
     std::string key_storage;
     for (;;) {
         skip_json_whitespace(cursor, end);
-        std::string_view key;
-        if (!read_json_string(cursor, end, key_storage, key)) return false;
+        int k = plain_event_key(cursor, end);
+        if (k < 0) {
+            std::string_view key;
+            if (!read_json_string(cursor, end, key_storage, key)) return false;
+            k = event_key(key);
+        }
         skip_json_whitespace(cursor, end);
         if (cursor == end || *cursor != ':') return false;
         ++cursor;
-        const int k = event_key(key);
         if (k >= 0 && !line.fields[k].seen) {
             if (!read_field(cursor, end, static_cast<EventKey>(k), line)) return false;
         } else if (!skip_json_value(cursor, end, 1)) {
@@ -330,35 +378,31 @@ void refresh(EventReader& reader, ProgressModel& model)
         return;
     }
 
-    // Read the whole appended range straight behind the unfinished line, in as few calls as the stream allows.
-    std::string& pending = reader.pending_bytes;
-    const std::size_t kept = pending.size();
+    // The unfinished line and everything appended after it, in one buffer left uninitialised (a catch-up can be
+    // megabytes), read in as few calls as the stream allows.
+    const std::size_t kept = reader.pending_bytes.size();
     const std::size_t wanted = static_cast<std::size_t>(size - reader.read_offset);
-    pending.resize(kept + wanted);
+    const std::unique_ptr<char[]> buffer(new char[kept + wanted]);
+    std::memcpy(buffer.get(), reader.pending_bytes.data(), kept);
     std::size_t got = 0;
     while (got < wanted) {
-        const std::size_t n = SDL_ReadIO(io, pending.data() + kept + got, wanted - got);
+        const std::size_t n = SDL_ReadIO(io, buffer.get() + kept + got, wanted - got);
         if (n == 0) break;
         got += n;
     }
     SDL_CloseIO(io);
-    pending.resize(kept + got);
     reader.read_offset += static_cast<int64_t>(got);
 
     // The kept bytes hold no line feed (they are what followed the last one), so the search starts at the new ones.
-    const char* const data = pending.data();
-    const char* const stop = data + pending.size();
-    const char* line = data;
-    const char* scan = data + kept;
+    const char* const stop = buffer.get() + kept + got;
+    const char* line = buffer.get();
+    const char* scan = line + kept;
     while (const void* found = std::memchr(scan, '\n', static_cast<std::size_t>(stop - scan))) {
         const char* line_feed = static_cast<const char*>(found);
         apply_event_line(model, line, line_feed);
         line = scan = line_feed + 1;
     }
-    pending.erase(0, static_cast<std::size_t>(line - data));
-    // Do not hold on to the buffer of a large catch-up for the rest of the run.
-    if (pending.capacity() > (std::size_t{64} << 10) && pending.size() * 4 < pending.capacity())
-        pending.shrink_to_fit();
+    reader.pending_bytes.assign(line, stop);
 }
 
 const BuildStep* current_step_of(const ProgressModel& model)

@@ -257,19 +257,20 @@ bool read_plain_decimal(const char*& cursor, const char* limit, double& out)
 bool read_literal_or_number(const char*& cursor, const char* end, JsonValue& out)
 {
     const std::size_t remaining = static_cast<std::size_t>(end - cursor);
-    if (remaining >= 4 && std::memcmp(cursor, "true", 4) == 0) {
+    const char first = *cursor;
+    if (first == 't' && remaining >= 4 && std::memcmp(cursor, "true", 4) == 0) {
         out.kind = JsonKind::Bool;
         out.boolean = true;
         cursor += 4;
         return true;
     }
-    if (remaining >= 5 && std::memcmp(cursor, "false", 5) == 0) {
+    if (first == 'f' && remaining >= 5 && std::memcmp(cursor, "false", 5) == 0) {
         out.kind = JsonKind::Bool;
         out.boolean = false;
         cursor += 5;
         return true;
     }
-    if (remaining >= 4 && std::memcmp(cursor, "null", 4) == 0) {
+    if (first == 'n' && remaining >= 4 && std::memcmp(cursor, "null", 4) == 0) {
         cursor += 4;
         return true;
     }
@@ -365,6 +366,18 @@ bool parse_value(const char*& cursor, const char* end, JsonValue& out, int depth
     }
 }
 
+// The rare case of read_json_string, apart so that the common one stays small: decode into storage, starting with
+// the plain bytes before the first escape (or the end of the range, which fails).
+[[gnu::noinline]] bool read_escaped_string(const char*& cursor, const char* begin, const char* stop, const char* end,
+                                           std::string& storage, std::string_view& text)
+{
+    storage.assign(begin, stop);
+    cursor = stop;
+    if (!read_string_rest(cursor, end, storage)) return false;
+    text = storage;
+    return true;
+}
+
 // Reads past one value exactly as parse_value would, building nothing. Keep the two in step.
 bool skip_value(const char*& cursor, const char* end, int depth)
 {
@@ -428,6 +441,11 @@ bool parse_json_value(const char*& cursor, const char* end, JsonValue& out, int 
     return parse_value(cursor, end, out, depth);
 }
 
+bool read_json_scalar(const char*& cursor, const char* end, JsonValue& out)
+{
+    return cursor != end && read_literal_or_number(cursor, end, out);
+}
+
 bool skip_json_value(const char*& cursor, const char* end, int depth)
 {
     return skip_value(cursor, end, depth);
@@ -443,15 +461,8 @@ bool read_json_string(const char*& cursor, const char* end, std::string& storage
     if (cursor == end || *cursor != '"') return false;
     const char* begin = cursor + 1;
     const char* stop = find_quote_or_backslash(begin, end);
-    if (stop != end && *stop == '"') {
-        text = std::string_view(begin, static_cast<std::size_t>(stop - begin));
-        cursor = stop + 1;
-        return true;
-    }
-    // An escape: decode into storage, starting with the plain bytes before it.
-    storage.assign(begin, stop);
-    cursor = stop;
-    if (!read_string_rest(cursor, end, storage)) return false;
-    text = storage;
+    if (stop == end || *stop != '"') return read_escaped_string(cursor, begin, stop, end, storage, text);
+    text = std::string_view(begin, static_cast<std::size_t>(stop - begin));
+    cursor = stop + 1;
     return true;
 }

@@ -33,6 +33,9 @@ bool parse_json_value(const char*& cursor, const char* end, JsonValue& out);
 // events file). depth is the number of containers around the value at the cursor, so that json_max_depth counts
 // from the start of the line.
 bool parse_json_value(const char*& cursor, const char* end, JsonValue& out, int depth);
+// A literal or number right at the cursor (no whitespace skipped), read as parse_json_value reads a value that
+// starts with no quote or bracket.
+bool read_json_scalar(const char*& cursor, const char* end, JsonValue& out);
 // Reads past one value exactly as parse_json_value would (same success, same cursor), without building it.
 bool skip_json_value(const char*& cursor, const char* end, int depth);
 // Steps over the whitespace the reader skips: space, tab, line feed and carriage return. Inline: it runs between

@@ -12,7 +12,7 @@ constexpr float card_rounding = 6.0f;
 constexpr float card_border = 1.5f;
 constexpr float tick_thickness = 2.0f;
 constexpr float tick_inset = 3.0f;   // the L starts this far inside the corner
-constexpr float tick_length = 10.0f;  // and reaches this far from the corner
+constexpr float tick_length = 10.0f; // and reaches this far from the corner
 
 // Progress bar, in units of the scale.
 constexpr float bar_rounding = 4.0f;
@@ -21,50 +21,52 @@ constexpr float bar_inset = 3.0f;
 constexpr float bar_highlight = 1.5f;
 constexpr float shine_width = 60.0f;
 constexpr float min_fill_px = 1.0f;   // a fill this narrow is not drawn at all
-constexpr float sweep_length = 0.22f;  // of the inner width
+constexpr float sweep_length = 0.22f; // of the inner width
 constexpr double sweep_speed = 0.45;  // sweeps per second
 constexpr double shine_speed = 0.35;  // passes per second
 
 // Emblem proportions, in units of its size s (hw = 0.5 s, h = 0.62 s).
 constexpr float emblem_half_width = 0.5f;
 constexpr float emblem_height = 0.62f;
-constexpr float shield_top = 0.86f;  // of h above the centre
+constexpr float shield_top = 0.86f; // of h above the centre
 constexpr float shield_crown = 0.07f;
-constexpr float shield_shoulder = 0.05f;  // of h above the centre, where the sides turn into curves
+constexpr float shield_shoulder = 0.05f; // of h above the centre, where the sides turn into curves
 constexpr float shield_curve_side = 0.45f;
 constexpr float shield_curve_tip = 0.8f;
-constexpr float shield_curve_inward = 0.35f;  // of hw
+constexpr float shield_curve_inward = 0.35f; // of hw
 constexpr float shield_rim = 0.045f;
 constexpr float shield_inner_inset = 0.09f;
 constexpr float shield_inner_rim = 0.018f;
-constexpr float ring_lift = 0.12f;  // of h
+constexpr float ring_lift = 0.12f; // of h
 constexpr float ring_radius = 0.2f;
 constexpr int ring_segments = 40;
 constexpr float ring_thickness = 0.03f;
 constexpr float blade_half = 0.05f;
-constexpr float blade_top = 0.78f;  // of h above the centre
+constexpr float blade_top = 0.78f; // of h above the centre
 constexpr float blade_point = 0.1f;
 constexpr float fuller_top = 0.12f;
-constexpr float fuller_bottom = 0.16f;  // of h below the centre
+constexpr float fuller_bottom = 0.16f; // of h below the centre
 constexpr float fuller_thickness = 0.012f;
-constexpr float guard_top = 0.18f;  // of h below the centre
+constexpr float guard_top = 0.18f; // of h below the centre
 constexpr float guard_half = 0.22f;
 constexpr float guard_height = 0.055f;
 constexpr float guard_rounding = 0.02f;
-constexpr float grip_half = 0.8f;  // of the blade's half width
+constexpr float grip_half = 0.8f;    // of the blade's half width
 constexpr float grip_bottom = 0.2f;  // below the guard's top
-constexpr float pommel_drop = 0.24f;  // below the guard's top
+constexpr float pommel_drop = 0.24f; // below the guard's top
 constexpr float pommel_radius = 0.045f;
 
-constexpr float button_border = 1.5f;  // fixed, not scaled
+constexpr float button_border = 1.5f; // fixed, not scaled
 
 // A rectangle whose left corners have one colour and right corners the other.
-void add_horizontal_gradient(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, ImU32 left, ImU32 right) {
+void add_horizontal_gradient(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, ImU32 left, ImU32 right)
+{
     list->AddRectFilledMultiColor(p_min, p_max, left, right, right, left);
 }
 
 // The shield outline as the current path, shrunk by `inset`; the path is cleared first.
-void path_shield(ImDrawList* list, ImVec2 c, float s, float inset) {
+void path_shield(ImDrawList* list, ImVec2 c, float s, float inset)
+{
     const float hw = emblem_half_width * s;
     const float h = emblem_height * s;
     const ImVec2 tl(c.x - hw, c.y - shield_top * h);
@@ -83,15 +85,17 @@ void path_shield(ImDrawList* list, ImVec2 c, float s, float inset) {
                                  ImVec2(tl.x + inset, c.y - shield_shoulder * h));
 }
 
-}  // namespace
+} // namespace
 
-ImU32 scale_alpha(ImU32 colour, float alpha) {
+ImU32 scale_alpha(ImU32 colour, float alpha)
+{
     ImVec4 c = ImGui::ColorConvertU32ToFloat4(colour);
     c.w *= alpha;
     return ImGui::ColorConvertFloat4ToU32(c);
 }
 
-void draw_card(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale, ImU32 border) {
+void draw_card(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale, ImU32 border)
+{
     list->AddRectFilled(p_min, p_max, palette::card_fill, card_rounding * scale);
     list->AddRect(p_min, p_max, border, card_rounding * scale, 0, card_border * scale);
 
@@ -115,7 +119,8 @@ void draw_card(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale, ImU32 
     }
 }
 
-void draw_progress_bar(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, double fraction, double time, float scale) {
+void draw_progress_bar(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, double fraction, double time, float scale)
+{
     list->AddRectFilled(p_min, p_max, palette::bar_track, bar_rounding * scale);
     list->AddRect(p_min, p_max, palette::dark_gold, bar_rounding * scale, 0, bar_outline * scale);
 
@@ -139,8 +144,7 @@ void draw_progress_bar(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, double frac
 
     const float f = static_cast<float>(std::min(fraction, 1.0));
     const float fill_end = i_min.x + w * f;
-    if (fill_end - i_min.x <= min_fill_px)
-        return;
+    if (fill_end - i_min.x <= min_fill_px) return;
 
     add_horizontal_gradient(list, i_min, ImVec2(fill_end, i_max.y), palette::dark_gold, palette::gold);
     list->AddLine(ImVec2(i_min.x, i_min.y + 1), ImVec2(fill_end, i_min.y + 1), palette::light_gold,
@@ -160,7 +164,8 @@ void draw_progress_bar(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, double frac
     }
 }
 
-void draw_emblem(ImDrawList* list, ImVec2 c, float size, float alpha) {
+void draw_emblem(ImDrawList* list, ImVec2 c, float size, float alpha)
+{
     const float s = size;
     const float h = emblem_height * s;
     const ImU32 shield_fill = scale_alpha(palette::shield_fill, alpha);
@@ -192,7 +197,8 @@ void draw_emblem(ImDrawList* list, ImVec2 c, float size, float alpha) {
     list->AddCircleFilled(ImVec2(c.x, guard_y + pommel_drop * s), pommel_radius * s, gold);
 }
 
-bool draw_button(const char* label, ImVec2 size, bool primary, bool enabled) {
+bool draw_button(const char* label, ImVec2 size, bool primary, bool enabled)
+{
     struct ButtonColours {
         ImU32 normal, hovered, pressed, text, border;
     };
@@ -217,7 +223,8 @@ bool draw_button(const char* label, ImVec2 size, bool primary, bool enabled) {
     return clicked && enabled;
 }
 
-void draw_diamond(ImDrawList* list, ImVec2 centre, float half, ImU32 colour) {
+void draw_diamond(ImDrawList* list, ImVec2 centre, float half, ImU32 colour)
+{
     const ImVec2 points[] = {
         ImVec2(centre.x, centre.y - half),
         ImVec2(centre.x + half, centre.y),
@@ -227,7 +234,8 @@ void draw_diamond(ImDrawList* list, ImVec2 centre, float half, ImU32 colour) {
     list->AddConvexPolyFilled(points, 4, colour);
 }
 
-void draw_diamond_outline(ImDrawList* list, ImVec2 centre, float half, ImU32 colour, float thickness) {
+void draw_diamond_outline(ImDrawList* list, ImVec2 centre, float half, ImU32 colour, float thickness)
+{
     const ImVec2 points[] = {
         ImVec2(centre.x, centre.y - half),
         ImVec2(centre.x + half, centre.y),

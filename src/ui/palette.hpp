@@ -33,4 +33,4 @@ inline constexpr ImU32 text_muted = 0xFFC4A596;
 inline constexpr ImU32 text_dim = 0xFF8C6554;
 inline constexpr ImU32 text_shadow = 0xA0000000;
 
-}  // namespace palette
+} // namespace palette

@@ -8,73 +8,75 @@
 
 namespace {
 
-constexpr float base_font = 20.0f;  // fs = 20 x K
+constexpr float base_font = 20.0f; // fs = 20 x K
 
 // Rail geometry, in units of K.
-constexpr float rail_reserved_height = 60.0f;  // "STEPS" heading and margins, not shared by the steps
+constexpr float rail_reserved_height = 60.0f; // "STEPS" heading and margins, not shared by the steps
 constexpr float rail_max_pitch = 54.0f;
-constexpr float rail_first_step = 58.0f;  // from card_top to the first step's top
+constexpr float rail_first_step = 58.0f; // from card_top to the first step's top
 
 // Pulse of the current step's outline, in units of K.
 constexpr float pulse_min_half = 9.0f;
 constexpr float pulse_amplitude = 3.0f;
-constexpr double pulse_speed = 4.0;  // radians per second
+constexpr double pulse_speed = 4.0; // radians per second
 
 // "JUST COMPILED" rows, in units of fs.
 constexpr float compiled_first_row = 1.2f;
 constexpr float compiled_row_pitch = 1.25f;
 constexpr float compiled_bottom_margin = 1.5f;
 
-}  // namespace
+} // namespace
 
-StepStatus step_status(int32_t index, int32_t current_step, BuildState state) {
+StepStatus step_status(int32_t index, int32_t current_step, BuildState state)
+{
     // The failed step keeps its mark even though a final state was reached, so it is tested first.
     if (index == current_step && (state == BuildState::Failed || state == BuildState::Vanished))
         return StepStatus::FailedHere;
-    if (index < current_step || state == BuildState::Done)
-        return StepStatus::Done;
-    if (index == current_step)
-        return StepStatus::Current;
+    if (index < current_step || state == BuildState::Done) return StepStatus::Done;
+    if (index == current_step) return StepStatus::Current;
     return StepStatus::Pending;
 }
 
-float rail_pitch(float card_top, float card_bottom, int step_count, float scale) {
-    if (step_count <= 0)
-        return rail_max_pitch * scale;
+float rail_pitch(float card_top, float card_bottom, int step_count, float scale)
+{
+    if (step_count <= 0) return rail_max_pitch * scale;
     return std::min((card_bottom - card_top - rail_reserved_height * scale) / static_cast<float>(step_count),
                     rail_max_pitch * scale);
 }
 
-float step_centre_y(float card_top, int index, float pitch, float scale) {
+float step_centre_y(float card_top, int index, float pitch, float scale)
+{
     return card_top + rail_first_step * scale + static_cast<float>(index) * pitch + 0.5f * base_font * scale;
 }
 
-float current_marker_half(double time) {
+float current_marker_half(double time)
+{
     return pulse_min_half + pulse_amplitude * static_cast<float>(0.5 + 0.5 * std::sin(pulse_speed * time));
 }
 
-std::string panel_title(const ProgressModel& model) {
+std::string panel_title(const ProgressModel& model)
+{
     const BuildStep* step = current_step_of(model);
     return step ? step->label : std::string("Starting");
 }
 
-std::string percent_text(double fraction) {
-    if (fraction < 0)
-        return {};
+std::string percent_text(double fraction)
+{
+    if (fraction < 0) return {};
     char text[16];
     std::snprintf(text, sizeof text, "%d%%", static_cast<int>(fraction * 100.0));
     return text;
 }
 
-PanelStatistics panel_statistics(const ProgressModel& model, const StatusFallbacks& fallbacks) {
+PanelStatistics panel_statistics(const ProgressModel& model, const StatusFallbacks& fallbacks)
+{
     PanelStatistics stats;
     if (shows_time_left(model)) {
         stats[0] = {true, "BUILD STEPS", std::to_string(model.done_count) + " of " + std::to_string(model.total_count)};
         stats[1] = {true, "TIME LEFT", time_left_text(model.eta_seconds)};
     } else {
         std::string status = model.status_text;
-        if (status.empty())
-            status = model.started ? fallbacks.started : fallbacks.not_started;
+        if (status.empty()) status = model.started ? fallbacks.started : fallbacks.not_started;
         stats[0] = {true, "STATUS", std::move(status)};
     }
     std::string this_step = "-";
@@ -84,20 +86,22 @@ PanelStatistics panel_statistics(const ProgressModel& model, const StatusFallbac
     return stats;
 }
 
-bool shows_compiled_list(const ProgressModel& model) {
+bool shows_compiled_list(const ProgressModel& model)
+{
     const BuildStep* step = current_step_of(model);
     return step && step->id == "compile";
 }
 
-float compiled_row_top(float y3, int row, float scale) {
+float compiled_row_top(float y3, int row, float scale)
+{
     const float fs = base_font * scale;
     return y3 + compiled_first_row * fs + static_cast<float>(row) * compiled_row_pitch * fs;
 }
 
-int compiled_rows_shown(int file_count, float y3, float card_bottom, float scale) {
+int compiled_rows_shown(int file_count, float y3, float card_bottom, float scale)
+{
     const float limit = card_bottom - compiled_bottom_margin * base_font * scale;
     int rows = 0;
-    while (rows < file_count && compiled_row_top(y3, rows, scale) < limit)
-        ++rows;
+    while (rows < file_count && compiled_row_top(y3, rows, scale) < limit) ++rows;
     return rows;
 }

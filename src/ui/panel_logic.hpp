@@ -9,8 +9,8 @@
 #include "progress/events.hpp"
 
 struct StatusFallbacks {
-    const char* started;      // "Working..."
-    const char* not_started;  // "Waiting..." (monitor) or "Starting..." (setup)
+    const char* started;     // "Working..."
+    const char* not_started; // "Waiting..." (monitor) or "Starting..." (setup)
 };
 
 enum class StepStatus { Pending, Current, Done, FailedHere };

@@ -10,46 +10,45 @@
 
 namespace {
 
-constexpr float base_font = 20.0f;  // fs = 20 x K
+constexpr float base_font = 20.0f; // fs = 20 x K
 
 // Window frame, in units of K unless marked "fs" (text sizes and text-relative offsets) or "of S" (window size).
 namespace frame {
-constexpr float margin = 28.0f;  // left and right edge of header, cards and footer
-constexpr float background_emblem_x = 0.86f;     // of S.x
-constexpr float background_emblem_y = 0.66f;     // of S.y
-constexpr float background_emblem_size = 0.62f;  // of S.y
+constexpr float margin = 28.0f;                 // left and right edge of header, cards and footer
+constexpr float background_emblem_x = 0.86f;    // of S.x
+constexpr float background_emblem_y = 0.66f;    // of S.y
+constexpr float background_emblem_size = 0.62f; // of S.y
 constexpr float background_emblem_alpha = 0.07f;
-constexpr ImGuiWindowFlags window_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
-                                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
-                                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
+constexpr ImGuiWindowFlags window_flags =
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
 static_assert(window_flags == 0x212F);
 
 constexpr ImVec2 header_emblem(62.0f, 58.0f);
 constexpr float header_emblem_size = 64.0f;
 constexpr ImVec2 title(112.0f, 22.0f);
-constexpr float title_size = 1.75f;  // fs
+constexpr float title_size = 1.75f; // fs
 constexpr float subtitle_x = 114.0f;
-constexpr float subtitle_drop = 1.95f;  // fs below the title's top
-constexpr float subtitle_size = 0.95f;  // fs
+constexpr float subtitle_drop = 1.95f; // fs below the title's top
+constexpr float subtitle_size = 0.95f; // fs
 constexpr float header_note_top = 30.0f;
 
 constexpr float divider_y = 112.0f;
-constexpr float divider_gap = 14.0f;  // each side of the middle
+constexpr float divider_gap = 14.0f; // each side of the middle
 constexpr float divider_thickness = 1.5f;
 constexpr float divider_diamond_half = 6.0f;
 constexpr float divider_side_offset = 8.4f;
 constexpr float divider_side_half = 2.5f;
 
 constexpr float card_top = 134.0f;
-constexpr float card_bottom_margin = 64.0f;  // from the window's bottom
-constexpr float rail_share = 0.3f;           // of S.x
+constexpr float card_bottom_margin = 64.0f; // from the window's bottom
+constexpr float rail_share = 0.3f;          // of S.x
 constexpr float rail_min_width = 260.0f;
 constexpr float card_gap = 22.0f;
 
 constexpr float rail_text_x = 22.0f;
 constexpr float steps_heading_top = 16.0f;
-constexpr float steps_heading_size = 0.85f;  // fs
+constexpr float steps_heading_size = 0.85f; // fs
 constexpr float waiting_top = 58.0f;
 constexpr float marker_x = 32.0f;
 constexpr float connector_gap = 9.0f;
@@ -59,35 +58,35 @@ constexpr float pending_half = 8.0f;
 constexpr float pending_thickness = 1.5f;
 constexpr float current_thickness = 2.0f;
 constexpr float current_inner_half = 5.0f;
-constexpr float label_x = 24.0f;  // right of the marker centre
+constexpr float label_x = 24.0f; // right of the marker centre
 
-constexpr float content_inset = 30.0f;  // left and right inside the main card
+constexpr float content_inset = 30.0f; // left and right inside the main card
 constexpr float content_top = 26.0f;
 constexpr float child_height_trim = 40.0f;
 constexpr ImGuiWindowFlags child_flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground;
 static_assert(child_flags == 0x88);
 
 constexpr float footer_gap = 22.0f;  // below card_bottom
-constexpr float footer_size = 0.85f;  // fs
-}  // namespace frame
+constexpr float footer_size = 0.85f; // fs
+} // namespace frame
 
 // Running panel, same units.
 namespace panel {
-constexpr float title_font = 1.45f;  // x 20, pushed as a font size
+constexpr float title_font = 1.45f; // x 20, pushed as a font size
 constexpr float bar_gap = 18.0f;
 constexpr float bar_height = 34.0f;
-constexpr float stats_gap = 52.0f;  // from the bar's top
+constexpr float stats_gap = 52.0f;        // from the bar's top
 constexpr float stat_label_size = 0.8f;   // fs
 constexpr float stat_value_size = 1.15f;  // fs, one fs below the label
-constexpr float list_gap = 3.2f;           // fs below the statistics' top
-constexpr float hint_size = 0.9f;          // fs
-constexpr float list_heading_size = 0.8f;  // fs
+constexpr float list_gap = 3.2f;          // fs below the statistics' top
+constexpr float hint_size = 0.9f;         // fs
+constexpr float list_heading_size = 0.8f; // fs
 constexpr float row_diamond_x = 5.0f;
 constexpr float row_diamond_half = 3.0f;
 constexpr float row_text_x = 18.0f;
-constexpr float row_text_size = 0.95f;  // fs
-constexpr float end_gap = 9.5f;         // fs below the list's top: where the layout cursor is left
-}  // namespace panel
+constexpr float row_text_size = 0.95f; // fs
+constexpr float end_gap = 9.5f;        // fs below the list's top: where the layout cursor is left
+} // namespace panel
 
 constexpr const char* title_text = "CROWN FORGE TACTICS";
 constexpr const char* waiting_text = "Waiting for the build to start...";
@@ -103,28 +102,40 @@ struct OpenFrame {
 OpenFrame open_frame;
 
 // Text at an explicit pixel size, never wrapped.
-void draw_text(ImDrawList* list, float size, ImVec2 pos, ImU32 colour, const char* text) {
+void draw_text(ImDrawList* list, float size, ImVec2 pos, ImU32 colour, const char* text)
+{
     list->AddText(ImGui::GetFont(), size, pos, colour, text);
 }
 
-float text_width(float size, const char* text) {
+float text_width(float size, const char* text)
+{
     return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0.0f, text).x;
 }
 
-ImU32 step_label_colour(StepStatus status) {
+ImU32 step_label_colour(StepStatus status)
+{
     switch (status) {
-    case StepStatus::FailedHere: return palette::error_red;
-    case StepStatus::Current: return palette::light_gold;
-    case StepStatus::Done: return palette::text_bright;
-    case StepStatus::Pending: break;
+    case StepStatus::FailedHere:
+        return palette::error_red;
+    case StepStatus::Current:
+        return palette::light_gold;
+    case StepStatus::Done:
+        return palette::text_bright;
+    case StepStatus::Pending:
+        break;
     }
     return palette::text_muted;
 }
 
-void draw_step_marker(ImDrawList* list, ImVec2 centre, StepStatus status, float k, double time) {
+void draw_step_marker(ImDrawList* list, ImVec2 centre, StepStatus status, float k, double time)
+{
     switch (status) {
-    case StepStatus::FailedHere: draw_diamond(list, centre, frame::marker_half * k, palette::error_red); break;
-    case StepStatus::Done: draw_diamond(list, centre, frame::marker_half * k, palette::gold); break;
+    case StepStatus::FailedHere:
+        draw_diamond(list, centre, frame::marker_half * k, palette::error_red);
+        break;
+    case StepStatus::Done:
+        draw_diamond(list, centre, frame::marker_half * k, palette::gold);
+        break;
     case StepStatus::Pending:
         draw_diamond_outline(list, centre, frame::pending_half * k, palette::text_dim, frame::pending_thickness * k);
         break;
@@ -137,7 +148,8 @@ void draw_step_marker(ImDrawList* list, ImVec2 centre, StepStatus status, float 
 }
 
 void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, float card_top, float card_bottom,
-                     float k, bool show_steps) {
+                     float k, bool show_steps)
+{
     const float fs = base_font * k;
     const float text_x = left + frame::rail_text_x * k;
     if (!show_steps) {
@@ -148,8 +160,7 @@ void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, f
               palette::gold, "STEPS");
 
     const int n = static_cast<int>(model.steps.size());
-    if (n == 0)
-        return;
+    if (n == 0) return;
     const float pitch = rail_pitch(card_top, card_bottom, n, k);
     const float cx = left + frame::marker_x * k;
     const double time = ImGui::GetTime();
@@ -168,9 +179,10 @@ void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, f
     }
 }
 
-}  // namespace
+} // namespace
 
-FrameLayout begin_window_frame(const ProgressModel& model, float scale, const FrameOptions& options) {
+FrameLayout begin_window_frame(const ProgressModel& model, float scale, const FrameOptions& options)
+{
     const float k = scale;
     const float fs = base_font * k;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -198,8 +210,9 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
                 frame::header_emblem_size * k, 1.0f);
     const float title_top = p.y + frame::title.y * k;
     draw_text(list, frame::title_size * fs, ImVec2(p.x + frame::title.x * k, title_top), palette::gold, title_text);
-    draw_text(list, frame::subtitle_size * fs, ImVec2(p.x + frame::subtitle_x * k, title_top + frame::subtitle_drop * fs),
-              palette::text_muted, options.subtitle);
+    draw_text(list, frame::subtitle_size * fs,
+              ImVec2(p.x + frame::subtitle_x * k, title_top + frame::subtitle_drop * fs), palette::text_muted,
+              options.subtitle);
     if (!options.header_note.empty()) {
         const char* note = options.header_note.c_str();
         draw_text(list, fs, ImVec2(right - text_width(fs, note), p.y + frame::header_note_top * k), palette::text_muted,
@@ -245,7 +258,8 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
     return layout;
 }
 
-void end_window_frame(const char* footer) {
+void end_window_frame(const char* footer)
+{
     ImGui::PopTextWrapPos();
     ImGui::EndChild();
     const float k = open_frame.scale;
@@ -256,7 +270,8 @@ void end_window_frame(const char* footer) {
 }
 
 void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, float scale, double time,
-                         const StatusFallbacks& fallbacks) {
+                         const StatusFallbacks& fallbacks)
+{
     const float k = scale;
     const float fs = base_font * k;
     const float x0 = layout.content_x;
@@ -283,12 +298,10 @@ void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, 
     const float column = w / 3;
     const PanelStatistics stats = panel_statistics(model, fallbacks);
     for (std::size_t i = 0; i < stats.size(); ++i) {
-        if (!stats[i].shown)
-            continue;
+        if (!stats[i].shown) continue;
         const float x = x0 + static_cast<float>(i) * column;
         draw_text(list, panel::stat_label_size * fs, ImVec2(x, y2), palette::text_muted, stats[i].label);
-        draw_text(list, panel::stat_value_size * fs, ImVec2(x, y2 + fs), palette::text_bright,
-                  stats[i].value.c_str());
+        draw_text(list, panel::stat_value_size * fs, ImVec2(x, y2 + fs), palette::text_bright, stats[i].value.c_str());
     }
 
     const float y3 = y2 + panel::list_gap * fs;

@@ -56,8 +56,8 @@ TEST(CommandLine, AcceptsTheSetupsPowerShellLine)
 
 TEST(CommandLine, SwitchesIgnoreLetterCaseLikePowerShell)
 {
-    Args args = {"-noprofile", "-NONINTERACTIVE", "-executionpolicy", "bypass", "-file", "s.ps1",
-                 "-noui",      "-basensp",        "b",                "-UPDATENSP",       "u", "-KEYS", "k", "-dlcdir", "d"};
+    Args args = {"-noprofile", "-NONINTERACTIVE", "-executionpolicy", "bypass", "-file", "s.ps1", "-noui",
+                 "-basensp", "b", "-UPDATENSP", "u", "-KEYS", "k", "-dlcdir", "d"};
     CommandLine line;
     std::string error;
     ASSERT_TRUE(parse_command_line(args, line, error)) << error;

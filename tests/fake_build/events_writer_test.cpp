@@ -129,7 +129,7 @@ TEST(EventLine, StartCarriesTheDefaultStepsUnlessGivenOthers)
     Command start;
     start.kind = CommandKind::Start;
     for (int variant = 0; variant < 3; ++variant) {
-        std::vector<StepSpec> expected = default_steps();
+        std::vector<ScenarioStep> expected = default_steps();
         if (variant == 1) start.steps = expected = {{"a", "Alpha \"one\""}, {"b", ""}};
         if (variant == 2) start.steps = expected = {};
         TestJson event = parse_event(event_line(start, some_time), "start", some_time);

@@ -415,7 +415,7 @@ TEST(FakeBuildProcess, DefaultRunLooksLikeARealBuild)
     EXPECT_EQ(std::count(types.begin(), types.end(), "start"), 1);
     EXPECT_EQ(std::count(types.begin(), types.end(), "done"), 1);
     EXPECT_EQ(std::count(types.begin(), types.end(), "error"), 0);
-    const std::vector<StepSpec> steps = default_steps();
+    const std::vector<ScenarioStep> steps = default_steps();
     const TestJson* start_steps = events.front().get("steps");
     ASSERT_TRUE(start_steps);
     ASSERT_EQ(start_steps->items.size(), steps.size());
@@ -494,12 +494,14 @@ bool process_alive(int64_t pid) { return kill(static_cast<pid_t>(pid), 0) == 0; 
 void kill_process(int64_t pid) { kill(static_cast<pid_t>(pid), SIGKILL); }
 #endif
 
-// The pid after "<prefix> " on a line of the output, or 0.
+// The pids printed after "<prefix> " at the start of lines of the output.
 std::vector<int64_t> printed_pids(const std::string& out, const std::string& prefix)
 {
     std::vector<int64_t> pids;
     for (const std::string& line : split_lines(out)) {
-        if (line.rfind(prefix + " ", 0) == 0) pids.push_back(std::strtoll(line.c_str() + prefix.size() + 1, nullptr, 10));
+        if (line.rfind(prefix + " ", 0) == 0) {
+            pids.push_back(std::strtoll(line.c_str() + prefix.size() + 1, nullptr, 10));
+        }
     }
     return pids;
 }

@@ -47,17 +47,17 @@ std::vector<GoodLine> good_lines()
     }
     {
         Command c = cmd(CommandKind::Start);
-        c.steps = std::vector<StepSpec>{{"check", "Checking your files"}, {"compile", "Compiling"}};
+        c.steps = std::vector<ScenarioStep>{{"check", "Checking your files"}, {"compile", "Compiling"}};
         cases.push_back({"start steps=\"check:Checking your files,compile:Compiling\"", c});
     }
     {
         Command c = cmd(CommandKind::Start);
-        c.steps = std::vector<StepSpec>{};
+        c.steps = std::vector<ScenarioStep>{};
         cases.push_back({"start steps=", c});
     }
     {
         Command c = cmd(CommandKind::Start);
-        c.steps = std::vector<StepSpec>{{"a", ""}, {"b", "x:y"}};  // only the first colon separates
+        c.steps = std::vector<ScenarioStep>{{"a", ""}, {"b", "x:y"}};  // only the first colon separates
         cases.push_back({"start steps=a:,b:x:y", c});
     }
     cases.push_back({"step compile", with_id(CommandKind::Step, "compile")});
@@ -332,7 +332,7 @@ TEST(DefaultScenario, GoesThroughTheSixStepsInOrderAndEndsWithDone)
         std::vector<Command> commands = default_scenario(info);
         ASSERT_FALSE(commands.empty());
 
-        const std::vector<StepSpec> steps = default_steps();
+        const std::vector<ScenarioStep> steps = default_steps();
         std::vector<std::string> step_ids;
         int starts = 0, finals = 0, units = 0, prints = 0, error_prints = 0;
         for (const Command& c : commands) {
@@ -395,7 +395,7 @@ TEST(DefaultScenario, PrintsTheChosenFilesAndTheDlcFolderOnlyWhenGiven)
 
 TEST(DefaultSteps, AreTheSetupsSixSteps)
 {
-    const std::vector<StepSpec> expected = {
+    const std::vector<ScenarioStep> expected = {
         {"check", "Checking your files"},
         {"tools", "Getting the build tools"},
         {"update", "Unpacking update 1.5.0"},

@@ -84,11 +84,16 @@ TEST_F(ShellTest, WithoutADisplayTheStartFailsWithCodeThree)
         const ProgramResult result = run_program(run);
         ASSERT_FALSE(result.timed_out) << mode;
         EXPECT_EQ(result.exit_code, 3) << mode;
-        EXPECT_EQ(result.stderr_text.rfind("cft-build-ui: ", 0), 0u) << mode << ": " << result.stderr_text;
+        // Libraries below SDL may complain first; the program's own line is the last one.
+        std::string text = result.stderr_text;
+        ASSERT_FALSE(text.empty()) << mode;
+        const std::size_t line_start = text.rfind('\n', text.size() - 2);
+        const std::string line = text.substr(line_start == std::string::npos ? 0 : line_start + 1);
+        EXPECT_EQ(line.rfind("cft-build-ui: ", 0), 0u) << mode << ": " << text;
         const std::string tail = " (the build goes on in its terminal)\n";
-        ASSERT_GE(result.stderr_text.size(), tail.size()) << mode;
-        EXPECT_EQ(result.stderr_text.substr(result.stderr_text.size() - tail.size()), tail) << mode;
-        EXPECT_GT(result.stderr_text.size(), std::string("cft-build-ui: ").size() + tail.size())
+        ASSERT_GE(line.size(), tail.size()) << mode;
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << mode;
+        EXPECT_GT(line.size(), std::string("cft-build-ui: ").size() + tail.size())
             << mode << ": SDL's reason is missing";
     }
 }

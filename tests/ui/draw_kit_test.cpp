@@ -16,11 +16,13 @@ namespace {
 
 class DrawKit : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessImGui::new_frame();
         list = HeadlessImGui::begin_canvas();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         HeadlessImGui::end_canvas();
         HeadlessImGui::end_frame();
     }
@@ -32,34 +34,34 @@ protected:
 
 // The colours of the vertices in drawing order, with runs of one colour collapsed and transparent anti-aliasing
 // fringes left out.
-std::vector<ImU32> colour_runs(const std::vector<ImDrawVert>& vertices) {
+std::vector<ImU32> colour_runs(const std::vector<ImDrawVert>& vertices)
+{
     std::vector<ImU32> runs;
     for (const ImDrawVert& v : vertices) {
-        if (alpha_of(v.col) == 0)
-            continue;
-        if (runs.empty() || runs.back() != v.col)
-            runs.push_back(v.col);
+        if (alpha_of(v.col) == 0) continue;
+        if (runs.empty() || runs.back() != v.col) runs.push_back(v.col);
     }
     return runs;
 }
 
-TEST(ScaleAlpha, MultipliesOnlyTheAlpha) {
+TEST(ScaleAlpha, MultipliesOnlyTheAlpha)
+{
     const struct {
         ImU32 colour;
         float alpha;
         ImU32 expected;
     } cases[] = {
-        {0xFF4E2210, 0.07f, 0x124E2210},  // 255 x 0.07 = 17.85, rounded
-        {0xFF5CBADE, 1.0f, 0xFF5CBADE},
-        {0xFF287CA8, 0.5f, 0x80287CA8},   // 127.5 rounds up
-        {0x9646A6C9, 0.5f, 0x4B46A6C9},   // 150 x 0.5 = 75
+        {0xFF4E2210, 0.07f, 0x124E2210},                                 // 255 x 0.07 = 17.85, rounded
+        {0xFF5CBADE, 1.0f, 0xFF5CBADE},  {0xFF287CA8, 0.5f, 0x80287CA8}, // 127.5 rounds up
+        {0x9646A6C9, 0.5f, 0x4B46A6C9},                                  // 150 x 0.5 = 75
         {0xFF92DEF6, 0.0f, 0x0092DEF6},
     };
     for (const auto& c : cases)
         EXPECT_EQ(scale_alpha(c.colour, c.alpha), c.expected) << std::hex << c.colour << " x " << c.alpha;
 }
 
-TEST_F(DrawKit, EmblemAlphaReachesEveryPart) {
+TEST_F(DrawKit, EmblemAlphaReachesEveryPart)
+{
     const struct {
         float alpha;
         uint32_t expected_alpha;
@@ -71,8 +73,7 @@ TEST_F(DrawKit, EmblemAlphaReachesEveryPart) {
         std::set<ImU32> seen;
         for (const ImDrawVert& v : vertices) {
             // Anti-aliasing fringes are fully transparent; everything else carries the emblem's alpha.
-            if (alpha_of(v.col) == 0)
-                continue;
+            if (alpha_of(v.col) == 0) continue;
             EXPECT_EQ(alpha_of(v.col), c.expected_alpha) << "alpha " << c.alpha << ", colour " << std::hex << v.col;
             seen.insert(rgb_of(v.col));
         }
@@ -82,27 +83,30 @@ TEST_F(DrawKit, EmblemAlphaReachesEveryPart) {
     }
 }
 
-TEST_F(DrawKit, InvisibleEmblemAddsNothing) {
+TEST_F(DrawKit, InvisibleEmblemAddsNothing)
+{
     EXPECT_TRUE(vertices_added(list, [&] { draw_emblem(list, ImVec2(400, 400), 200, 0.0f); }).empty());
 }
 
-TEST_F(DrawKit, EmblemPartsAreDrawnBackToFront) {
+TEST_F(DrawKit, EmblemPartsAreDrawnBackToFront)
+{
     exact_geometry();
     const auto vertices = vertices_added(list, [&] { draw_emblem(list, ImVec2(400, 400), 200, 1.0f); });
     const std::vector<ImU32> expected = {
-        palette::shield_fill,  // shield
-        palette::gold,         // rim
-        palette::dark_gold,    // inner rim, then ring
-        palette::light_gold,   // sword point and blade
-        palette::dark_gold,    // fuller
-        palette::gold,         // guard
-        palette::dark_gold,    // grip
-        palette::gold,         // pommel
+        palette::shield_fill, // shield
+        palette::gold,        // rim
+        palette::dark_gold,   // inner rim, then ring
+        palette::light_gold,  // sword point and blade
+        palette::dark_gold,   // fuller
+        palette::gold,        // guard
+        palette::dark_gold,   // grip
+        palette::gold,        // pommel
     };
     EXPECT_EQ(colour_runs(vertices), expected);
 }
 
-TEST_F(DrawKit, EmblemShieldAndBladeHaveTheirProportions) {
+TEST_F(DrawKit, EmblemShieldAndBladeHaveTheirProportions)
+{
     exact_geometry();
     const struct {
         ImVec2 centre;
@@ -131,56 +135,64 @@ constexpr ImVec2 bar_min(100, 100);
 constexpr ImVec2 bar_max(506, 134);
 constexpr float inner_left = 103, inner_right = 503, inner_top = 103, inner_bottom = 131;
 
-std::vector<ImDrawVert> track_only(ImDrawList* list) {
+std::vector<ImDrawVert> track_only(ImDrawList* list)
+{
     return vertices_added(list, [&] {
         list->AddRectFilled(bar_min, bar_max, palette::bar_track, 4.0f);
         list->AddRect(bar_min, bar_max, palette::dark_gold, 4.0f, 0, 1.2f);
     });
 }
 
-TEST_F(DrawKit, BarWithNothingToShowDrawsOnlyItsTrack) {
+TEST_F(DrawKit, BarWithNothingToShowDrawsOnlyItsTrack)
+{
     const auto reference = track_only(list);
     const struct {
         double fraction;
         double time;
     } cases[] = {
-        {0.0, 0.0}, {0.0, 1.3}, {0.002, 0.7},  // a fill of 0.8 pixel
-        {-1.0, 0.0},                           // the sweep enters with zero width
+        {0.0, 0.0},   {0.0, 1.3}, {0.002, 0.7}, // a fill of 0.8 pixel
+        {-1.0, 0.0},                            // the sweep enters with zero width
         {-0.25, 0.0},
     };
     for (const auto& c : cases) {
-        const auto drawn = vertices_added(list, [&] { draw_progress_bar(list, bar_min, bar_max, c.fraction, c.time, 1.0f); });
+        const auto drawn =
+            vertices_added(list, [&] { draw_progress_bar(list, bar_min, bar_max, c.fraction, c.time, 1.0f); });
         EXPECT_TRUE(same_vertices(drawn, reference))
             << "fraction " << c.fraction << " at " << c.time << ": " << drawn.size() << " vertices, track alone has "
             << reference.size();
     }
 }
 
-TEST_F(DrawKit, BarDrawsInsideTheTrackOnceThereIsSomethingToShow) {
+TEST_F(DrawKit, BarDrawsInsideTheTrackOnceThereIsSomethingToShow)
+{
     const auto reference = track_only(list);
     const struct {
         double fraction;
         double time;
     } cases[] = {{0.004, 0.0}, {0.5, 0.0}, {1.0, 2.0}, {-1.0, 0.5}, {-1.0, 2.0}};
     for (const auto& c : cases) {
-        const auto drawn = vertices_added(list, [&] { draw_progress_bar(list, bar_min, bar_max, c.fraction, c.time, 1.0f); });
+        const auto drawn =
+            vertices_added(list, [&] { draw_progress_bar(list, bar_min, bar_max, c.fraction, c.time, 1.0f); });
         ASSERT_GT(drawn.size(), reference.size()) << "fraction " << c.fraction << " at " << c.time;
         const std::vector<ImDrawVert> track(drawn.begin(), drawn.begin() + static_cast<long>(reference.size()));
         EXPECT_TRUE(same_vertices(track, reference)) << "the track comes first";
     }
 }
 
-TEST_F(DrawKit, BarAboveOneIsDrawnFull) {
+TEST_F(DrawKit, BarAboveOneIsDrawnFull)
+{
     for (double time : {0.0, 0.8, 2.5}) {
         const auto full = vertices_added(list, [&] { draw_progress_bar(list, bar_min, bar_max, 1.0, time, 1.0f); });
         for (double fraction : {1.5, 7.0}) {
-            const auto over = vertices_added(list, [&] { draw_progress_bar(list, bar_min, bar_max, fraction, time, 1.0f); });
+            const auto over =
+                vertices_added(list, [&] { draw_progress_bar(list, bar_min, bar_max, fraction, time, 1.0f); });
             EXPECT_TRUE(same_vertices(over, full)) << "fraction " << fraction << " at " << time;
         }
     }
 }
 
-TEST_F(DrawKit, SweepStaysInsideTheTrack) {
+TEST_F(DrawKit, SweepStaysInsideTheTrack)
+{
     const std::size_t track = track_only(list).size();
     const double period = 1 / 0.45;
     // Phases near both ends (partly hidden segment) and in the middle (full 0.22 x 400 = 88 pixels).
@@ -195,7 +207,8 @@ TEST_F(DrawKit, SweepStaysInsideTheTrack) {
     for (const auto& c : cases) {
         for (int sweeps : {0, 3}) {
             const double time = (sweeps + c.phase) * period;
-            const auto drawn = vertices_added(list, [&] { draw_progress_bar(list, bar_min, bar_max, -1.0, time, 1.0f); });
+            const auto drawn =
+                vertices_added(list, [&] { draw_progress_bar(list, bar_min, bar_max, -1.0, time, 1.0f); });
             const std::vector<ImDrawVert> sweep(drawn.begin() + static_cast<long>(track), drawn.end());
             const Bounds left = bounds_of_colour(sweep, palette::dark_gold);
             const Bounds right = bounds_of_colour(sweep, palette::gold);
@@ -208,14 +221,15 @@ TEST_F(DrawKit, SweepStaysInsideTheTrack) {
     }
 }
 
-TEST_F(DrawKit, FillHighlightAndShineFollowTheFraction) {
+TEST_F(DrawKit, FillHighlightAndShineFollowTheFraction)
+{
     exact_geometry();
     const std::size_t track = track_only(list).size();
     const double pass = 1 / 0.35;
     const struct {
         double fraction;
         double shine_phase;
-        bool shine;  // the shine is hidden while it enters at the left edge
+        bool shine; // the shine is hidden while it enters at the left edge
     } cases[] = {{0.5, 0.0, false}, {0.5, 0.5, true}, {0.25, 0.9, true}, {1.0, 0.3, true}};
     for (const auto& c : cases) {
         const auto drawn = vertices_added(
@@ -237,12 +251,10 @@ TEST_F(DrawKit, FillHighlightAndShineFollowTheFraction) {
         EXPECT_NEAR((highlight.min.y + highlight.max.y) / 2, inner_top + 1 + 0.5f, 1e-3f) << "a pixel below the top";
         EXPECT_NEAR(highlight.max.y - highlight.min.y, 1.5f, 1e-3f) << "thickness";
 
-        const Bounds shine = bounds_of(inside, [](ImU32 col) {
-            return col == palette::bar_shine_peak || col == palette::bar_shine_edge;
-        });
+        const Bounds shine = bounds_of(
+            inside, [](ImU32 col) { return col == palette::bar_shine_peak || col == palette::bar_shine_edge; });
         EXPECT_EQ(shine.count > 0, c.shine) << "fraction " << c.fraction << ", phase " << c.shine_phase;
-        if (shine.count == 0)
-            continue;
+        if (shine.count == 0) continue;
         const float sx = inner_left - 60 + (fill_end - inner_left + 60) * static_cast<float>(c.shine_phase);
         EXPECT_NEAR(shine.min.x, std::max(sx, inner_left), 1e-2f);
         EXPECT_NEAR(shine.max.x, std::min(sx + 60, fill_end), 1e-2f);
@@ -253,7 +265,8 @@ TEST_F(DrawKit, FillHighlightAndShineFollowTheFraction) {
     }
 }
 
-TEST_F(DrawKit, DiamondPointsRunTopRightBottomLeft) {
+TEST_F(DrawKit, DiamondPointsRunTopRightBottomLeft)
+{
     exact_geometry();
     const struct {
         ImVec2 centre;
@@ -272,35 +285,34 @@ TEST_F(DrawKit, DiamondPointsRunTopRightBottomLeft) {
     }
 }
 
-TEST_F(DrawKit, DiamondOutlineIsAClosedStroke) {
+TEST_F(DrawKit, DiamondOutlineIsAClosedStroke)
+{
     const ImVec2 c(200, 300);
     const float half = 8, thickness = 1.5f;
     const ImVec2 points[] = {ImVec2(c.x, c.y - half), ImVec2(c.x + half, c.y), ImVec2(c.x, c.y + half),
                              ImVec2(c.x - half, c.y)};
     const auto reference =
         vertices_added(list, [&] { list->AddPolyline(points, 4, palette::text_dim, ImDrawFlags_Closed, thickness); });
-    const auto drawn =
-        vertices_added(list, [&] { draw_diamond_outline(list, c, half, palette::text_dim, thickness); });
+    const auto drawn = vertices_added(list, [&] { draw_diamond_outline(list, c, half, palette::text_dim, thickness); });
     EXPECT_TRUE(same_vertices(drawn, reference));
 }
 
-TEST_F(DrawKit, CardTicksSitInsideEachCorner) {
+TEST_F(DrawKit, CardTicksSitInsideEachCorner)
+{
     const struct {
         ImVec2 p_min, p_max;
         float scale;
     } cases[] = {{ImVec2(28, 134), ImVec2(412, 736), 1.0f}, {ImVec2(56, 268), ImVec2(900, 1000), 2.0f}};
     for (const auto& c : cases) {
         const float k = c.scale;
-        const auto vertices =
-            vertices_added(list, [&] { draw_card(list, c.p_min, c.p_max, k, palette::hairline); });
+        const auto vertices = vertices_added(list, [&] { draw_card(list, c.p_min, c.p_max, k, palette::hairline); });
         const std::vector<ImU32> order = {palette::card_fill, palette::hairline, palette::gold};
         EXPECT_EQ(colour_runs(vertices), order) << "fill, border, then the ticks";
 
         const ImVec2 corners[] = {c.p_min, ImVec2(c.p_max.x, c.p_min.y), ImVec2(c.p_min.x, c.p_max.y), c.p_max};
         int near_corner[4] = {};
         for (const ImDrawVert& v : vertices) {
-            if (rgb_of(v.col) != rgb_of(palette::gold))
-                continue;
+            if (rgb_of(v.col) != rgb_of(palette::gold)) continue;
             // A tick is an L from 3K to 10K inside the corner, 2K thick, give or take the pixel of anti-aliasing
             // and the half pixel the library adds to line ends.
             bool placed = false;
@@ -314,14 +326,13 @@ TEST_F(DrawKit, CardTicksSitInsideEachCorner) {
             }
             EXPECT_TRUE(placed) << "tick vertex at " << v.pos.x << "," << v.pos.y;
         }
-        for (int i = 0; i < 4; ++i)
-            EXPECT_GT(near_corner[i], 0) << "corner " << i;
+        for (int i = 0; i < 4; ++i) EXPECT_GT(near_corner[i], 0) << "corner " << i;
     }
 }
 
 // One frame with a button at (100, 100), 200 x 50, after the given input.
-template <typename Input>
-bool button_frame(bool primary, bool enabled, Input&& input) {
+template <typename Input> bool button_frame(bool primary, bool enabled, Input&& input)
+{
     input(ImGui::GetIO());
     HeadlessImGui::new_frame();
     HeadlessImGui::begin_canvas();
@@ -332,7 +343,8 @@ bool button_frame(bool primary, bool enabled, Input&& input) {
     return clicked;
 }
 
-TEST(DrawButton, ReportsAClickOnlyWhenEnabled) {
+TEST(DrawButton, ReportsAClickOnlyWhenEnabled)
+{
     const struct {
         bool primary, enabled, expected;
     } cases[] = {{true, true, true}, {false, true, true}, {true, false, false}, {false, false, false}};
@@ -348,7 +360,8 @@ TEST(DrawButton, ReportsAClickOnlyWhenEnabled) {
     }
 }
 
-TEST(DrawButton, UsesItsThemeAndTheDisabledAlpha) {
+TEST(DrawButton, UsesItsThemeAndTheDisabledAlpha)
+{
     HeadlessImGui imgui;
     const float disabled = ImGui::GetStyle().DisabledAlpha;
     const struct {
@@ -377,4 +390,4 @@ TEST(DrawButton, UsesItsThemeAndTheDisabledAlpha) {
     EXPECT_TRUE(imgui.errors.empty()) << "pushes and pops are balanced: " << imgui.errors.front();
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,8 @@
 // Owns one context for the lifetime of a test. The renderer flag for dynamic textures is set so the font atlas
 // needs no legacy build step; nobody uploads the texture, which drawing into lists does not need.
 struct HeadlessImGui {
-    explicit HeadlessImGui(ImVec2 display = ImVec2(1280, 800), float ui_scale = 1.0f) {
+    explicit HeadlessImGui(ImVec2 display = ImVec2(1280, 800), float ui_scale = 1.0f)
+    {
         IMGUI_CHECKVERSION();
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
@@ -45,7 +46,8 @@ struct HeadlessImGui {
     static void end_frame() { ImGui::Render(); }
 
     // Opens a full-screen window without decoration whose draw list the test can fill.
-    static ImDrawList* begin_canvas(const char* name = "canvas") {
+    static ImDrawList* begin_canvas(const char* name = "canvas")
+    {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
         ImGui::Begin(name, nullptr,
@@ -56,21 +58,28 @@ struct HeadlessImGui {
 };
 
 // Without anti-aliasing every vertex lies exactly on the shape's outline, which makes positions comparable.
-inline void no_anti_aliasing(ImDrawList* list) {
-    list->Flags &= ~(ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex |
-                     ImDrawListFlags_AntiAliasedFill);
+inline void no_anti_aliasing(ImDrawList* list)
+{
+    list->Flags &=
+        ~(ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex | ImDrawListFlags_AntiAliasedFill);
 }
 
 // The vertices one drawing call appended to a list.
-template <typename Draw>
-std::vector<ImDrawVert> vertices_added(ImDrawList* list, Draw&& draw) {
+template <typename Draw> std::vector<ImDrawVert> vertices_added(ImDrawList* list, Draw&& draw)
+{
     const int before = list->VtxBuffer.Size;
     draw();
     return std::vector<ImDrawVert>(list->VtxBuffer.Data + before, list->VtxBuffer.Data + list->VtxBuffer.Size);
 }
 
-inline ImU32 rgb_of(ImU32 colour) { return colour & 0x00FFFFFFu; }
-inline uint32_t alpha_of(ImU32 colour) { return colour >> 24; }
+inline ImU32 rgb_of(ImU32 colour)
+{
+    return colour & 0x00FFFFFFu;
+}
+inline uint32_t alpha_of(ImU32 colour)
+{
+    return colour >> 24;
+}
 
 struct Bounds {
     ImVec2 min{1e30f, 1e30f};
@@ -79,12 +88,11 @@ struct Bounds {
 };
 
 // Bounding box of the vertices whose colour satisfies `keep`.
-template <typename Keep>
-Bounds bounds_of(const std::vector<ImDrawVert>& vertices, Keep&& keep) {
+template <typename Keep> Bounds bounds_of(const std::vector<ImDrawVert>& vertices, Keep&& keep)
+{
     Bounds b;
     for (const ImDrawVert& v : vertices) {
-        if (!keep(v.col))
-            continue;
+        if (!keep(v.col)) continue;
         b.min.x = v.pos.x < b.min.x ? v.pos.x : b.min.x;
         b.min.y = v.pos.y < b.min.y ? v.pos.y : b.min.y;
         b.max.x = v.pos.x > b.max.x ? v.pos.x : b.max.x;
@@ -94,16 +102,16 @@ Bounds bounds_of(const std::vector<ImDrawVert>& vertices, Keep&& keep) {
     return b;
 }
 
-inline Bounds bounds_of_colour(const std::vector<ImDrawVert>& vertices, ImU32 colour) {
+inline Bounds bounds_of_colour(const std::vector<ImDrawVert>& vertices, ImU32 colour)
+{
     return bounds_of(vertices, [colour](ImU32 c) { return c == colour; });
 }
 
-inline bool same_vertices(const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b) {
-    if (a.size() != b.size())
-        return false;
+inline bool same_vertices(const std::vector<ImDrawVert>& a, const std::vector<ImDrawVert>& b)
+{
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].pos.x != b[i].pos.x || a[i].pos.y != b[i].pos.y || a[i].col != b[i].col)
-            return false;
+        if (a[i].pos.x != b[i].pos.x || a[i].pos.y != b[i].pos.y || a[i].col != b[i].col) return false;
     }
     return true;
 }

@@ -10,36 +10,43 @@
 
 namespace {
 
-const char* status_name(StepStatus status) {
+const char* status_name(StepStatus status)
+{
     switch (status) {
-    case StepStatus::Pending: return "Pending";
-    case StepStatus::Current: return "Current";
-    case StepStatus::Done: return "Done";
-    case StepStatus::FailedHere: return "FailedHere";
+    case StepStatus::Pending:
+        return "Pending";
+    case StepStatus::Current:
+        return "Current";
+    case StepStatus::Done:
+        return "Done";
+    case StepStatus::FailedHere:
+        return "FailedHere";
     }
     return "?";
 }
 
-ProgressModel model_with_steps(std::vector<std::string> ids) {
+ProgressModel model_with_steps(std::vector<std::string> ids)
+{
     ProgressModel model;
-    for (std::string& id : ids)
-        model.steps.push_back({id, "Label of " + id});
+    for (std::string& id : ids) model.steps.push_back({id, "Label of " + id});
     return model;
 }
 
-ProgressModel six_step_model() {
+ProgressModel six_step_model()
+{
     return model_with_steps({"check", "tools", "update", "translate", "compile", "finish"});
 }
 
 constexpr StatusFallbacks monitor_fallbacks{"Working...", "Waiting..."};
 constexpr StatusFallbacks setup_fallbacks{"Working...", "Starting..."};
 
-TEST(StepStatus, FollowsTheRuleOrder) {
+TEST(StepStatus, FollowsTheRuleOrder)
+{
     using S = StepStatus;
     const struct {
         BuildState state;
         int32_t current;
-        std::vector<StepStatus> expected;  // one per step of a six-step build
+        std::vector<StepStatus> expected; // one per step of a six-step build
     } cases[] = {
         {BuildState::Running, -1, {S::Pending, S::Pending, S::Pending, S::Pending, S::Pending, S::Pending}},
         {BuildState::Running, 0, {S::Current, S::Pending, S::Pending, S::Pending, S::Pending, S::Pending}},
@@ -65,16 +72,17 @@ TEST(StepStatus, FollowsTheRuleOrder) {
     }
 }
 
-TEST(RailPitch, IsCappedInTallWindowsAndShrinksInShortOnes) {
+TEST(RailPitch, IsCappedInTallWindowsAndShrinksInShortOnes)
+{
     const struct {
         float scale;
         float card_top, card_bottom;
         int steps;
         float expected;
     } cases[] = {
-        {1.0f, 134.0f, 1536.0f, 6, 54.0f},              // tall window: capped at 54K
-        {2.0f, 268.0f, 2672.0f, 6, 108.0f},             // the cap scales with K
-        {1.0f, 134.0f, 460.0f - 64.0f, 6, 202.0f / 6},  // short window: (262 - 60) / 6
+        {1.0f, 134.0f, 1536.0f, 6, 54.0f},             // tall window: capped at 54K
+        {2.0f, 268.0f, 2672.0f, 6, 108.0f},            // the cap scales with K
+        {1.0f, 134.0f, 460.0f - 64.0f, 6, 202.0f / 6}, // short window: (262 - 60) / 6
         {1.5f, 201.0f, 600.0f, 6, (399.0f - 90.0f) / 6},
         {1.0f, 134.0f, 636.0f, 1, 54.0f},
         {1.0f, 134.0f, 636.0f, 12, 442.0f / 12},
@@ -85,13 +93,14 @@ TEST(RailPitch, IsCappedInTallWindowsAndShrinksInShortOnes) {
     }
 }
 
-TEST(StepCentre, AdvancesByThePitchFromTheFirstStep) {
+TEST(StepCentre, AdvancesByThePitchFromTheFirstStep)
+{
     const struct {
         float card_top;
         int index;
         float pitch;
         float scale;
-        float expected;  // card_top + 58K + i x pitch + 0.5 fs
+        float expected; // card_top + 58K + i x pitch + 0.5 fs
     } cases[] = {
         {134.0f, 0, 54.0f, 1.0f, 134.0f + 58.0f + 10.0f},
         {134.0f, 5, 54.0f, 1.0f, 134.0f + 58.0f + 270.0f + 10.0f},
@@ -102,17 +111,18 @@ TEST(StepCentre, AdvancesByThePitchFromTheFirstStep) {
         EXPECT_FLOAT_EQ(step_centre_y(c.card_top, c.index, c.pitch, c.scale), c.expected) << "step " << c.index;
 }
 
-TEST(CurrentMarker, PulsesBetweenNineAndTwelve) {
-    const double quarter = std::acos(0.0) / 4;  // 4T = pi/2
+TEST(CurrentMarker, PulsesBetweenNineAndTwelve)
+{
+    const double quarter = std::acos(0.0) / 4; // 4T = pi/2
     const struct {
         double time;
         float expected;
     } cases[] = {{0.0, 10.5f}, {quarter, 12.0f}, {3 * quarter, 9.0f}, {2 * quarter, 10.5f}};
-    for (const auto& c : cases)
-        EXPECT_NEAR(current_marker_half(c.time), c.expected, 1e-5f) << "T " << c.time;
+    for (const auto& c : cases) EXPECT_NEAR(current_marker_half(c.time), c.expected, 1e-5f) << "T " << c.time;
 }
 
-TEST(PercentText, TruncatesAndIsAbsentWithoutAFraction) {
+TEST(PercentText, TruncatesAndIsAbsentWithoutAFraction)
+{
     const struct {
         double fraction;
         const char* expected;
@@ -120,11 +130,11 @@ TEST(PercentText, TruncatesAndIsAbsentWithoutAFraction) {
         {0.999, "99%"}, {1.0, "100%"}, {0.0, "0%"}, {0.5, "50%"}, {0.0099, "0%"},
         {0.01, "1%"},   {-1.0, ""},    {-0.5, ""},  {-1e-9, ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(percent_text(c.fraction), c.expected) << c.fraction;
+    for (const auto& c : cases) EXPECT_EQ(percent_text(c.fraction), c.expected) << c.fraction;
 }
 
-TEST(PanelTitle, IsTheCurrentLabelOrStarting) {
+TEST(PanelTitle, IsTheCurrentLabelOrStarting)
+{
     ProgressModel model = six_step_model();
     const struct {
         int32_t current;
@@ -148,13 +158,15 @@ struct StatsCase {
     const char* values[3];
 };
 
-ProgressModel at_step(ProgressModel model, int32_t current, bool started = true) {
+ProgressModel at_step(ProgressModel model, int32_t current, bool started = true)
+{
     model.current_step = current;
     model.started = started;
     return model;
 }
 
-ProgressModel compiling(int32_t done, int32_t total, double eta) {
+ProgressModel compiling(int32_t done, int32_t total, double eta)
+{
     ProgressModel model = at_step(six_step_model(), 4);
     model.done_count = done;
     model.total_count = total;
@@ -163,48 +175,80 @@ ProgressModel compiling(int32_t done, int32_t total, double eta) {
     return model;
 }
 
-ProgressModel with_status(ProgressModel model, const char* text) {
+ProgressModel with_status(ProgressModel model, const char* text)
+{
     model.status_text = text;
     return model;
 }
 
-TEST(PanelStatistics, ShowsWhatTheStateCallsFor) {
+TEST(PanelStatistics, ShowsWhatTheStateCallsFor)
+{
     const StatsCase cases[] = {
-        {"monitor before the start event", ProgressModel{}, monitor_fallbacks,
-         {"STATUS", "", "THIS STEP"}, {"Waiting...", "", "-"}},
-        {"setup before the start event", at_step(six_step_model(), -1, false), setup_fallbacks,
-         {"STATUS", "", "THIS STEP"}, {"Starting...", "", "-"}},
-        {"started, no status text", at_step(six_step_model(), 0), monitor_fallbacks,
-         {"STATUS", "", "THIS STEP"}, {"Working...", "", "step 1 of 6"}},
-        {"started, no step yet", at_step(six_step_model(), -1), setup_fallbacks,
-         {"STATUS", "", "THIS STEP"}, {"Working...", "", "-"}},
-        {"status text wins over the fallback", with_status(at_step(six_step_model(), 2), "Unpacking"),
-         monitor_fallbacks, {"STATUS", "", "THIS STEP"}, {"Unpacking", "", "step 3 of 6"}},
-        {"compile step without a total", compiling(0, 0, 120), monitor_fallbacks,
-         {"STATUS", "", "THIS STEP"}, {"Compiling", "", "step 5 of 6"}},
-        {"compile step, no estimate yet", compiling(30, 120, -1), monitor_fallbacks,
-         {"BUILD STEPS", "TIME LEFT", "THIS STEP"}, {"30 of 120", "estimating...", "step 5 of 6"}},
-        {"compile step, under a minute", compiling(119, 120, 59.99), setup_fallbacks,
-         {"BUILD STEPS", "TIME LEFT", "THIS STEP"}, {"119 of 120", "under a minute", "step 5 of 6"}},
-        {"compile step, long estimate", compiling(1, 4000, 3660), monitor_fallbacks,
-         {"BUILD STEPS", "TIME LEFT", "THIS STEP"}, {"1 of 4000", "about 1 h 01 min", "step 5 of 6"}},
-        {"an id that only looks like compile", with_status(at_step(model_with_steps({"Compile"}), 0), "x"),
-         monitor_fallbacks, {"STATUS", "", "THIS STEP"}, {"x", "", "step 1 of 1"}},
+        {"monitor before the start event",
+         ProgressModel{},
+         monitor_fallbacks,
+         {"STATUS", "", "THIS STEP"},
+         {"Waiting...", "", "-"}},
+        {"setup before the start event",
+         at_step(six_step_model(), -1, false),
+         setup_fallbacks,
+         {"STATUS", "", "THIS STEP"},
+         {"Starting...", "", "-"}},
+        {"started, no status text",
+         at_step(six_step_model(), 0),
+         monitor_fallbacks,
+         {"STATUS", "", "THIS STEP"},
+         {"Working...", "", "step 1 of 6"}},
+        {"started, no step yet",
+         at_step(six_step_model(), -1),
+         setup_fallbacks,
+         {"STATUS", "", "THIS STEP"},
+         {"Working...", "", "-"}},
+        {"status text wins over the fallback",
+         with_status(at_step(six_step_model(), 2), "Unpacking"),
+         monitor_fallbacks,
+         {"STATUS", "", "THIS STEP"},
+         {"Unpacking", "", "step 3 of 6"}},
+        {"compile step without a total",
+         compiling(0, 0, 120),
+         monitor_fallbacks,
+         {"STATUS", "", "THIS STEP"},
+         {"Compiling", "", "step 5 of 6"}},
+        {"compile step, no estimate yet",
+         compiling(30, 120, -1),
+         monitor_fallbacks,
+         {"BUILD STEPS", "TIME LEFT", "THIS STEP"},
+         {"30 of 120", "estimating...", "step 5 of 6"}},
+        {"compile step, under a minute",
+         compiling(119, 120, 59.99),
+         setup_fallbacks,
+         {"BUILD STEPS", "TIME LEFT", "THIS STEP"},
+         {"119 of 120", "under a minute", "step 5 of 6"}},
+        {"compile step, long estimate",
+         compiling(1, 4000, 3660),
+         monitor_fallbacks,
+         {"BUILD STEPS", "TIME LEFT", "THIS STEP"},
+         {"1 of 4000", "about 1 h 01 min", "step 5 of 6"}},
+        {"an id that only looks like compile",
+         with_status(at_step(model_with_steps({"Compile"}), 0), "x"),
+         monitor_fallbacks,
+         {"STATUS", "", "THIS STEP"},
+         {"x", "", "step 1 of 1"}},
     };
     for (const StatsCase& c : cases) {
         const PanelStatistics stats = panel_statistics(c.model, c.fallbacks);
         for (std::size_t i = 0; i < 3; ++i) {
             const bool shown = c.labels[i][0] != '\0';
             EXPECT_EQ(stats[i].shown, shown) << c.name << ", column " << i;
-            if (!shown || !stats[i].shown)
-                continue;
+            if (!shown || !stats[i].shown) continue;
             EXPECT_STREQ(stats[i].label, c.labels[i]) << c.name << ", column " << i;
             EXPECT_EQ(stats[i].value, c.values[i]) << c.name << ", column " << i;
         }
     }
 }
 
-TEST(CompiledList, BelongsToTheCompileStepWhateverTheTotal) {
+TEST(CompiledList, BelongsToTheCompileStepWhateverTheTotal)
+{
     const struct {
         const char* name;
         ProgressModel model;
@@ -216,11 +260,11 @@ TEST(CompiledList, BelongsToTheCompileStepWhateverTheTotal) {
         {"no current step", at_step(six_step_model(), -1), false},
         {"after the last step", at_step(six_step_model(), 6), false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(shows_compiled_list(c.model), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(shows_compiled_list(c.model), c.expected) << c.name;
 }
 
-TEST(CompiledList, RowsStopAboveTheCardBottom) {
+TEST(CompiledList, RowsStopAboveTheCardBottom)
+{
     // K = 1: fs = 20; row r's top is y3 + 24 + 25 r, i.e. 324, 349, 374, 399, 424, 449 for y3 = 300; a row is drawn
     // while its top is above card_bottom - 30.
     const struct {
@@ -228,14 +272,12 @@ TEST(CompiledList, RowsStopAboveTheCardBottom) {
         float card_bottom;
         int expected;
     } cases[] = {
-        {6, 1000.0f, 6},  // room for all
-        {3, 1000.0f, 3},  // only as many as there are
-        {0, 1000.0f, 0},
-        {6, 429.5f, 4},  // row 3's top 399 is above 399.5
-        {6, 428.5f, 3},  // and not above 398.5
-        {6, 354.5f, 1},  // the first row needs the same room
-        {6, 353.5f, 0},
-        {6, 100.0f, 0},
+        {6, 1000.0f, 6},                 // room for all
+        {3, 1000.0f, 3},                 // only as many as there are
+        {0, 1000.0f, 0}, {6, 429.5f, 4}, // row 3's top 399 is above 399.5
+        {6, 428.5f, 3},                  // and not above 398.5
+        {6, 354.5f, 1},                  // the first row needs the same room
+        {6, 353.5f, 0},  {6, 100.0f, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(compiled_rows_shown(c.files, 300.0f, c.card_bottom, 1.0f), c.expected)
@@ -245,12 +287,13 @@ TEST(CompiledList, RowsStopAboveTheCardBottom) {
     EXPECT_EQ(compiled_rows_shown(6, 300.0f, compiled_row_top(300.0f, 3, 1.0f) + 30.0f, 1.0f), 3);
 }
 
-TEST(CompiledList, RowPositionsFollowTheScale) {
+TEST(CompiledList, RowPositionsFollowTheScale)
+{
     const struct {
         float y3;
         int row;
         float scale;
-        float expected;  // y3 + 1.2 fs + r x 1.25 fs
+        float expected; // y3 + 1.2 fs + r x 1.25 fs
     } cases[] = {
         {300.0f, 0, 1.0f, 324.0f},
         {300.0f, 5, 1.0f, 449.0f},
@@ -260,4 +303,4 @@ TEST(CompiledList, RowPositionsFollowTheScale) {
         EXPECT_NEAR(compiled_row_top(c.y3, c.row, c.scale), c.expected, 1e-3f) << "row " << c.row;
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,8 @@ namespace {
 
 constexpr StatusFallbacks monitor_fallbacks{"Working...", "Waiting..."};
 
-ProgressModel six_steps(BuildState state, int32_t current) {
+ProgressModel six_steps(BuildState state, int32_t current)
+{
     ProgressModel model;
     for (const char* id : {"check", "tools", "update", "translate", "compile", "finish"})
         model.steps.push_back({id, std::string("Step ") + id});
@@ -27,24 +28,30 @@ ProgressModel six_steps(BuildState state, int32_t current) {
     return model;
 }
 
-std::vector<ImDrawVert> all_vertices(const ImDrawList* list) {
+std::vector<ImDrawVert> all_vertices(const ImDrawList* list)
+{
     return std::vector<ImDrawVert>(list->VtxBuffer.begin(), list->VtxBuffer.end());
 }
 
-ImDrawList* frame_list() { return ImGui::FindWindowByName("frame")->DrawList; }
+ImDrawList* frame_list()
+{
+    return ImGui::FindWindowByName("frame")->DrawList;
+}
 
 // Vertices of one colour whose position lies inside a rectangle.
-int count_in(const std::vector<ImDrawVert>& vertices, ImU32 colour, ImVec2 min, ImVec2 max) {
+int count_in(const std::vector<ImDrawVert>& vertices, ImU32 colour, ImVec2 min, ImVec2 max)
+{
     return static_cast<int>(std::count_if(vertices.begin(), vertices.end(), [&](const ImDrawVert& v) {
         return v.col == colour && v.pos.x >= min.x && v.pos.x <= max.x && v.pos.y >= min.y && v.pos.y <= max.y;
     }));
 }
 
-TEST(WindowFrame, LayoutFollowsTheWindowAndTheScale) {
+TEST(WindowFrame, LayoutFollowsTheWindowAndTheScale)
+{
     const struct {
         ImVec2 display;
         float k;
-        float rail_width;  // max(0.3 x width, 260K)
+        float rail_width; // max(0.3 x width, 260K)
     } cases[] = {
         {ImVec2(1120, 700), 1.0f, 336.0f},
         {ImVec2(800, 600), 1.0f, 260.0f},
@@ -82,7 +89,8 @@ TEST(WindowFrame, LayoutFollowsTheWindowAndTheScale) {
     }
 }
 
-TEST(WindowFrame, LeavesEveryStackAsItFoundIt) {
+TEST(WindowFrame, LeavesEveryStackAsItFoundIt)
+{
     HeadlessImGui imgui;
     HeadlessImGui::new_frame();
     const ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -114,7 +122,8 @@ TEST(WindowFrame, LeavesEveryStackAsItFoundIt) {
     EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
 }
 
-TEST(WindowFrame, AlertTurnsTheMainCardBorderRed) {
+TEST(WindowFrame, AlertTurnsTheMainCardBorderRed)
+{
     for (bool alert : {false, true}) {
         HeadlessImGui imgui;
         HeadlessImGui::new_frame();
@@ -130,12 +139,13 @@ TEST(WindowFrame, AlertTurnsTheMainCardBorderRed) {
     }
 }
 
-TEST(WindowFrame, RailMarksStepsByStatus) {
+TEST(WindowFrame, RailMarksStepsByStatus)
+{
     const struct {
         const char* name;
         ProgressModel model;
         bool show_steps;
-        bool red, current, pending, done;  // which marks the rail shows
+        bool red, current, pending, done; // which marks the rail shows
     } cases[] = {
         {"running at step 3", six_steps(BuildState::Running, 2), true, false, true, true, true},
         {"no step yet", six_steps(BuildState::Running, -1), true, false, false, true, false},
@@ -164,9 +174,13 @@ TEST(WindowFrame, RailMarksStepsByStatus) {
 }
 
 // Top of the progress bar the panel drew into the child's list (drawn without anti-aliasing).
-float bar_top(const std::vector<ImDrawVert>& vertices) { return bounds_of_colour(vertices, palette::bar_track).min.y; }
+float bar_top(const std::vector<ImDrawVert>& vertices)
+{
+    return bounds_of_colour(vertices, palette::bar_track).min.y;
+}
 
-TEST(ProgressPanel, PercentageOnlyWithAFraction) {
+TEST(ProgressPanel, PercentageOnlyWithAFraction)
+{
     for (double fraction : {-1.0, 0.0, 0.42, 1.0}) {
         HeadlessImGui imgui;
         HeadlessImGui::new_frame();
@@ -190,7 +204,8 @@ TEST(ProgressPanel, PercentageOnlyWithAFraction) {
     }
 }
 
-TEST(ProgressPanel, LeavesTheCursorBelowTheList) {
+TEST(ProgressPanel, LeavesTheCursorBelowTheList)
+{
     const struct {
         float k;
         bool compiling;
@@ -211,7 +226,8 @@ TEST(ProgressPanel, LeavesTheCursorBelowTheList) {
     }
 }
 
-TEST(ProgressPanel, CompiledRowsStopAboveTheCardBottom) {
+TEST(ProgressPanel, CompiledRowsStopAboveTheCardBottom)
+{
     // The per-row diamond's vertex count, measured on a scratch list.
     int per_diamond = 0;
     {
@@ -235,8 +251,7 @@ TEST(ProgressPanel, CompiledRowsStopAboveTheCardBottom) {
         HeadlessImGui imgui(ImVec2(1280, c.height), 1.0f);
         HeadlessImGui::new_frame();
         ProgressModel model = six_steps(BuildState::Running, 4);
-        for (int i = 0; i < c.files; ++i)
-            model.recent_files.push_back("unit_" + std::to_string(i) + ".c");
+        for (int i = 0; i < c.files; ++i) model.recent_files.push_back("unit_" + std::to_string(i) + ".c");
         const FrameLayout layout = begin_window_frame(model, 1.0f, FrameOptions{});
         no_anti_aliasing(ImGui::GetWindowDrawList());
         draw_progress_panel(model, layout, 1.0f, 0.0, monitor_fallbacks);
@@ -261,4 +276,4 @@ TEST(ProgressPanel, CompiledRowsStopAboveTheCardBottom) {
     EXPECT_EQ(drawn_rows.back(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -91,7 +91,7 @@ std::string event_line(const Command& command, double t)
         add_key(line, "steps");
         line += '[';
         {
-            const std::vector<StepSpec> steps = command.steps ? *command.steps : default_steps();
+            const std::vector<ScenarioStep> steps = command.steps ? *command.steps : default_steps();
             for (std::size_t i = 0; i < steps.size(); ++i) {
                 if (i > 0) line += ',';
                 line += "{\"id\":" + json_string(steps[i].id) + ",\"label\":" + json_string(steps[i].label) + "}";

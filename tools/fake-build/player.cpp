@@ -28,6 +28,7 @@ void print_line(std::FILE* stream, const std::string& text)
 void pause_seconds(double seconds)
 {
     if (!(seconds > 0)) return;
+    if (seconds > 1e6) seconds = 1e6;  // a tiny CFT_FAKE_SPEED must not overflow the nanoseconds
     SDL_DelayNS(static_cast<Uint64>(seconds * 1e9));
 }
 
@@ -242,8 +243,10 @@ int play_scenario(const std::vector<Command>& commands, const PlayContext& conte
 int run_sleeper(const std::string& self_path, bool spawn_one)
 {
     if (spawn_one) {
-        SDL_Process* child =
-            self_path.empty() ? nullptr : start_process({self_path, "--fake-sleeper"}, SDL_PROCESS_STDIO_INHERITED, false);
+        SDL_Process* child = nullptr;
+        if (!self_path.empty()) {
+            child = start_process({self_path, "--fake-sleeper"}, SDL_PROCESS_STDIO_INHERITED, false);
+        }
         // A pid of 0 tells the parent that this failed.
         print_line(stdout, std::to_string(child ? process_id(child) : 0));
         if (child) SDL_DestroyProcess(child);

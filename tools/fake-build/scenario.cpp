@@ -246,7 +246,7 @@ bool parse_arguments(CommandKind kind, std::string_view name, const std::vector<
         if (!check_tokens(tokens, name, 0, {"log", "steps"}, error)) return false;
         text_option(tokens, "log", command.log);
         if (const Token* token = find_option(tokens, "steps")) {
-            std::vector<StepSpec> steps;
+            std::vector<ScenarioStep> steps;
             for (const std::string& item : split(token->value, ',')) {
                 std::size_t colon = item.find(':');
                 if (colon == std::string::npos) {
@@ -409,7 +409,7 @@ Scenario parse_scenario(std::string_view text)
     return scenario;
 }
 
-std::vector<StepSpec> default_steps()
+std::vector<ScenarioStep> default_steps()
 {
     return {
         {"check", "Checking your files"},

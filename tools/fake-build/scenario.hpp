@@ -27,11 +27,11 @@ enum class CommandKind {
     Monitor,
 };
 
-struct StepSpec {
+struct ScenarioStep {
     std::string id;
     std::string label;
 
-    bool operator==(const StepSpec&) const = default;
+    bool operator==(const ScenarioStep&) const = default;
 };
 
 // One scenario line. Optional members that stay empty are left out of the event they describe.
@@ -42,7 +42,7 @@ struct Command {
     std::optional<std::string> id;                    // step, progress, units
     std::optional<std::string> text;                  // print, eprint, error, raw, raw-nolf; progress "text"
     std::optional<std::string> log;                   // start "log"
-    std::optional<std::vector<StepSpec>> steps;       // start "steps"; empty optional: the six default steps
+    std::optional<std::vector<ScenarioStep>> steps;       // start "steps"; empty optional: the six default steps
     std::optional<double> fraction;                   // progress
     std::optional<int64_t> done;                      // progress
     std::optional<int64_t> total;                     // progress; units (always set there)
@@ -71,7 +71,7 @@ bool parse_scenario_line(std::string_view line, int line_number, std::optional<C
 Scenario parse_scenario(std::string_view text);
 
 // The six steps a build goes through, with the labels the setup shows.
-std::vector<StepSpec> default_steps();
+std::vector<ScenarioStep> default_steps();
 
 // What the built-in scenario (no scenario file) needs to know about its run.
 struct DefaultRunInfo {
