@@ -13,10 +13,14 @@ if(CMAKE_CROSSCOMPILING)
     add_library(GTest::gtest_main ALIAS gtest_main)
   endif()
   set(CFT_TEST_LABELS unit wine)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/tests/wine/wine-run.sh)
 else()
   find_package(GTest REQUIRED)
   set(CFT_TEST_LABELS unit)
 endif()
+
+# One Wine prefix for every test that runs a Windows program, created by the first of them.
+set(CFT_WINE_PREFIX "${PROJECT_SOURCE_DIR}/build/wineprefix" CACHE PATH "Wine prefix of the tests")
 
 # cft_unit_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, registered with CTest under <name>.
 function(cft_unit_test name)
@@ -25,5 +29,6 @@ function(cft_unit_test name)
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
   cft_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${CFT_TEST_LABELS}" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES LABELS "${CFT_TEST_LABELS}" TIMEOUT 300
+    ENVIRONMENT "CFT_WINE_PREFIX=${CFT_WINE_PREFIX}")
 endfunction()

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "progress/events.hpp"
+#include "reference_events.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -632,5 +633,99 @@ TEST_P(EventStreamTest, PiecewiseReadingMatchesOneRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EventStreamTest, ::testing::Range<uint32_t>(1, 9));
+
+// --- The line reader and the plain value-tree reading agree, also on lines the script never writes -------------------
+
+// One of the ways a line can differ from what the build script writes: escaped keys and values, duplicate keys,
+// stray whitespace, nested values under unknown keys, nesting at the depth limit, damaged or cut bytes.
+std::string mutate(std::string line, std::mt19937& rng)
+{
+    auto pick = [&](const std::vector<std::string>& options) { return options[rng() % options.size()]; };
+    auto replace_first = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = line.find(from);
+        if (at != std::string::npos) line.replace(at, from.size(), to);
+    };
+    const std::size_t brace = line.find('{');
+    const std::size_t position = line.empty() ? 0 : rng() % line.size();
+    switch (rng() % 11) {
+    case 0:
+        replace_first(pick({"\"type\"", "\"id\"", "\"files\"", "\"t\"", "\"done\"", "\"steps\"", "\"text\""}),
+                      pick({"\"typ\\u0065\"", "\"\\u0069d\"", "\"fil\\u0065s\"", "\"\\u0074\"", "\"d\\one\""}));
+        break;
+    case 1:
+        if (brace != std::string::npos) {
+            line.insert(brace + 1, pick({"\"id\":\"check\",", "\"type\":\"done\",", "\"files\":7,", "\"t\":5,",
+                                         "\"t\":null,", "\"text\":[\"a\"],", "\"done\":\"3\","}));
+        }
+        break;
+    case 2: {
+        const std::size_t last = line.rfind('}');
+        if (last != std::string::npos) {
+            line.insert(last,
+                        pick({",\"type\":\"error\"", ",\"id\":\"finish\"", ",\"files\":[\"late\"]", ",\"t\":1e9"}));
+        }
+        break;
+    }
+    case 3:
+        line.insert(position, pick({" ", "\t", "\r\n", "\n ", "\f"}));
+        break;
+    case 4:
+        if (brace != std::string::npos)
+            line.insert(brace + 1, "\"x\":{\"a\":[1,{\"b\":null}],\"c\":\"\\u00e9\\\"q\"},");
+        break;
+    case 5:
+        if (!line.empty())
+            line[position] = pick({"\"", "\\", "{", "}", "[", "]", ",", ":", " ", "0", "e", "x", "\x00", "\xff"})[0];
+        break;
+    case 6:
+        if (!line.empty()) line.erase(position, 1);
+        break;
+    case 7:
+        line.resize(position);
+        break;
+    case 8:
+        if (brace != std::string::npos) {
+            const std::size_t depth = json_max_depth - 2 + rng() % 3; // around the limit, counting the event's object
+            line.insert(brace + 1, "\"deep\":" + std::string(depth, '[') + std::string(depth, ']') + ",");
+        }
+        break;
+    case 9:
+        replace_first("\"files\":[", "\"files\":[[1,2],{\"a\":\"b\"},\"\\u0041\",true,");
+        break;
+    default:
+        replace_first(pick({"\"compile\"", "\"progress\"", "\"check\""}),
+                      pick({"\"comp\\u0069le\"", "\"progr\\u0065ss\"", "\"\\u0063heck\""}));
+        break;
+    }
+    return line;
+}
+
+class LineReaderAgreementTest : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(LineReaderAgreementTest, SameModelAsTheValueTree)
+{
+    const std::string stream = random_event_stream(GetParam());
+    std::mt19937 rng(GetParam() + 100u);
+    ProgressModel walked = make_setup_model();
+    ProgressModel reference = make_setup_model();
+    std::size_t begin = 0;
+    while (begin < stream.size()) {
+        const std::size_t line_feed = std::min(stream.find('\n', begin), stream.size());
+        const std::string original = stream.substr(begin, line_feed - begin);
+        begin = line_feed + 1;
+        for (int variant = 0; variant < 4; ++variant) {
+            std::string line = original;
+            for (int i = 0; i < variant; ++i) line = mutate(line, rng);
+            apply(walked, line);
+            const std::vector<char> bytes(line.begin(), line.end());
+            reference_apply_line(reference, bytes.data(), bytes.data() + bytes.size());
+            ASSERT_TRUE(same_model(walked, reference))
+                << "after the line: " << line << "\nwalked: " << ::testing::PrintToString(walked)
+                << "\nreference: " << ::testing::PrintToString(reference);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LineReaderAgreementTest, ::testing::Range<uint32_t>(1, 9));
 
 } // namespace
