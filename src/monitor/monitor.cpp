@@ -49,6 +49,8 @@ void take_focus_if_pending(MonitorState& state)
 {
     if (!state.focus_pending) return;
     ImGui::SetKeyboardFocusHere();
+    // The focus API leaves the navigation cursor hidden, and a hidden cursor ignores Enter: show it.
+    ImGui::SetNavCursorVisible(true);
     state.focus_pending = false;
 }
 

@@ -6,3 +6,6 @@
 // True while a process with this id exists. A process that exists but may not be inspected counts as running;
 // any other failure counts as gone.
 bool process_is_running(int32_t pid);
+
+// This process's id, as other programs see it.
+int32_t current_process_id();

@@ -3,9 +3,16 @@
 #include <cerrno>
 #include <csignal>
 
+#include <unistd.h>
+
 bool process_is_running(int32_t pid)
 {
     if (pid <= 0) return false;  // kill() would address a process group
     if (kill(static_cast<pid_t>(pid), 0) == 0) return true;
     return errno == EPERM;  // exists, but belongs to someone else
+}
+
+int32_t current_process_id()
+{
+    return static_cast<int32_t>(getpid());
 }

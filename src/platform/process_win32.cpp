@@ -11,3 +11,8 @@ bool process_is_running(int32_t pid)
     CloseHandle(process);
     return wait == WAIT_TIMEOUT;
 }
+
+int32_t current_process_id()
+{
+    return static_cast<int32_t>(GetCurrentProcessId());
+}

@@ -20,7 +20,23 @@ struct JsonValue {
 
     // First member with exactly this key; the shared Null when there is none or this is not an Object.
     const JsonValue& member(const char* key) const;
+
+    // Declared here and defaulted below, once the type is complete: clang with libstdc++ cannot otherwise
+    // instantiate std::pair<std::string, JsonValue> inside JsonValue's own implicit members.
+    JsonValue();
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+    ~JsonValue();
 };
+
+inline JsonValue::JsonValue() = default;
+inline JsonValue::JsonValue(const JsonValue&) = default;
+inline JsonValue::JsonValue(JsonValue&&) noexcept = default;
+inline JsonValue& JsonValue::operator=(const JsonValue&) = default;
+inline JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
+inline JsonValue::~JsonValue() = default;
 
 // Deeper nesting than this fails the parse instead of exhausting the stack (events nest three levels).
 inline constexpr int json_max_depth = 64;

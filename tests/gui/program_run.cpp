@@ -30,6 +30,8 @@ pid_t spawn(const std::vector<std::string>& argv, const ProgramRun& run, const s
     if (!run.working_folder.empty() && chdir(run.working_folder.c_str()) != 0) _exit(126);
     const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, 2);
+    const int out = open("/dev/null", O_WRONLY);  // build output would only clutter the test log
+    if (out >= 0) dup2(out, 1);
     std::vector<char*> raw;
     for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
     raw.push_back(nullptr);

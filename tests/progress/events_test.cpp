@@ -15,7 +15,7 @@
 
 namespace {
 
-void apply(ProgressModel& model, const std::string& line)
+void apply_line(ProgressModel& model, const std::string& line)
 {
     // A copy of exactly the line's bytes, so that reading past its end shows under ASan.
     const std::vector<char> bytes(line.begin(), line.end());
@@ -295,6 +295,42 @@ const std::vector<LineCase> line_cases = {
      true,
      {R"({"type":"step","id":"a","t":"999"})"},
      [](ProgressModel& m) { on_step(m, 0); }},
+    {"first_of_duplicate_keys_wins",
+     true,
+     {R"({"type":"step","id":"a","id":"compile","type":"done"})",
+      R"({"type":"progress","id":"a","done":1,"done":2,"files":["x"],"files":["y"],"t":101,"t":500})"},
+     [](ProgressModel& m) {
+         on_step(m, 0);
+         m.done_count = 1;
+         m.recent_files = {"x"};
+         m.last_event_time = 101;
+     }},
+    {"escaped_keys_and_values",
+     true,
+     {R"({"typ\u0065":"st\u0065p","\u0069d":"c\u006fmpile"})"},
+     [](ProgressModel& m) { on_step(m, 1); }},
+    {"escaped_file_names",
+     true,
+     {R"({"type":"progress","id":"a","files":["\u00e9.c","a\"b"]})"},
+     [](ProgressModel& m) {
+         on_step(m, 0);
+         m.recent_files = {"a\"b", "\xC3\xA9.c"};
+     }},
+    {"nested_values_under_unknown_keys",
+     true,
+     {R"({"x":{"type":"done","a":[1,{"b":[]}]},"type":"step","id":"a","y":[["files"]]})"},
+     [](ProgressModel& m) { on_step(m, 0); }},
+    {"damaged_lines_drop_whole_and_trailing_bytes_do_not_count",
+     true,
+     {R"({"type":"done","play":"p","x":[1,})",
+      R"({"type":"done","play":"p"} )"
+      "\x01",
+      R"({"type":"done","t":1e400x})"},
+     [](ProgressModel& m) {
+         m.state = BuildState::Done;
+         m.current_step = 3;
+         m.play_path = "p";
+     }},
     {"type_is_case_sensitive", true, {R"({"type":"Done"})", R"({"type":"STEP","id":"a"})"}, [](ProgressModel&) {}},
     {"lines_that_are_no_event",
      true,
@@ -325,10 +361,10 @@ TEST_P(LineCaseTest, AppliesAsExpected)
     ProgressModel model;
     ProgressModel expected;
     if (c.after_start) {
-        apply(model, start_line);
+        apply_line(model, start_line);
         expected = started_model();
     }
-    for (const std::string& line : c.lines) apply(model, line);
+    for (const std::string& line : c.lines) apply_line(model, line);
     c.expect(expected);
     EXPECT_EQ(model, expected);
 }
@@ -716,7 +752,7 @@ TEST_P(LineReaderAgreementTest, SameModelAsTheValueTree)
         for (int variant = 0; variant < 4; ++variant) {
             std::string line = original;
             for (int i = 0; i < variant; ++i) line = mutate(line, rng);
-            apply(walked, line);
+            apply_line(walked, line);
             const std::vector<char> bytes(line.begin(), line.end());
             reference_apply_line(reference, bytes.data(), bytes.data() + bytes.size());
             ASSERT_TRUE(same_model(walked, reference))

@@ -213,6 +213,45 @@ TEST_P(JsonCaseTest, ParsesAsExpected)
     EXPECT_EQ(result.consumed, c.consumed);
 }
 
+// The pieces that walk a line without building it must take every input exactly as the full parse does.
+TEST_P(JsonCaseTest, SkippingAndStringViewsAgreeWithParsing)
+{
+    const JsonCase& c = GetParam();
+    const std::vector<char> bytes(c.input.begin(), c.input.end());
+    const char* end = bytes.data() + bytes.size();
+
+    const char* cursor = bytes.data();
+    ASSERT_EQ(skip_json_value(cursor, end, 0), c.ok);
+    if (c.ok) {
+        EXPECT_EQ(static_cast<std::size_t>(cursor - bytes.data()), c.consumed);
+    }
+
+    if (!c.input.empty() && c.input[0] == '"') {
+        const Parsed parsed = parse(c.input);
+        std::string storage;
+        std::string_view text;
+        cursor = bytes.data();
+        ASSERT_EQ(read_json_string(cursor, end, storage, text), parsed.ok);
+        if (parsed.ok) {
+            EXPECT_EQ(text, parsed.value.text);
+            EXPECT_EQ(static_cast<std::size_t>(cursor - bytes.data()), parsed.consumed);
+        }
+    }
+}
+
+TEST(JsonDepth, LimitCountsTheContainersAroundTheCursor)
+{
+    const std::string nested = std::string(10, '[') + std::string(10, ']');
+    for (const int depth : {0, json_max_depth - 10, json_max_depth - 9, json_max_depth}) {
+        const bool fits = depth + 10 <= json_max_depth;
+        const char* cursor = nested.data();
+        JsonValue value;
+        EXPECT_EQ(parse_json_value(cursor, nested.data() + nested.size(), value, depth), fits) << depth;
+        cursor = nested.data();
+        EXPECT_EQ(skip_json_value(cursor, nested.data() + nested.size(), depth), fits) << depth;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, JsonCaseTest, ::testing::ValuesIn(json_cases),
                          [](const ::testing::TestParamInfo<JsonCase>& p) { return std::string(p.param.name); });
 

@@ -1,0 +1,300 @@
+// The build monitor as a user sees it: the real program on prepared events files (and on a live cft-fake-build),
+// judged by the colours at the places where the layout puts the step markers, the main card's border and the bar.
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "program_run.hpp"
+#include "ui/panel_logic.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The window frame at the base size (ui_scale 1): cards from y 134 to 636, the rail from x 28 to 364, the main
+// card from x 386 to 1092, its content from x 416 and 646 wide.
+constexpr float card_top = 134.0f;
+constexpr float card_bottom = 636.0f;
+constexpr float marker_x = 60.0f;
+constexpr int main_card_left = 386;
+constexpr int content_left = 416;
+constexpr int content_right = 416 + 646;
+
+enum class Marker { Pending, Current, Done, Failed };
+
+const char* marker_name(Marker m)
+{
+    switch (m) {
+    case Marker::Pending: return "pending";
+    case Marker::Current: return "current";
+    case Marker::Done: return "done";
+    case Marker::Failed: return "failed";
+    }
+    return "?";
+}
+
+struct Screen {
+    SDL_Surface* surface = nullptr;
+    ~Screen() { SDL_DestroySurface(surface); }
+
+    SDL_Color at(int x, int y) const
+    {
+        SDL_Color c{};
+        SDL_ReadSurfacePixel(surface, x, y, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+};
+
+bool is_gold(SDL_Color c)
+{
+    return c.r > 180 && c.g > 140 && c.b < 140;
+}
+bool is_red(SDL_Color c)
+{
+    return c.r > 160 && c.g < 110 && c.b < 110;
+}
+bool is_bar_fill(SDL_Color c)  // dark gold to gold, perhaps brightened by the shine
+{
+    return c.r > 150 && c.g > 100 && c.r > c.b + 60;
+}
+
+// A filled diamond covers the point 6 px right of its centre; the current step's outline (half 9 to 12) leaves
+// it dark around its small inner diamond.
+Marker marker_at(const Screen& screen, float cx, float cy)
+{
+    const SDL_Color centre = screen.at(static_cast<int>(cx), static_cast<int>(cy));
+    const SDL_Color side = screen.at(static_cast<int>(cx) + 6, static_cast<int>(cy));
+    if (is_red(centre)) return Marker::Failed;
+    if (!is_gold(centre)) return Marker::Pending;
+    return is_gold(side) ? Marker::Done : Marker::Current;
+}
+
+std::vector<Marker> rail_markers(const Screen& screen, int steps)
+{
+    const float pitch = rail_pitch(card_top, card_bottom, steps, 1.0f);
+    std::vector<Marker> markers;
+    for (int i = 0; i < steps; ++i) markers.push_back(marker_at(screen, marker_x, step_centre_y(card_top, i, pitch, 1.0f)));
+    return markers;
+}
+
+std::string describe(const std::vector<Marker>& markers)
+{
+    std::string text;
+    for (Marker m : markers) text += std::string(marker_name(m)) + " ";
+    return text;
+}
+
+// The main card's left border, a hairline normally and red after a failure.
+bool main_border_is_red(const Screen& screen)
+{
+    for (int x = main_card_left - 1; x <= main_card_left + 1; ++x)
+        if (is_red(screen.at(x, 400))) return true;
+    return false;
+}
+
+// The first row of the main card whose left part is bar fill all along (text never is); -1 when there is none.
+int bar_row(const Screen& screen)
+{
+    for (int y = static_cast<int>(card_top); y < static_cast<int>(card_bottom); ++y) {
+        bool fill = true;
+        for (int x = content_left + 6; x < content_left + 200 && fill; x += 7) fill = is_bar_fill(screen.at(x, y));
+        if (fill) return y;
+    }
+    return -1;
+}
+
+double now_seconds()
+{
+    return static_cast<double>(std::time(nullptr));
+}
+
+std::string start_event(double t)
+{
+    std::ostringstream line;
+    line << std::fixed << R"({"type":"start","t":)" << t << R"(,"log":"C:\\CFT\\build\\log.txt","steps":[)"
+         << R"({"id":"check","label":"Checking your files"},{"id":"tools","label":"Getting the build tools"},)"
+         << R"({"id":"update","label":"Unpacking update 1.5.0"},)"
+         << R"({"id":"translate","label":"Translating the game's code to C"},)"
+         << R"({"id":"compile","label":"Compiling the game"},{"id":"finish","label":"Finishing the game folder"}]})"
+         << "\n";
+    return line.str();
+}
+
+std::string step_event(const char* id, double t)
+{
+    std::ostringstream line;
+    line << std::fixed << R"({"type":"step","id":")" << id << R"(","t":)" << t << "}\n";
+    return line.str();
+}
+
+class MonitorScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::exists(program_under_test())) << program_under_test() << " was not built";
+        folder = make_temp_folder("cft-monitor-screens-");
+        events = folder / "build-events.jsonl";
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    void write_events(const std::string& text) { std::ofstream(events, std::ios::binary) << text; }
+
+    // Runs the monitor on the events file until its screenshot and loads that.
+    void shoot(Screen& screen, int32_t pid = 0)
+    {
+        const fs::path shot = folder / "shot.bmp";
+        ProgramRun run;
+        run.args = {"--events", events.string(), "--pid", std::to_string(pid)};
+        run.env = {{"CFT_BUILD_UI_SCREENSHOT", shot.string()}};
+        run.working_folder = folder.string();
+        const ProgramResult result = run_program(run);
+        ASSERT_FALSE(result.timed_out);
+        ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+        screen.surface = SDL_LoadBMP(shot.string().c_str());
+        ASSERT_NE(screen.surface, nullptr) << "no screenshot";
+        ASSERT_EQ(screen.surface->w, 1120);
+        ASSERT_EQ(screen.surface->h, 700);
+        const fs::path keep = fs::path(::testing::TempDir()) /
+                              (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bmp");
+        fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
+    }
+
+    fs::path folder;
+    fs::path events;
+};
+
+TEST_F(MonitorScreensTest, WaitingForTheStartShowsNoSteps)
+{
+    Screen screen;
+    shoot(screen);
+    for (Marker m : rail_markers(screen, 6)) EXPECT_EQ(m, Marker::Pending) << "no marker before the start event";
+    EXPECT_FALSE(main_border_is_red(screen));
+}
+
+TEST_F(MonitorScreensTest, RunningCompileStepMarksDoneCurrentAndPendingSteps)
+{
+    const double t0 = now_seconds() - 900;
+    std::string text = start_event(t0);
+    const char* ids[] = {"check", "tools", "update", "translate", "compile"};
+    for (int i = 0; i < 5; ++i) text += step_event(ids[i], t0 + 60 * (i + 1));
+    text += R"({"type":"progress","id":"compile","t":)" + std::to_string(t0 + 890) +
+            R"(,"fraction":0.42,"done":1260,"total":3000,"eta":1500,"text":"Compiling",)"
+            R"("files":["src/a.c","src/b.c","src/c.c","src/d.c","src/e.c"]})" "\n";
+    write_events(text);
+    Screen screen;
+    shoot(screen);
+
+    const std::vector<Marker> expected{Marker::Done, Marker::Done, Marker::Done, Marker::Done, Marker::Current,
+                                       Marker::Pending};
+    EXPECT_EQ(rail_markers(screen, 6), expected) << describe(rail_markers(screen, 6));
+    EXPECT_FALSE(main_border_is_red(screen));
+    const int bar = bar_row(screen);
+    ASSERT_GE(bar, 0) << "no bar fill in the main card";
+    const int fill_end = content_left + 3 + static_cast<int>((content_right - content_left - 6) * 0.42);
+    EXPECT_TRUE(is_bar_fill(screen.at(fill_end - 8, bar + 8)));
+    EXPECT_FALSE(is_bar_fill(screen.at(fill_end + 8, bar + 8))) << "the fill runs past 42%";
+    EXPECT_FALSE(is_bar_fill(screen.at(content_right - 8, bar + 8)));
+}
+
+TEST_F(MonitorScreensTest, DoneShowsEveryStepDoneAndAFullBar)
+{
+    const double t0 = now_seconds() - 1800;
+    write_events(start_event(t0) + step_event("compile", t0 + 100) +
+                 R"({"type":"done","t":)" + std::to_string(t0 + 1500) +
+                 R"(,"play":"C:\\CFT\\Jogar no PC\\cft.exe","folder":"C:\\CFT\\Jogar no PC"})" "\n");
+    Screen screen;
+    shoot(screen);
+    for (Marker m : rail_markers(screen, 6)) EXPECT_EQ(m, Marker::Done) << describe(rail_markers(screen, 6));
+    EXPECT_FALSE(main_border_is_red(screen));
+    const int bar = bar_row(screen);
+    ASSERT_GE(bar, 0) << "no bar on the success screen";
+    EXPECT_TRUE(is_bar_fill(screen.at(content_right - 8, bar + 8))) << "the bar is not full";
+}
+
+TEST_F(MonitorScreensTest, FailureAtTheThirdStepIsRedThereAndOnTheCard)
+{
+    const double t0 = now_seconds() - 300;
+    write_events(start_event(t0) + step_event("check", t0 + 1) + step_event("tools", t0 + 2) +
+                 step_event("update", t0 + 3) +
+                 R"({"type":"error","t":)" + std::to_string(t0 + 200) + R"(,"text":"The update package is damaged."})"
+                 "\n");
+    Screen screen;
+    shoot(screen);
+    const std::vector<Marker> expected{Marker::Done, Marker::Done, Marker::Failed, Marker::Pending, Marker::Pending,
+                                       Marker::Pending};
+    EXPECT_EQ(rail_markers(screen, 6), expected) << describe(rail_markers(screen, 6));
+    EXPECT_TRUE(main_border_is_red(screen));
+}
+
+TEST_F(MonitorScreensTest, KilledBuildIsVanishedAtItsStep)
+{
+    if (runs_under_wine()) GTEST_SKIP() << "the watched pid is a Linux process";
+    const char* fake_build = std::getenv("CFT_FAKE_BUILD");
+    ASSERT_NE(fake_build, nullptr);
+    const fs::path scenario = folder / "scenario.txt";
+    std::ofstream(scenario) << "start\nstep check\nstep tools\nstep update\nstep translate\nhang\n";
+
+    ProgramRun run;
+    run.env = {{"CFT_EVENTS", events.string()}, {"CFT_FAKE_SCENARIO", scenario.string()}};
+    const int pid = start_command({fake_build}, run);
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream in(events);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("translate") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+
+    Screen screen;
+    shoot(screen, pid);
+    const std::vector<Marker> expected{Marker::Done, Marker::Done, Marker::Done, Marker::Failed, Marker::Pending,
+                                       Marker::Pending};
+    EXPECT_EQ(rail_markers(screen, 6), expected) << describe(rail_markers(screen, 6));
+    EXPECT_TRUE(main_border_is_red(screen));
+}
+
+TEST_F(MonitorScreensTest, FollowsALiveBuildToItsSuccessScreen)
+{
+    if (runs_under_wine()) GTEST_SKIP() << "cft-fake-build starts the native monitor";
+    const char* fake_build = std::getenv("CFT_FAKE_BUILD");
+    ASSERT_NE(fake_build, nullptr);
+    // The script starts the monitor itself, then builds for about half a second; the screenshot comes after
+    // 60 frames of at least 33 ms, when the monitor must have seen the done event.
+    const fs::path scenario = folder / "scenario.txt";
+    std::ofstream(scenario) << "start\nmonitor\nstep check\nsleep 50\nstep tools\nsleep 50\nstep update\n"
+                               "step translate\nunits compile total=40 per=5 every=40\nstep finish\nsleep 50\n"
+                               "done play=/nonexistent/cft folder=/nonexistent\n";
+    const fs::path shot = folder / "shot.bmp";
+    ProgramRun run;
+    run.program = fake_build;
+    run.env = {{"CFT_EVENTS", events.string()},
+               {"CFT_FAKE_SCENARIO", scenario.string()},
+               {"CFT_MONITOR", program_under_test()},
+               {"CFT_BUILD_UI_SCREENSHOT", shot.string()}};
+    const ProgramResult build = run_program(run);
+    ASSERT_EQ(build.exit_code, 0) << build.stderr_text;
+    for (int i = 0; i < 1500 && !fs::exists(shot); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the BMP is written in one go, then the exit
+    Screen screen;
+    screen.surface = SDL_LoadBMP(shot.string().c_str());
+    ASSERT_NE(screen.surface, nullptr) << "the monitor left no screenshot";
+    for (Marker m : rail_markers(screen, 6)) EXPECT_EQ(m, Marker::Done) << describe(rail_markers(screen, 6));
+    const int bar = bar_row(screen);
+    ASSERT_GE(bar, 0);
+    EXPECT_TRUE(is_bar_fill(screen.at(content_right - 8, bar + 8))) << "no full bar: not the success screen";
+    EXPECT_FALSE(main_border_is_red(screen));
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// The end screens take the keyboard: the first button has the focus, so Enter acts at once.
+#include <gtest/gtest.h>
+
+#include "../ui/headless_imgui.hpp"
+#include "monitor/monitor.hpp"
+
+namespace {
+
+void run_frame(MonitorState& state)
+{
+    HeadlessImGui::new_frame();
+    draw_monitor(state, 1.0f, ImGui::GetTime());
+    HeadlessImGui::end_frame();
+}
+
+void press_enter(MonitorState& state)
+{
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, true);
+    run_frame(state);
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_Enter, false);
+    run_frame(state);
+}
+
+MonitorState ended_monitor(BuildState ending)
+{
+    MonitorState state = make_monitor_state("unused.jsonl", 0);
+    state.model.started = true;
+    state.model.steps = {{"a", "Alpha"}, {"b", "Beta"}};
+    state.model.current_step = 1;
+    state.model.state = ending;
+    return state;
+}
+
+class MonitorKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override { ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard; }
+    HeadlessImGui imgui{ImVec2(1120, 700)};
+};
+
+TEST_F(MonitorKeyboardTest, EnterOnTheSuccessScreenPlays)
+{
+    MonitorState state = ended_monitor(BuildState::Done);  // no play path: Play can only fail
+    run_frame(state);
+    EXPECT_FALSE(state.focus_pending) << "Play took the focus";
+    run_frame(state);
+    press_enter(state);
+    EXPECT_EQ(state.play_error, "The game could not be started from here: start it from ");
+    EXPECT_FALSE(state.close_requested) << "a failed Play keeps the monitor open";
+    EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
+}
+
+TEST_F(MonitorKeyboardTest, EnterOnTheFailureScreenCloses)
+{
+    for (BuildState ending : {BuildState::Failed, BuildState::Vanished}) {
+        MonitorState state = ended_monitor(ending);
+        run_frame(state);
+        run_frame(state);
+        EXPECT_FALSE(state.close_requested);
+        press_enter(state);
+        EXPECT_TRUE(state.close_requested) << static_cast<int>(ending);
+    }
+    EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
+}
+
+TEST_F(MonitorKeyboardTest, WhileRunningNothingTakesTheFocus)
+{
+    MonitorState state = ended_monitor(BuildState::Running);
+    run_frame(state);
+    run_frame(state);
+    EXPECT_TRUE(state.focus_pending) << "kept for the end screen";
+    press_enter(state);
+    EXPECT_FALSE(state.close_requested);
+    EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
+}
+
+}  // namespace
