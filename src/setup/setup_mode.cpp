@@ -1,6 +1,20 @@
 #include "setup/setup_mode.hpp"
 
+#include <algorithm>
+
+#include "progress/durations.hpp"
 #include "setup/setup_folder.hpp"
+#include "ui/window_frame.hpp"
+
+namespace {
+
+constexpr const char* subtitle = "Build the PC version from your own copy of the game";
+constexpr const char* footer_building =
+    "Closing this window stops the build; building again continues where it stopped. Details: build\\setup-build.log";
+constexpr const char* footer_idle =
+    "No administrator rights needed. Your files are read where they are; nothing of the game is in this program.";
+
+}  // namespace
 
 bool init_setup(SetupState& state, std::string& message)
 {
@@ -12,8 +26,27 @@ bool init_setup(SetupState& state, std::string& message)
     return true;
 }
 
-bool setup_frame(SetupState&, SDL_Window*, float, bool quit_requested)
+FrameOptions setup_frame_options(const SetupState& state, double now)
 {
+    FrameOptions options;
+    options.subtitle = subtitle;
+    options.header_note = state.release;
+    if (state.screen == SetupScreen::Building && state.model.started)
+        options.header_note = "Elapsed  " + format_duration(std::max(0.0, now - state.model.start_time));
+    options.show_steps = true;
+    options.alert = state.screen == SetupScreen::Stopped;
+    return options;
+}
+
+const char* setup_footer(const SetupState& state)
+{
+    return state.screen == SetupScreen::Building ? footer_building : footer_idle;
+}
+
+bool setup_frame(SetupState& state, SDL_Window*, float scale, bool quit_requested)
+{
+    begin_window_frame(state.model, scale, setup_frame_options(state, wall_clock_now()));
+    end_window_frame(setup_footer(state));
     return !quit_requested;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "progress/events.hpp"
+#include "ui/window_frame.hpp"
 
 struct SDL_Window;
 
@@ -41,6 +42,10 @@ bool init_setup(SetupState& state, std::string& message);
 
 // One frame of setup; returns whether to keep running (setup decides itself how to answer a close request).
 bool setup_frame(SetupState& state, SDL_Window* window, float scale, bool quit_requested);
+
+// The window frame's texts and flags for the current screen.
+FrameOptions setup_frame_options(const SetupState& state, double now);
+const char* setup_footer(const SetupState& state);
 
 // True while a build runs (the screenshot count pauses meanwhile).
 bool is_building(const SetupState& state);

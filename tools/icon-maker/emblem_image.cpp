@@ -11,53 +11,33 @@
 
 namespace {
 
-// The software renderer's blending on a transparent black target leaves premultiplied colour behind
-// (dst = src x a + dst x (1 - a), alpha accumulating the same way); PNG and BMP want straight alpha.
-std::uint8_t unpremultiply(std::uint32_t channel, std::uint32_t alpha)
-{
-    if (alpha == 0) return 0;
-    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
-}
+// The software renderer truncates every vertex to whole pixels, which bends a 16 px shield visibly. Drawing at 8
+// times the size and averaging 8 x 8 blocks keeps the shapes true to 1/8 px; Dear ImGui's fringes still smooth the
+// large drawing.
+constexpr int supersample = 8;
 
-void copy_surface(const SDL_Surface* surface, RgbaImage& image)
-{
-    image.width = surface->w;
-    image.height = surface->h;
-    image.pixels.assign(static_cast<std::size_t>(surface->w) * surface->h * 4, 0);
-    std::uint8_t* out = image.pixels.data();
-    for (int y = 0; y < surface->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
-                                                                 static_cast<std::ptrdiff_t>(y) * surface->pitch);
-        for (int x = 0; x < surface->w; ++x) {
-            const std::uint32_t argb = row[x]; // SDL_PIXELFORMAT_ARGB8888 is a native-endian 32-bit value
-            const std::uint32_t a = argb >> 24;
-            *out++ = unpremultiply((argb >> 16) & 0xFF, a);
-            *out++ = unpremultiply((argb >> 8) & 0xFF, a);
-            *out++ = unpremultiply(argb & 0xFF, a);
-            *out++ = static_cast<std::uint8_t>(a);
-        }
-    }
-}
+// Truncation moves vertices left and up by half a pixel on average; this shift makes it act as rounding.
+constexpr float truncation_bias = 0.5f;
 
 // One Dear ImGui frame that draws the emblem into the background list and renders it through the SDL_Renderer
 // backend, which also uploads the font atlas (the white pixel every shape samples) on its first use.
-void draw_frame(SDL_Renderer* renderer, int px)
+void draw_frame(SDL_Renderer* renderer, int side, float scale, const EmblemPlacement& place)
 {
     ImGuiContext* context = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    io.DisplaySize = ImVec2(static_cast<float>(px), static_cast<float>(px));
+    io.DisplaySize = ImVec2(static_cast<float>(side), static_cast<float>(side));
     io.DeltaTime = 1.0f / 60.0f;
-    // Thin lines would otherwise be anti-aliased by bilinear sampling of baked atlas strips, which the software
-    // renderer does not filter; geometry fringes look the same everywhere.
+    // Thin lines would otherwise be smoothed by bilinear sampling of strips baked into the atlas, which the
+    // software renderer does not filter; geometry fringes work the same for every line.
     ImGui::GetStyle().AntiAliasedLinesUseTex = false;
     ImGui_ImplSDLRenderer3_Init(renderer);
 
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui::NewFrame();
-    const EmblemPlacement place = emblem_placement(px);
-    draw_emblem(ImGui::GetBackgroundDrawList(), ImVec2(place.centre_x, place.centre_y), place.size, 1.0f);
+    const ImVec2 centre(place.centre_x * scale + truncation_bias, place.centre_y * scale + truncation_bias);
+    draw_emblem(ImGui::GetBackgroundDrawList(), centre, place.size * scale, 1.0f);
     ImGui::Render();
     ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
 
@@ -65,11 +45,44 @@ void draw_frame(SDL_Renderer* renderer, int px)
     ImGui::DestroyContext(context);
 }
 
+// Averages each factor x factor block of the drawing into one pixel. The software renderer's blending on a
+// transparent black target leaves premultiplied colour behind (dst = src x a + dst x (1 - a), alpha accumulating
+// the same way), which is what averaging needs; PNG and BMP want straight alpha, so the mean is divided by its alpha.
+void downsample(const SDL_Surface* surface, int factor, RgbaImage& image)
+{
+    image.width = surface->w / factor;
+    image.height = surface->h / factor;
+    image.pixels.assign(static_cast<std::size_t>(image.width) * image.height * 4, 0);
+    const std::uint32_t samples = static_cast<std::uint32_t>(factor * factor);
+    std::uint8_t* out = image.pixels.data();
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            std::uint32_t sum[4] = {0, 0, 0, 0}; // a, r, g, b
+            for (int sy = 0; sy < factor; ++sy) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(
+                    static_cast<const std::uint8_t*>(surface->pixels) +
+                    static_cast<std::ptrdiff_t>(y * factor + sy) * surface->pitch);
+                for (int sx = 0; sx < factor; ++sx) {
+                    const std::uint32_t argb = row[x * factor + sx]; // ARGB8888: one native-endian 32-bit value
+                    for (int c = 0; c < 4; ++c) sum[c] += (argb >> (24 - 8 * c)) & 0xFF;
+                }
+            }
+            const std::uint32_t alpha_sum = sum[0];
+            for (int c = 1; c < 4; ++c) {
+                *out++ = static_cast<std::uint8_t>(
+                    alpha_sum == 0 ? 0 : std::min<std::uint32_t>(255, (sum[c] * 255 + alpha_sum / 2) / alpha_sum));
+            }
+            *out++ = static_cast<std::uint8_t>((alpha_sum + samples / 2) / samples);
+        }
+    }
+}
+
 } // namespace
 
 bool render_emblem_image(int px, RgbaImage& image, std::string& error)
 {
-    SDL_Surface* surface = SDL_CreateSurface(px, px, SDL_PIXELFORMAT_ARGB8888);
+    const int side = px * supersample;
+    SDL_Surface* surface = SDL_CreateSurface(side, side, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) {
         error = SDL_GetError();
         return false;
@@ -84,11 +97,11 @@ bool render_emblem_image(int px, RgbaImage& image, std::string& error)
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
     bool ok = SDL_RenderClear(renderer);
     if (ok) {
-        draw_frame(renderer, px);
+        draw_frame(renderer, side, static_cast<float>(supersample), emblem_placement(px));
         ok = SDL_FlushRenderer(renderer);
     }
     if (ok) {
-        copy_surface(surface, image);
+        downsample(surface, supersample, image);
     } else {
         error = SDL_GetError();
     }
