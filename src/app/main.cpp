@@ -10,6 +10,7 @@
 
 #include "app/launch_options.hpp"
 #include "app/ui_loop.hpp"
+#include "app/window_icon.hpp"
 #include "app/window_metrics.hpp"
 #include "setup/setup_mode.hpp"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
     SDL_Window* window =
         SDL_CreateWindow(texts.window_title, window_metrics.base_width, window_metrics.base_height, flags);
     if (window == nullptr) return fail_start();
+    set_window_icon(window);
 
     const float display_scale = clamp_display_scale(SDL_GetWindowDisplayScale(window));
     SDL_Rect usable{};

@@ -104,8 +104,9 @@ struct EventField {
 // Reused from line to line so that its buffers are not allocated anew; texts are views into the line.
 struct EventLine {
     EventField fields[KeyCount];
-    // The last names of "files" in a ring: only the newest few can survive in recent_files.
-    std::string files[recent_files_limit];
+    // The last names of "files" in a ring: only the newest few can survive in recent_files. Views like texts.
+    std::string_view files[recent_files_limit];
+    std::string file_storage[recent_files_limit];
     std::size_t file_count = 0;
     JsonValue steps;
     JsonValue scalar; // numbers and literals; they never own memory, so resetting three fields makes it fresh
@@ -128,7 +129,8 @@ struct EventLine {
 };
 
 // The "files" array, the cursor on its '['. The same grammar as any array; an entry that is no string stands for an
-// empty name.
+// empty name. The array sits inside the line's object (depth 1), its entries one level deeper.
+static_assert(json_max_depth >= 2, "an event line nests at least two containers");
 bool read_files(const char*& cursor, const char* end, EventLine& line)
 {
     ++cursor;
@@ -140,14 +142,12 @@ bool read_files(const char*& cursor, const char* end, EventLine& line)
     for (;;) {
         skip_json_whitespace(cursor, end);
         if (cursor == end) return false;
-        std::string& name = line.files[line.file_count++ % recent_files_limit];
+        const std::size_t slot = line.file_count++ % recent_files_limit;
+        line.files[slot] = std::string_view();
         if (*cursor == '"') {
-            std::string_view text;
-            if (!read_json_string(cursor, end, name, text)) return false;
-            if (text.data() != name.data()) name.assign(text); // no escape: text is a view of the line
-        } else {
-            name.clear();
-            if (!skip_json_value(cursor, end, 2)) return false;
+            if (!read_json_string(cursor, end, line.file_storage[slot], line.files[slot])) return false;
+        } else if (!skip_json_value(cursor, end, 2)) {
+            return false;
         }
         skip_json_whitespace(cursor, end);
         if (cursor == end) return false;
@@ -301,7 +301,7 @@ void apply_progress(ProgressModel& model, EventLine& line)
         // Each name goes to the front and the queue keeps the newest few: the ring holds the last names, oldest first.
         const std::size_t kept = line.file_count < recent_files_limit ? line.file_count : recent_files_limit;
         for (std::size_t i = line.file_count - kept; i < line.file_count; ++i) {
-            model.recent_files.push_front(std::move(line.files[i % recent_files_limit]));
+            model.recent_files.emplace_front(line.files[i % recent_files_limit]);
             if (model.recent_files.size() > recent_files_limit) model.recent_files.pop_back();
         }
     }

@@ -213,13 +213,20 @@ bool read_plain_decimal(const char*& cursor, const char* limit, double& out)
 
     // Up to 19 digits, leading zeros included, cannot overflow; longer ones go to strtod.
     uint64_t mantissa = 0;
+    auto read_digits = [&] {
+        for (; p != limit; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+            if (digit > 9) break;
+            mantissa = mantissa * 10 + digit;
+        }
+    };
     const char* digits = p;
-    for (; p != limit && is_digit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    read_digits();
     std::ptrdiff_t count = p - digits;
     int exponent = 0;
     if (p != limit && *p == '.') {
         const char* fraction = ++p;
-        for (; p != limit && is_digit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        read_digits();
         count += p - fraction;
         exponent = -static_cast<int>(p - fraction);
     }
@@ -254,6 +261,20 @@ bool read_plain_decimal(const char*& cursor, const char* limit, double& out)
     return true;
 }
 
+// Whatever read_plain_decimal leaves: the C library's own conversion of the first length bytes. Apart, so that the
+// common path needs no buffer.
+[[gnu::noinline]] bool read_number_with_strtod(const char*& cursor, std::size_t length, double& number)
+{
+    char buffer[65];
+    std::memcpy(buffer, cursor, length);
+    buffer[length] = '\0';
+    char* stop = buffer;
+    number = std::strtod(buffer, &stop); // classic locale: the program never changes it
+    if (stop == buffer) return false;
+    cursor += stop - buffer;
+    return true;
+}
+
 bool read_literal_or_number(const char*& cursor, const char* end, JsonValue& out)
 {
     const std::size_t remaining = static_cast<std::size_t>(end - cursor);
@@ -278,14 +299,8 @@ bool read_literal_or_number(const char*& cursor, const char* end, JsonValue& out
     // strtod sees at most 64 bytes; a longer number is cut there and the rest stays under the cursor.
     const std::size_t length = remaining < 64 ? remaining : 64;
     double number;
-    if (!read_plain_decimal(cursor, cursor + length, number)) {
-        char buffer[65];
-        std::memcpy(buffer, cursor, length);
-        buffer[length] = '\0';
-        char* stop = buffer;
-        number = std::strtod(buffer, &stop); // classic locale: the program never changes it
-        if (stop == buffer) return false;
-        cursor += stop - buffer;
+    if (!read_plain_decimal(cursor, cursor + length, number) && !read_number_with_strtod(cursor, length, number)) {
+        return false;
     }
     out.kind = JsonKind::Number;
     out.number = number;
@@ -449,11 +464,6 @@ bool read_json_scalar(const char*& cursor, const char* end, JsonValue& out)
 bool skip_json_value(const char*& cursor, const char* end, int depth)
 {
     return skip_value(cursor, end, depth);
-}
-
-bool read_json_string(const char*& cursor, const char* end, std::string& out)
-{
-    return read_string(cursor, end, out);
 }
 
 bool read_json_string(const char*& cursor, const char* end, std::string& storage, std::string_view& text)

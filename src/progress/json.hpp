@@ -52,7 +52,8 @@ bool parse_json_value(const char*& cursor, const char* end, JsonValue& out, int 
 // A literal or number right at the cursor (no whitespace skipped), read as parse_json_value reads a value that
 // starts with no quote or bracket.
 bool read_json_scalar(const char*& cursor, const char* end, JsonValue& out);
-// Reads past one value exactly as parse_json_value would (same success, same cursor), without building it.
+// Reads past one value exactly as parse_json_value would (same success and, on success, the same cursor), without
+// building it.
 bool skip_json_value(const char*& cursor, const char* end, int depth);
 // Steps over the whitespace the reader skips: space, tab, line feed and carriage return. Inline: it runs between
 // every two tokens.
@@ -60,7 +61,6 @@ inline void skip_json_whitespace(const char*& cursor, const char* end)
 {
     while (cursor != end && (*cursor == ' ' || *cursor == '\t' || *cursor == '\n' || *cursor == '\r')) ++cursor;
 }
-// One string, the cursor on its opening quote, decoded and appended to out.
-bool read_json_string(const char*& cursor, const char* end, std::string& out);
-// The same, as a view of the input when the string holds no escape, else of its decoding in storage.
+// One string, the cursor on its opening quote: a view of the input when it holds no escape, else of its decoding in
+// storage. Object keys are read the same way.
 bool read_json_string(const char*& cursor, const char* end, std::string& storage, std::string_view& text);

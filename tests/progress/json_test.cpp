@@ -43,7 +43,10 @@ std::string describe(const JsonValue& v)
     }
     case JsonKind::Array: {
         std::string out = "[";
-        for (std::size_t i = 0; i < v.items.size(); ++i) out += (i ? "," : "") + describe(v.items[i]);
+        for (std::size_t i = 0; i < v.items.size(); ++i) {
+            if (i) out += ',';
+            out += describe(v.items[i]);
+        }
         return out + "]";
     }
     case JsonKind::Object: {
@@ -52,7 +55,10 @@ std::string describe(const JsonValue& v)
             JsonValue key;
             key.kind = JsonKind::String;
             key.text = v.members[i].first;
-            out += (i ? "," : "") + describe(key) + ":" + describe(v.members[i].second);
+            if (i) out += ',';
+            out += describe(key);
+            out += ':';
+            out += describe(v.members[i].second);
         }
         return out + "}";
     }
@@ -263,8 +269,8 @@ TEST(JsonNumber, LongNumberIsCutAfter64Bytes)
     EXPECT_EQ(bare.consumed, 64u);
     EXPECT_EQ(bare.value.number, std::strtod(digits.substr(0, 64).c_str(), nullptr));
     // The rest stays under the cursor, where an enclosing array finds no comma or bracket.
-    EXPECT_FALSE(parse("[" + digits + "]").ok);
-    EXPECT_TRUE(parse("[" + digits.substr(0, 63) + "]").ok);
+    EXPECT_FALSE(parse(std::string("[") + digits + "]").ok);
+    EXPECT_TRUE(parse(std::string("[") + digits.substr(0, 63) + "]").ok);
 }
 
 // The reader must agree with strtod on every prefix, whichever way it gets there.
@@ -281,7 +287,10 @@ TEST(JsonNumber, AgreesWithStrtodOnRandomNumerals)
         std::string s;
         if (rng() % 3 == 0) s += pick("-+");
         s += digits(rng() % 4 == 0 ? 40 : 18);
-        if (rng() % 2) s += "." + digits(rng() % 4 == 0 ? 30 : 12);
+        if (rng() % 2) {
+            s += '.';
+            s += digits(rng() % 4 == 0 ? 30 : 12);
+        }
         if (rng() % 3 == 0) {
             s += pick("eE");
             if (rng() % 2) s += pick("+-");
