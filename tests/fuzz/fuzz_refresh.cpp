@@ -57,10 +57,6 @@ void expect_content(const EventReader& reader, const ProgressModel& model, std::
     check(reader.pending_bytes == content.substr(begin));
 }
 
-struct RemoveAtExit {
-    ~RemoveAtExit() { std::remove(events_path().c_str()); }
-} remove_at_exit;
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -94,5 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else
             expect_content(reader, model, content);
     }
+    // Removed after every input: libFuzzer ends the process without running static destructors.
+    std::remove(events_path().c_str());
     return 0;
 }
