@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string_view>
 
 #include "progress/json.hpp"
 
 namespace {
+
+// How much of the file one read takes.
+constexpr std::size_t refresh_slice_bytes = std::size_t{1} << 20;
 
 // The keys an event line may carry. Every other key is read past without being kept.
 enum EventKey : int { Type, T, Id, Log, Steps, Fraction, Text, Done, Total, Eta, Files, Play, Folder, KeyCount };
@@ -378,31 +380,32 @@ void refresh(EventReader& reader, ProgressModel& model)
         return;
     }
 
-    // The unfinished line and everything appended after it, in one buffer left uninitialised (a catch-up can be
-    // megabytes), read in as few calls as the stream allows.
-    const std::size_t kept = reader.pending_bytes.size();
-    const std::size_t wanted = static_cast<std::size_t>(size - reader.read_offset);
-    const std::unique_ptr<char[]> buffer(new char[kept + wanted]);
-    std::memcpy(buffer.get(), reader.pending_bytes.data(), kept);
-    std::size_t got = 0;
-    while (got < wanted) {
-        const std::size_t n = SDL_ReadIO(io, buffer.get() + kept + got, wanted - got);
-        if (n == 0) break;
-        got += n;
+    // The unfinished line and what was appended after it, a slice at a time: a catch-up applies megabytes in one
+    // call, but memory stays bounded by the slice and the longest line, however large the file has grown.
+    std::size_t wanted = static_cast<std::size_t>(size - reader.read_offset);
+    std::string& pending = reader.pending_bytes;
+    while (wanted > 0) {
+        const std::size_t kept = pending.size();
+        const std::size_t slice = wanted < refresh_slice_bytes ? wanted : refresh_slice_bytes;
+        pending.resize(kept + slice);
+        const std::size_t got = SDL_ReadIO(io, pending.data() + kept, slice);
+        pending.resize(kept + got);
+        reader.read_offset += static_cast<int64_t>(got);
+        wanted -= got;
+
+        // The kept bytes hold no line feed (they are what followed the last one), so the search starts after them.
+        const char* const stop = pending.data() + pending.size();
+        const char* line = pending.data();
+        const char* scan = line + kept;
+        while (const void* found = std::memchr(scan, '\n', static_cast<std::size_t>(stop - scan))) {
+            const char* line_feed = static_cast<const char*>(found);
+            apply_event_line(model, line, line_feed);
+            line = scan = line_feed + 1;
+        }
+        pending.erase(0, static_cast<std::size_t>(line - pending.data()));
+        if (got < slice) break;  // a short read: the rest is taken next time
     }
     SDL_CloseIO(io);
-    reader.read_offset += static_cast<int64_t>(got);
-
-    // The kept bytes hold no line feed (they are what followed the last one), so the search starts at the new ones.
-    const char* const stop = buffer.get() + kept + got;
-    const char* line = buffer.get();
-    const char* scan = line + kept;
-    while (const void* found = std::memchr(scan, '\n', static_cast<std::size_t>(stop - scan))) {
-        const char* line_feed = static_cast<const char*>(found);
-        apply_event_line(model, line, line_feed);
-        line = scan = line_feed + 1;
-    }
-    reader.pending_bytes.assign(line, stop);
 }
 
 const BuildStep* current_step_of(const ProgressModel& model)
