@@ -565,6 +565,30 @@ TEST_F(ReaderTest, UnchangedFileChangesNothing)
     EXPECT_EQ(reader.pending_bytes, reader_before.pending_bytes);
 }
 
+TEST_F(ReaderTest, CatchUpLargerThanOneReadMatchesLineByLine)
+{
+    // Several megabytes of lines of varying length, so that lines straddle every internal read boundary, and a
+    // last line still unfinished.
+    std::string text = "{\"type\":\"start\",\"t\":1,\"steps\":[{\"id\":\"compile\",\"label\":\"C\"}]}\n";
+    for (int i = 0; text.size() < 3'500'000; ++i) {
+        text += "{\"type\":\"progress\",\"id\":\"compile\",\"t\":" + std::to_string(2 + i) +
+                ",\"done\":" + std::to_string(i) + ",\"total\":999999,\"files\":[\"" +
+                std::string(static_cast<std::size_t>(i % 97), 'x') + std::to_string(i) + "\"]}\n";
+    }
+    text += "{\"type\":\"done\"";
+    write(text);
+    refresh(reader, model);
+
+    ProgressModel expected;
+    std::size_t begin = 0;
+    for (std::size_t lf; (lf = text.find('\n', begin)) != std::string::npos; begin = lf + 1)
+        apply_event_line(expected, text.data() + begin, text.data() + lf);
+    EXPECT_EQ(model, expected);
+    EXPECT_EQ(reader.read_offset, static_cast<int64_t>(text.size()));
+    EXPECT_EQ(reader.pending_bytes, text.substr(begin));
+    EXPECT_EQ(model.state, BuildState::Running) << "the unfinished done line is not applied";
+}
+
 // --- A random event stream read in random pieces ends where one read of the whole file ends ----------------------
 
 std::string random_event_stream(uint32_t seed)
