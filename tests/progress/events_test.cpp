@@ -452,6 +452,17 @@ TEST_F(ReaderTest, MissingFileChangesNothingUntilItAppears)
     EXPECT_EQ(reader.pending_bytes, "");
 }
 
+TEST_F(ReaderTest, FolderInsteadOfAFileIsReadAsNothing)
+{
+    // Some systems open a folder for reading and report a huge size for it; nothing may be taken from it.
+    std::filesystem::create_directories(path);
+    for (int i = 0; i < 3; ++i) refresh(reader, model);
+    EXPECT_EQ(reader.read_offset, 0);
+    EXPECT_EQ(reader.pending_bytes, "");
+    EXPECT_FALSE(model.started);
+    EXPECT_EQ(model.state, BuildState::Running);
+}
+
 TEST_F(ReaderTest, LineSplitAcrossRefreshesIsAppliedOnceWhenItsLineFeedArrives)
 {
     const std::string line = R"({"type":"progress","id":"compile","done":1,"files":["x"]})";
