@@ -73,6 +73,22 @@ TEST_F(ShellTest, ScreenshotOfMonitorModeIsTheBaseSizeAndLeavesNoSettingsFile)
     EXPECT_FALSE(fs::exists(fs::path(program_under_test()).parent_path() / "imgui.ini"));
 }
 
+TEST_F(ShellTest, UnwritableOrEmptyScreenshotPathStillEndsTheRun)
+{
+    // A set but useless path still asks for the early exit; the failed write is silent.
+    for (const std::string& path : {(folder / "no such folder" / "shot.bmp").string(), std::string()}) {
+        ProgramRun run;
+        run.args = {"--events", (folder / "e.jsonl").string()};
+        run.env = {{"CFT_BUILD_UI_SCREENSHOT", path}};
+        run.working_folder = folder.string();
+        run.timeout_seconds = 60;
+        const ProgramResult result = run_program(run);
+        EXPECT_FALSE(result.timed_out) << "'" << path << "'";
+        EXPECT_EQ(result.exit_code, 0) << "'" << path << "': " << result.stderr_text;
+    }
+    EXPECT_FALSE(fs::exists(folder / "no such folder"));
+}
+
 TEST_F(ShellTest, WithoutADisplayTheStartFailsWithCodeThree)
 {
     if (runs_under_wine()) GTEST_SKIP() << "Wine needs a display of its own";
