@@ -307,7 +307,9 @@ void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, 
     const float y3 = y2 + panel::list_gap * fs;
     if (shows_compiled_list(model)) {
         if (model.recent_files.empty()) {
-            draw_text(list, panel::hint_size * fs, ImVec2(x0, y3), palette::text_muted, first_build_hint);
+            // Wider than the card at every window size: on one line it would be cut off mid-word.
+            list->AddText(ImGui::GetFont(), panel::hint_size * fs, ImVec2(x0, y3), palette::text_muted,
+                          first_build_hint, nullptr, w);
         } else {
             draw_text(list, panel::list_heading_size * fs, ImVec2(x0, y3), palette::text_muted, "JUST COMPILED");
             const int rows =

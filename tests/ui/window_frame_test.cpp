@@ -276,4 +276,31 @@ TEST(ProgressPanel, CompiledRowsStopAboveTheCardBottom)
     EXPECT_EQ(drawn_rows.back(), 0);
 }
 
+TEST(ProgressPanel, FirstBuildHintStaysInsideTheCard)
+{
+    // The compile step before any unit is done shows the hint; it is longer than the card is wide at every window
+    // size, so it must wrap rather than run into (and be cut at) the card's edge.
+    for (const ImVec2 display : {ImVec2(1120, 700), ImVec2(1600, 700), ImVec2(720, 460)}) {
+        HeadlessImGui imgui(display, 1.0f);
+        HeadlessImGui::new_frame();
+        ProgressModel model = six_steps(BuildState::Running, 4);
+        const FrameLayout layout = begin_window_frame(model, 1.0f, FrameOptions{});
+        draw_progress_panel(model, layout, 1.0f, 0.0, monitor_fallbacks);
+        const auto vertices = all_vertices(ImGui::GetWindowDrawList());
+        const float y3 = bar_top(vertices) + 52 + 3.2f * 20;
+        float right = 0.0f;
+        float lowest = 0.0f;
+        for (const ImDrawVert& v : vertices) {
+            if (v.col != palette::text_muted || v.pos.y < y3) continue;
+            right = std::max(right, v.pos.x);
+            lowest = std::max(lowest, v.pos.y);
+        }
+        EXPECT_GT(right, layout.content_x) << "no hint drawn at width " << display.x;
+        EXPECT_LE(right, layout.content_x + layout.content_width) << "width " << display.x;
+        EXPECT_GT(lowest, y3 + 1.5f * 0.9f * 20) << "the hint did not wrap at width " << display.x;
+        end_window_frame("");
+        HeadlessImGui::end_frame();
+    }
+}
+
 } // namespace
