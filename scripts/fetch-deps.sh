@@ -59,7 +59,7 @@ apt_dir="$cache/apt"
 apt_opts=()
 prepare_apt() {
   [ ${#apt_opts[@]} -eq 0 ] || return 0
-  local uri keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  local uri keyring=/usr/share/keyrings/debian-archive-keyring.gpg _name suite _ver
   uri=$(mirror_uri)
   [ -n "$uri" ] || { echo "fetch-deps: no Debian mirror found in the machine's apt configuration" >&2; exit 1; }
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
@@ -83,12 +83,10 @@ fetch_source() {
   if [ ! -f "$stamp" ]; then
     prepare_apt
     if ! (cd "$dl" && apt-get "${apt_opts[@]}" source --download-only -qq "$pkg=$ver" >&2); then
-      local newest
-      newest=$(apt-cache "${apt_opts[@]}" showsrc "$pkg" 2>/dev/null | awk '/^Version:/ { print $2 }' \
-        | sort -V | tail -n 1)
-      warn "$pkg $ver is no longer in $suite; using the suite's newest, $newest"
+      warn "$pkg $ver is no longer in $suite; using the suite's newest"
       (cd "$dl" && apt-get "${apt_opts[@]}" source --download-only -qq "$pkg/$suite" >&2)
       ver=$(ls "$dl"/"$pkg"_*.dsc | sed -E "s|.*/${pkg}_||; s|\.dsc$||" | sort -V | tail -n 1)
+      say "$pkg: using $ver; record it in scripts/deps.lock"
       stamp="$cache/src/$pkg-$ver.ok"
     fi
     local upstream=${ver%-*} tarball
