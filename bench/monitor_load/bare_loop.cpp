@@ -16,7 +16,7 @@ namespace {
 
 constexpr int window_width = 1120;
 constexpr int window_height = 700;
-constexpr Sint32 event_wait_ms = 33;  // as the application: an idle window still renders every 33 ms
+constexpr Sint32 event_wait_ms = 33; // as the application: an idle window still renders every 33 ms
 constexpr SDL_Color clear_colour{9, 18, 42, 255};
 constexpr unsigned long max_seconds = 24ul * 3600ul;
 
@@ -56,7 +56,7 @@ int fail(const char* what)
     return 3;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

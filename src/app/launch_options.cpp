@@ -16,7 +16,7 @@ int32_t parse_pid(const char* text)
     return static_cast<int32_t>(value);
 }
 
-}  // namespace
+} // namespace
 
 LaunchOptions parse_launch_options(int argc, const char* const* argv)
 {

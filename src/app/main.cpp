@@ -25,7 +25,7 @@ int fail_start()
     return exit_no_window;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr Sint32 event_wait_ms = 33;  // an idle window still renders at least every 33 ms: animations keep moving
+constexpr Sint32 event_wait_ms = 33; // an idle window still renders at least every 33 ms: animations keep moving
 constexpr int screenshot_frame = 60;
 constexpr SDL_Color clear_colour{9, 18, 42, 255};
 
@@ -46,10 +46,10 @@ void save_screenshot(SDL_Renderer* renderer, const std::string& path)
     SDL_DestroySurface(frame);
 }
 
-}  // namespace
+} // namespace
 
-int run_ui(SDL_Window* window, SDL_Renderer* renderer, float display_scale, AppMode mode,
-           const LaunchOptions& options, SetupState& setup)
+int run_ui(SDL_Window* window, SDL_Renderer* renderer, float display_scale, AppMode mode, const LaunchOptions& options,
+           SetupState& setup)
 {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();

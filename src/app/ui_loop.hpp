@@ -8,5 +8,5 @@ struct SDL_Renderer;
 struct SetupState;
 
 // Sets up the UI, runs frames until the mode says stop, shuts everything down; returns the exit code.
-int run_ui(SDL_Window* window, SDL_Renderer* renderer, float display_scale, AppMode mode,
-           const LaunchOptions& options, SetupState& setup);
+int run_ui(SDL_Window* window, SDL_Renderer* renderer, float display_scale, AppMode mode, const LaunchOptions& options,
+           SetupState& setup);

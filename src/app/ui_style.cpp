@@ -17,13 +17,13 @@ struct ColourOverride {
 };
 
 constexpr ColourOverride colour_overrides[] = {
-    {ImGuiCol_NavCursor, 0xFF92DEF6},         // light gold keyboard-focus frame
-    {ImGuiCol_PopupBg, 0xFA3E1C0E},           // near-opaque deep blue popups
-    {ImGuiCol_ModalWindowDimBg, 0xA0140804},  // dark dimming behind modal popups
-    {ImGuiCol_TitleBgActive, 0xFF5C2C18},     // dark blue active title bar
+    {ImGuiCol_NavCursor, 0xFF92DEF6},        // light gold keyboard-focus frame
+    {ImGuiCol_PopupBg, 0xFA3E1C0E},          // near-opaque deep blue popups
+    {ImGuiCol_ModalWindowDimBg, 0xA0140804}, // dark dimming behind modal popups
+    {ImGuiCol_TitleBgActive, 0xFF5C2C18},    // dark blue active title bar
 };
 
-}  // namespace
+} // namespace
 
 void configure_imgui(float display_scale)
 {

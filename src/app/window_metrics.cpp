@@ -25,12 +25,13 @@ float compute_ui_scale(int window_width, int window_height, float display_scale)
 {
     const float ratio_w = static_cast<float>(window_width) / (window_metrics.base_width * display_scale);
     const float ratio_h = static_cast<float>(window_height) / (window_metrics.base_height * display_scale);
-    const float ratio = std::clamp(std::min(ratio_w, ratio_h), window_metrics.ui_ratio_min, window_metrics.ui_ratio_max);
+    const float ratio =
+        std::clamp(std::min(ratio_w, ratio_h), window_metrics.ui_ratio_min, window_metrics.ui_ratio_max);
     return ratio * display_scale;
 }
 
 bool is_gamescope(const char* xdg_current_desktop, const char* gamescope_wayland_display)
 {
-    if (gamescope_wayland_display != nullptr) return true;  // set at all, even empty
+    if (gamescope_wayland_display != nullptr) return true; // set at all, even empty
     return xdg_current_desktop != nullptr && SDL_strcasecmp(xdg_current_desktop, "gamescope") == 0;
 }

@@ -15,15 +15,15 @@
 
 namespace {
 
-constexpr double refresh_interval = 0.25;   // seconds between reads of the events file
-constexpr double process_interval = 2.0;    // seconds between looks at the watched process
+constexpr double refresh_interval = 0.25; // seconds between reads of the events file
+constexpr double process_interval = 2.0;  // seconds between looks at the watched process
 
 constexpr const char* subtitle = "Building the PC version from your own copy of the game";
 constexpr StatusFallbacks status_fallbacks{"Working...", "Waiting..."};
 
 // End screens, in units of K unless noted.
 struct EndScreenLayout {
-    float title_font = 1.6f * 20.0f;  // unscaled font size; the style's FontScaleMain applies K
+    float title_font = 1.6f * 20.0f; // unscaled font size; the style's FontScaleMain applies K
     float bar_gap = 26.0f;
     float bar_height = 34.0f;
     float buttons_below_bar = 70.0f;
@@ -58,7 +58,7 @@ void play_game(MonitorState& state)
 {
     const ProgressModel& model = state.model;
     if (!model.play_path.empty() && shell_open(model.play_path, model.game_folder)) {
-        state.close_requested = true;  // the game is up: the monitor has nothing left to do
+        state.close_requested = true; // the game is up: the monitor has nothing left to do
         return;
     }
     state.play_error = "The game could not be started from here: start it from " + model.play_path;
@@ -139,7 +139,7 @@ void draw_failure(MonitorState& state, float k)
         state.close_requested = true;
 }
 
-}  // namespace
+} // namespace
 
 MonitorState make_monitor_state(const std::string& events_path, int32_t watched_pid)
 {
@@ -160,7 +160,7 @@ bool poll_monitor_at(MonitorState& state, double now, bool (*is_running)(int32_t
     if (state.model.state == BuildState::Running && state.model.started && now >= state.next_pid_check) {
         state.next_pid_check = now + process_interval;
         if (state.watched_pid > 0 && !is_running(state.watched_pid)) {
-            refresh(state.reader, state.model);  // its last words may have landed since
+            refresh(state.reader, state.model); // its last words may have landed since
             if (state.model.state == BuildState::Running) state.model.state = BuildState::Vanished;
         }
     }

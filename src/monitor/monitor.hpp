@@ -11,11 +11,11 @@ struct SDL_Window;
 struct MonitorState {
     ProgressModel model;
     EventReader reader;
-    int32_t watched_pid = 0;     // 0 or negative: no process check
-    double next_refresh = 0.0;   // seconds on the monotonic clock
+    int32_t watched_pid = 0;   // 0 or negative: no process check
+    double next_refresh = 0.0; // seconds on the monotonic clock
     double next_pid_check = 0.0;
     bool close_requested = false;
-    bool focus_pending = true;   // the first end-screen button takes the keyboard focus
+    bool focus_pending = true; // the first end-screen button takes the keyboard focus
     std::string play_error;
 };
 

@@ -7,9 +7,9 @@
 
 bool process_is_running(int32_t pid)
 {
-    if (pid <= 0) return false;  // kill() would address a process group
+    if (pid <= 0) return false; // kill() would address a process group
     if (kill(static_cast<pid_t>(pid), 0) == 0) return true;
-    return errno == EPERM;  // exists, but belongs to someone else
+    return errno == EPERM; // exists, but belongs to someone else
 }
 
 int32_t current_process_id()

@@ -54,7 +54,7 @@ bool spawn_detached(const char* const argv[], const std::string& working_folder)
     return got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace
+} // namespace
 
 bool shell_open(const std::string& target, const std::string& working_folder)
 {

@@ -403,7 +403,7 @@ void refresh(EventReader& reader, ProgressModel& model)
             line = scan = line_feed + 1;
         }
         pending.erase(0, static_cast<std::size_t>(line - pending.data()));
-        if (got < slice) break;  // a short read: the rest is taken next time
+        if (got < slice) break; // a short read: the rest is taken next time
     }
     SDL_CloseIO(io);
 }

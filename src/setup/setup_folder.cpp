@@ -21,7 +21,7 @@ std::string utf8_from_path(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
-}  // namespace
+} // namespace
 
 std::string find_setup_folder(const std::string& start)
 {
@@ -31,7 +31,7 @@ std::string find_setup_folder(const std::string& start)
         const std::string candidate = utf8_from_path(folder / build_script_name);
         if (SDL_GetPathInfo(candidate.c_str(), nullptr)) return utf8_from_path(folder);
         fs::path parent = folder.parent_path();
-        if (parent == folder) break;  // the root is its own parent
+        if (parent == folder) break; // the root is its own parent
         folder = std::move(parent);
     }
     return {};

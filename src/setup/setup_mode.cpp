@@ -14,7 +14,7 @@ constexpr const char* footer_building =
 constexpr const char* footer_idle =
     "No administrator rights needed. Your files are read where they are; nothing of the game is in this program.";
 
-}  // namespace
+} // namespace
 
 bool init_setup(SetupState& state, std::string& message)
 {

@@ -13,7 +13,7 @@ struct FileChoices {
     std::string base;
     std::string update;
     std::string keys;
-    std::string dlc_dir;  // empty: the base package's own folder
+    std::string dlc_dir; // empty: the base package's own folder
 };
 
 enum class SetupScreen : int32_t { Files = 0, Building = 1, Ready = 2, Stopped = 3 };

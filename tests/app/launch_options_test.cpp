@@ -10,7 +10,7 @@ namespace {
 
 struct ArgsCase {
     const char* name;
-    std::vector<const char*> args;  // without the program name
+    std::vector<const char*> args; // without the program name
     std::string events_path;
     int32_t watched_pid;
     AppMode mode;
@@ -33,8 +33,7 @@ const ArgsCase args_cases[] = {
     {"options_are_case_sensitive", {"--EVENTS", "e.jsonl"}, "", 0, AppMode::Setup},
     {"pid_blanks_and_sign", {"--events", "e", "--pid", "  -12x"}, "e", -12, AppMode::BuildMonitor},
     {"pid_plus_sign", {"--events", "e", "--pid", "+9"}, "e", 9, AppMode::BuildMonitor},
-    {"pid_saturates_high", {"--events", "e", "--pid", "99999999999999999999"}, "e", INT32_MAX,
-     AppMode::BuildMonitor},
+    {"pid_saturates_high", {"--events", "e", "--pid", "99999999999999999999"}, "e", INT32_MAX, AppMode::BuildMonitor},
     {"pid_saturates_low", {"--events", "e", "--pid", "-99999999999"}, "e", INT32_MIN, AppMode::BuildMonitor},
     {"pid_repeated_keeps_last", {"--pid", "1", "--pid", "2", "--events", "e"}, "e", 2, AppMode::BuildMonitor},
     {"skipped_argument_is_not_a_value", {"x", "--pid", "3", "--events", "e"}, "e", 3, AppMode::BuildMonitor},
@@ -64,4 +63,4 @@ TEST(ModeTexts, NameTheWindowPerMode)
     EXPECT_STREQ(mode_texts(AppMode::Setup).app_name, "CFT Recomp Setup");
 }
 
-}  // namespace
+} // namespace

@@ -24,13 +24,13 @@ protected:
     void put_script(const fs::path& folder) { std::ofstream(folder / build_script_name) << "# build\n"; }
 
     fs::path root;
-    fs::path deep;  // root/a/b/c/d
+    fs::path deep; // root/a/b/c/d
 };
 
 TEST_F(SetupFolderTest, FindsTheScriptUpToThreeFoldersAbove)
 {
     const struct {
-        fs::path script_folder_rel;  // relative to root
+        fs::path script_folder_rel; // relative to root
         bool found;
     } cases[] = {{"a/b/c/d", true}, {"a/b/c", true}, {"a/b", true}, {"a", true}, {".", false}};
     for (const auto& c : cases) {
@@ -48,7 +48,7 @@ TEST_F(SetupFolderTest, FindsTheScriptUpToThreeFoldersAbove)
 TEST_F(SetupFolderTest, NearestFolderWinsAndAnyEntryCounts)
 {
     put_script(root / "a");
-    fs::create_directory(root / "a" / "b" / "c" / build_script_name);  // a folder of that name counts too
+    fs::create_directory(root / "a" / "b" / "c" / build_script_name); // a folder of that name counts too
     EXPECT_EQ(fs::path(find_setup_folder(deep.string())), (root / "a" / "b" / "c"));
 }
 
@@ -64,4 +64,4 @@ TEST(SetupFolder, EmptyOrRootStartsEndWithoutAResult)
     EXPECT_EQ(find_setup_folder("/"), "");
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,12 @@ TEST(DisplayScale, IsClampedToOneToThree)
     const struct {
         float measured;
         float expected;
-    } cases[] = {{0.75f, 1.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.5f, 1.5f}, {3.0f, 3.0f}, {3.5f, 3.0f},
+    } cases[] = {{0.75f, 1.0f},
+                 {0.0f, 1.0f},
+                 {1.0f, 1.0f},
+                 {1.5f, 1.5f},
+                 {3.0f, 3.0f},
+                 {3.5f, 3.0f},
                  {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(clamp_display_scale(c.measured), c.expected) << c.measured;
 }
@@ -24,9 +29,9 @@ TEST(FittedWindowSize, KeepsInsideTheUsableArea)
         int usable_w, usable_h;
         int width, height;
     } cases[] = {
-        {1.0f, 1280, 800, 1120, 700},   // limits 1216 x 736
-        {1.5f, 1920, 1040, 1680, 956},  // 1680 vs 1824, 1050 vs 956
-        {1.0f, 1024, 600, 972, 552},    // both cut by the usable area, truncated
+        {1.0f, 1280, 800, 1120, 700},  // limits 1216 x 736
+        {1.5f, 1920, 1040, 1680, 956}, // 1680 vs 1824, 1050 vs 956
+        {1.0f, 1024, 600, 972, 552},   // both cut by the usable area, truncated
         {2.0f, 3840, 2160, 2240, 1400},
     };
     for (const auto& c : cases) {
@@ -39,13 +44,13 @@ TEST(FittedWindowSize, KeepsInsideTheUsableArea)
 TEST(UiScale, SmallerRatioWinsWithinLimits)
 {
     const struct {
-        float w_factor, h_factor;  // window size in units of 1120*s x 700*s... expressed as multiples of s
+        float w_factor, h_factor; // window size in units of 1120*s x 700*s... expressed as multiples of s
         float expected_over_s;
     } cases[] = {
-        {1120, 700, 1.0f},   // exactly the base size
-        {560, 700, 0.7f},    // width ratio 0.5 clamped up
-        {3000, 1400, 2.0f},  // ratio above 2 clamped down
-        {2240, 700, 1.0f},   // only the smaller ratio counts
+        {1120, 700, 1.0f},  // exactly the base size
+        {560, 700, 0.7f},   // width ratio 0.5 clamped up
+        {3000, 1400, 2.0f}, // ratio above 2 clamped down
+        {2240, 700, 1.0f},  // only the smaller ratio counts
         {1680, 1050, 1.5f},
     };
     for (float s : {1.0f, 1.5f, 2.0f}) {
@@ -64,9 +69,9 @@ TEST(Gamescope, DetectedByEitherVariable)
         const char* wayland_display;
         bool expected;
     } cases[] = {
-        {nullptr, nullptr, false}, {"GNOME", nullptr, false},   {"gamescope", nullptr, true},
-        {"GameScope", nullptr, true}, {"GAMESCOPE", nullptr, true}, {"gamescope2", nullptr, false},
-        {nullptr, "", true},        {nullptr, "gamescope-0", true}, {"KDE", "gamescope-0", true},
+        {nullptr, nullptr, false},    {"GNOME", nullptr, false},      {"gamescope", nullptr, true},
+        {"GameScope", nullptr, true}, {"GAMESCOPE", nullptr, true},   {"gamescope2", nullptr, false},
+        {nullptr, "", true},          {nullptr, "gamescope-0", true}, {"KDE", "gamescope-0", true},
         {"", nullptr, false},
     };
     for (const auto& c : cases)
@@ -74,4 +79,4 @@ TEST(Gamescope, DetectedByEitherVariable)
             << (c.xdg ? c.xdg : "(unset)") << " / " << (c.wayland_display ? c.wayland_display : "(unset)");
 }
 
-}  // namespace
+} // namespace

@@ -15,8 +15,19 @@ using Args = std::vector<std::string>;
 Args setup_arguments(const std::string& base, const std::string& update, const std::string& keys,
                      const std::string* dlc)
 {
-    Args args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-File", "C:\\CFT Setup\\gerar-cft.ps1",
-                 "-NoUi",      "-BaseNsp",        base,               "-UpdateNsp", update, "-Keys", keys};
+    Args args = {"-NoProfile",
+                 "-NonInteractive",
+                 "-ExecutionPolicy",
+                 "Bypass",
+                 "-File",
+                 "C:\\CFT Setup\\gerar-cft.ps1",
+                 "-NoUi",
+                 "-BaseNsp",
+                 base,
+                 "-UpdateNsp",
+                 update,
+                 "-Keys",
+                 keys};
     if (dlc) {
         args.push_back("-DlcDir");
         args.push_back(*dlc);
@@ -33,7 +44,7 @@ TEST(CommandLine, AcceptsTheSetupsPowerShellLine)
     } cases[] = {
         {"D:\\dump\\base.nsp", "D:\\dump\\update 1.5.0.nsp", "D:\\keys\\prod.keys", nullptr},
         {"D:\\dump\\base.nsp", "D:\\dump\\update.nsp", "D:\\keys\\prod.keys", &dlc},
-        {"", "", "", nullptr},  // nothing chosen yet: empty quoted paths
+        {"", "", "", nullptr}, // nothing chosen yet: empty quoted paths
         {"D:\\jogos\\ação.nsp", "-", "", &dlc},
     };
     for (const auto& c : cases) {
@@ -56,8 +67,21 @@ TEST(CommandLine, AcceptsTheSetupsPowerShellLine)
 
 TEST(CommandLine, SwitchesIgnoreLetterCaseLikePowerShell)
 {
-    Args args = {"-noprofile", "-NONINTERACTIVE", "-executionpolicy", "bypass", "-file", "s.ps1", "-noui",
-                 "-basensp", "b", "-UPDATENSP", "u", "-KEYS", "k", "-dlcdir", "d"};
+    Args args = {"-noprofile",
+                 "-NONINTERACTIVE",
+                 "-executionpolicy",
+                 "bypass",
+                 "-file",
+                 "s.ps1",
+                 "-noui",
+                 "-basensp",
+                 "b",
+                 "-UPDATENSP",
+                 "u",
+                 "-KEYS",
+                 "k",
+                 "-dlcdir",
+                 "d"};
     CommandLine line;
     std::string error;
     ASSERT_TRUE(parse_command_line(args, line, error)) << error;
@@ -113,7 +137,7 @@ TEST(CommandLine, RejectsWhatPowerShellOrTheScriptWouldReject)
     } cases[] = {
         {{"-Command", "Get-Date"}, "unknown switch '-Command'"},
         {{"-NoUi", "-Force"}, "unknown switch '-Force'"},
-        {{"--Scenario", "s.txt"}, "unknown switch '--Scenario'"},  // own options are spelt exactly
+        {{"--Scenario", "s.txt"}, "unknown switch '--Scenario'"}, // own options are spelt exactly
         {{"stray"}, "unexpected argument 'stray'"},
         {{"-File"}, "-File needs a value"},
         {{"-File", ""}, "-File needs a value"},
@@ -139,10 +163,10 @@ TEST(CommandLine, RejectsWhatPowerShellOrTheScriptWouldReject)
 TEST(CommandLine, UsageNamesTheSwitchesAndTheEnvironment)
 {
     std::string usage = usage_text();
-    for (const char* part : {"-File", "-NoUi", "-BaseNsp", "-UpdateNsp", "-Keys", "-DlcDir", "--scenario",
-                             "CFT_EVENTS", "CFT_FAKE_SCENARIO", "CFT_FAKE_SPEED"}) {
+    for (const char* part : {"-File", "-NoUi", "-BaseNsp", "-UpdateNsp", "-Keys", "-DlcDir", "--scenario", "CFT_EVENTS",
+                             "CFT_FAKE_SCENARIO", "CFT_FAKE_SPEED"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << part;
     }
 }
 
-}  // namespace
+} // namespace

@@ -65,10 +65,19 @@ TEST(JsonString, UsesTheShortEscapesAndLowerCaseHexForTheRest)
         std::string text;
         const char* json;
     } cases[] = {
-        {"\"", R"("\"")"},       {"\\", R"("\\")"},         {"\n", R"("\n")"},           {"\r", R"("\r")"},
-        {"\t", R"("\t")"},       {"\b", R"("\b")"},         {"\f", R"("\f")"},           {"\x01", R"("\u0001")"},
-        {"\x1f", R"("\u001f")"}, {"\x7f", R"("\u007f")"},   {std::string(1, '\0'), R"("\u0000")"},
-        {"/", R"("/")"},         {"\xC3\xA7", "\"\xC3\xA7\""},
+        {"\"", R"("\"")"},
+        {"\\", R"("\\")"},
+        {"\n", R"("\n")"},
+        {"\r", R"("\r")"},
+        {"\t", R"("\t")"},
+        {"\b", R"("\b")"},
+        {"\f", R"("\f")"},
+        {"\x01", R"("\u0001")"},
+        {"\x1f", R"("\u001f")"},
+        {"\x7f", R"("\u007f")"},
+        {std::string(1, '\0'), R"("\u0000")"},
+        {"/", R"("/")"},
+        {"\xC3\xA7", "\"\xC3\xA7\""},
     };
     for (const auto& c : cases) EXPECT_EQ(json_string(c.text), c.json) << testing::PrintToString(c.text);
 }
@@ -110,7 +119,7 @@ TestJson parse_event(const std::string& line, const char* type, double t)
     EXPECT_TRUE(type_value && type_value->kind == TestJson::Kind::String && type_value->text == type) << line;
     EXPECT_TRUE(t_value && t_value->kind == TestJson::Kind::Number) << line;
     if (t_value) {
-        EXPECT_NEAR(t_value->number, t, 0.0005);  // written to the millisecond
+        EXPECT_NEAR(t_value->number, t, 0.0005); // written to the millisecond
     }
     return event;
 }
@@ -234,10 +243,10 @@ TEST(EventLine, ProgressValuesReadBack)
 
 TEST(EventLine, OtherCommandsMakeNoEvent)
 {
-    for (CommandKind kind : {CommandKind::Units, CommandKind::Print, CommandKind::PrintErr, CommandKind::Sleep,
-                             CommandKind::Raw, CommandKind::RawNoLf, CommandKind::Crash, CommandKind::Exit,
-                             CommandKind::Hang, CommandKind::SpawnChild, CommandKind::SpawnGrandchild,
-                             CommandKind::Monitor}) {
+    for (CommandKind kind :
+         {CommandKind::Units, CommandKind::Print, CommandKind::PrintErr, CommandKind::Sleep, CommandKind::Raw,
+          CommandKind::RawNoLf, CommandKind::Crash, CommandKind::Exit, CommandKind::Hang, CommandKind::SpawnChild,
+          CommandKind::SpawnGrandchild, CommandKind::Monitor}) {
         Command c;
         c.kind = kind;
         c.text = "{}";
@@ -352,4 +361,4 @@ TEST(AppendToFile, GivesUpWhenTheReaderNeverLetsGo)
 }
 #endif
 
-}  // namespace
+} // namespace

@@ -71,7 +71,7 @@ TEST(LiveEventReader, FollowsAFakeBuildFromStartToDone)
     if (SDL_GetTicks() >= deadline) SDL_KillProcess(build, true);
     SDL_WaitProcess(build, true, &exit_code);
     SDL_DestroyProcess(build);
-    refresh(reader, live);  // the last events, written just before the exit
+    refresh(reader, live); // the last events, written just before the exit
 
     EXPECT_EQ(exit_code, 0);
     EXPECT_GT(refreshes, 5) << "the build ended before it could be followed";
@@ -94,4 +94,4 @@ TEST(LiveEventReader, FollowsAFakeBuildFromStartToDone)
     SDL_RemovePath(events.c_str());
 }
 
-}  // namespace
+} // namespace

@@ -79,7 +79,7 @@ std::vector<std::string> split_lines(const std::string& text)
         std::size_t at = text.find('\n', begin);
         if (at == std::string::npos) at = text.size();
         std::string line = text.substr(begin, at - begin);
-        if (!line.empty() && line.back() == '\r') line.pop_back();  // text-mode output on Windows
+        if (!line.empty() && line.back() == '\r') line.pop_back(); // text-mode output on Windows
         lines.push_back(line);
         begin = at + 1;
     }
@@ -89,7 +89,7 @@ std::vector<std::string> split_lines(const std::string& text)
 // One run of cft-fake-build in a scratch folder of its own.
 struct FakeRun {
     std::vector<std::string> args;
-    std::optional<std::string> scenario;  // written to a file named by CFT_FAKE_SCENARIO
+    std::optional<std::string> scenario; // written to a file named by CFT_FAKE_SCENARIO
     std::map<std::string, std::string> env = {{"CFT_FAKE_SPEED", "1000"}};
     bool set_events = true;
 };
@@ -101,7 +101,7 @@ struct RunResult {
     std::string err;
     bool events_exist = false;
     std::string events;
-    double started = 0;  // wall clock around the run
+    double started = 0; // wall clock around the run
     double ended = 0;
 };
 
@@ -243,7 +243,9 @@ TEST(FakeBuildProcess, ExitCodeFollowsTheScenarioAndEveryEventIsWritten)
         {"crash", "start\nstep check\ncrash\ndone\n", 1, {"start", "step"}},
         {"crash with code", "start\ncrash 9\n", 9, {"start"}},
         {"no final event", "start\nstep check\n", 0, {"start", "step"}},
-        {"units", "start\nstep compile\nunits compile total=7 per=3 every=0\ndone\n", 0,
+        {"units",
+         "start\nstep compile\nunits compile total=7 per=3 every=0\ndone\n",
+         0,
          {"start", "step", "progress", "progress", "progress", "done"}},
         {"print only", "print hello\neprint world\nsleep 1\n", 0, {}},
     };
@@ -326,10 +328,21 @@ TEST(FakeBuildProcess, PrintedLinesGoToTheirStreamsInOrder)
 
 TEST(FakeBuildProcess, TheSetupsCommandLineArrivesIntact)
 {
-    const std::vector<std::string> args = {
-        "-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-File", "C:\\Setup Folder\\gerar-cft.ps1",
-        "-NoUi", "-BaseNsp", "D:\\jogos\\Crown Forge (base).nsp", "-UpdateNsp", "", "-Keys", "E:\\chaves\\ação.keys",
-        "-DlcDir", "D:\\jogos\\dlc"};
+    const std::vector<std::string> args = {"-NoProfile",
+                                           "-NonInteractive",
+                                           "-ExecutionPolicy",
+                                           "Bypass",
+                                           "-File",
+                                           "C:\\Setup Folder\\gerar-cft.ps1",
+                                           "-NoUi",
+                                           "-BaseNsp",
+                                           "D:\\jogos\\Crown Forge (base).nsp",
+                                           "-UpdateNsp",
+                                           "",
+                                           "-Keys",
+                                           "E:\\chaves\\ação.keys",
+                                           "-DlcDir",
+                                           "D:\\jogos\\dlc"};
     Scratch scratch;
     FakeRun run{.args = args, .scenario = "start\ndone\n"};
     run.env["CFT_FAKE_ARGS_OUT"] = scratch.args_path;
@@ -398,7 +411,7 @@ TEST(FakeBuildProcess, AppendsAfterWhatTheFileHeld)
 
 TEST(FakeBuildProcess, DefaultRunLooksLikeARealBuild)
 {
-    const int64_t units = 23;  // not a multiple of 5, so the last event is short
+    const int64_t units = 23; // not a multiple of 5, so the last event is short
     Scratch scratch;
     FakeRun run{.args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-File", "gerar-cft.ps1",
                          "-NoUi", "-BaseNsp", "base.nsp", "-UpdateNsp", "update.nsp", "-Keys", "prod.keys"}};
@@ -489,9 +502,15 @@ void kill_process(int64_t pid)
     CloseHandle(process);
 }
 #else
-bool process_alive(int64_t pid) { return kill(static_cast<pid_t>(pid), 0) == 0; }
+bool process_alive(int64_t pid)
+{
+    return kill(static_cast<pid_t>(pid), 0) == 0;
+}
 
-void kill_process(int64_t pid) { kill(static_cast<pid_t>(pid), SIGKILL); }
+void kill_process(int64_t pid)
+{
+    kill(static_cast<pid_t>(pid), SIGKILL);
+}
 #endif
 
 // The pids printed after "<prefix> " at the start of lines of the output.
@@ -550,9 +569,8 @@ TEST(FakeBuildProcess, MonitorIsStartedWithTheEventsFileAndTheBuildsPid)
         args = read_file(scratch.args_path);
         if (args.empty()) SDL_Delay(10);
     }
-    const std::string expected =
-        "--events\n" + scratch.events_path + "\n--pid\n" + std::to_string(result.pid) + "\n";
+    const std::string expected = "--events\n" + scratch.events_path + "\n--pid\n" + std::to_string(result.pid) + "\n";
     EXPECT_EQ(args, expected);
 }
 
-}  // namespace
+} // namespace

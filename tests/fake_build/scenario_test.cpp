@@ -33,7 +33,7 @@ Command with_text(CommandKind kind, std::string text)
 
 struct GoodLine {
     const char* line;
-    Command expected;  // its line number is filled in by the test
+    Command expected; // its line number is filled in by the test
 };
 
 std::vector<GoodLine> good_lines()
@@ -42,7 +42,7 @@ std::vector<GoodLine> good_lines()
     cases.push_back({"start", cmd(CommandKind::Start)});
     {
         Command c = cmd(CommandKind::Start);
-        c.log = "C:\\setup\\build\\log.txt";  // backslashes outside quotes are plain characters
+        c.log = "C:\\setup\\build\\log.txt"; // backslashes outside quotes are plain characters
         cases.push_back({"start log=C:\\setup\\build\\log.txt", c});
     }
     {
@@ -57,7 +57,7 @@ std::vector<GoodLine> good_lines()
     }
     {
         Command c = cmd(CommandKind::Start);
-        c.steps = std::vector<ScenarioStep>{{"a", ""}, {"b", "x:y"}};  // only the first colon separates
+        c.steps = std::vector<ScenarioStep>{{"a", ""}, {"b", "x:y"}}; // only the first colon separates
         cases.push_back({"start steps=a:,b:x:y", c});
     }
     cases.push_back({"step compile", with_id(CommandKind::Step, "compile")});
@@ -74,12 +74,11 @@ std::vector<GoodLine> good_lines()
         c.eta = 12.5;
         c.files = std::vector<std::string>{"a.c", "b.c"};
         c.text = "two words";
-        cases.push_back(
-            {"progress compile fraction=0.5 done=3 total=10 eta=12.5 files=a.c,b.c text=\"two words\"", c});
+        cases.push_back({"progress compile fraction=0.5 done=3 total=10 eta=12.5 files=a.c,b.c text=\"two words\"", c});
     }
     {
-        Command c = cmd(CommandKind::Progress);  // no id: the event carries none
-        c.fraction = 1.5;                        // out of range on purpose: the reader clamps
+        Command c = cmd(CommandKind::Progress); // no id: the event carries none
+        c.fraction = 1.5;                       // out of range on purpose: the reader clamps
         cases.push_back({"progress fraction=1.5", c});
     }
     {
@@ -185,7 +184,7 @@ TEST(ScenarioLine, BlankLinesAndCommentsGiveNothing)
 {
     for (const char* line : {"", "   ", "\t", "\r", "# a comment", "   # indented comment", "#print no"}) {
         SCOPED_TRACE(line);
-        std::optional<Command> command = cmd(CommandKind::Hang);  // must be cleared
+        std::optional<Command> command = cmd(CommandKind::Hang); // must be cleared
         std::string error;
         EXPECT_TRUE(parse_scenario_line(line, 1, command, error));
         EXPECT_FALSE(command.has_value());
@@ -338,7 +337,7 @@ TEST(DefaultScenario, GoesThroughTheSixStepsInOrderAndEndsWithDone)
         for (const Command& c : commands) {
             if (c.kind == CommandKind::Start) {
                 ++starts;
-                EXPECT_FALSE(c.steps.has_value());  // the six default steps
+                EXPECT_FALSE(c.steps.has_value()); // the six default steps
                 EXPECT_TRUE(step_ids.empty()) << "start comes before every step";
             }
             if (c.kind == CommandKind::Step) step_ids.push_back(c.id.value_or("?"));
@@ -396,12 +395,9 @@ TEST(DefaultScenario, PrintsTheChosenFilesAndTheDlcFolderOnlyWhenGiven)
 TEST(DefaultSteps, AreTheSetupsSixSteps)
 {
     const std::vector<ScenarioStep> expected = {
-        {"check", "Checking your files"},
-        {"tools", "Getting the build tools"},
-        {"update", "Unpacking update 1.5.0"},
-        {"translate", "Translating the game's code to C"},
-        {"compile", "Compiling the game"},
-        {"finish", "Finishing the game folder"},
+        {"check", "Checking your files"},     {"tools", "Getting the build tools"},
+        {"update", "Unpacking update 1.5.0"}, {"translate", "Translating the game's code to C"},
+        {"compile", "Compiling the game"},    {"finish", "Finishing the game folder"},
     };
     EXPECT_EQ(default_steps(), expected);
 }
@@ -411,9 +407,11 @@ TEST(UnitName, IsZeroPaddedToFourDigits)
     const struct {
         int64_t index;
         const char* name;
-    } cases[] = {{0, "src/game/unit_0000.c"}, {42, "src/game/unit_0042.c"}, {9999, "src/game/unit_9999.c"},
+    } cases[] = {{0, "src/game/unit_0000.c"},
+                 {42, "src/game/unit_0042.c"},
+                 {9999, "src/game/unit_9999.c"},
                  {12345, "src/game/unit_12345.c"}};
     for (const auto& c : cases) EXPECT_EQ(unit_name(c.index), c.name);
 }
 
-}  // namespace
+} // namespace

@@ -63,29 +63,50 @@ inline bool parse_string(std::string_view s, std::size_t& i, std::string& out)
         if (i >= s.size()) return false;
         char e = s[i++];
         switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '/':
+            out += '/';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'u': {
             if (i + 4 > s.size()) return false;
             unsigned code = 0;
             for (int k = 0; k < 4; ++k) {
                 char h = s[i++];
                 code <<= 4;
-                if (h >= '0' && h <= '9') code |= static_cast<unsigned>(h - '0');
-                else if (h >= 'a' && h <= 'f') code |= static_cast<unsigned>(h - 'a' + 10);
-                else if (h >= 'A' && h <= 'F') code |= static_cast<unsigned>(h - 'A' + 10);
-                else return false;
+                if (h >= '0' && h <= '9')
+                    code |= static_cast<unsigned>(h - '0');
+                else if (h >= 'a' && h <= 'f')
+                    code |= static_cast<unsigned>(h - 'a' + 10);
+                else if (h >= 'A' && h <= 'F')
+                    code |= static_cast<unsigned>(h - 'A' + 10);
+                else
+                    return false;
             }
             append_utf8(out, code);
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     return false;
@@ -171,7 +192,7 @@ inline bool parse_value(std::string_view s, std::size_t& i, TestJson& out, int d
     return true;
 }
 
-}  // namespace test_json_detail
+} // namespace test_json_detail
 
 // Parses the whole text as one JSON value (surrounding white space allowed).
 inline bool parse_test_json(std::string_view text, TestJson& out)

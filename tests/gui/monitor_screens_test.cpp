@@ -35,10 +35,14 @@ enum class Marker { Pending, Current, Done, Failed };
 const char* marker_name(Marker m)
 {
     switch (m) {
-    case Marker::Pending: return "pending";
-    case Marker::Current: return "current";
-    case Marker::Done: return "done";
-    case Marker::Failed: return "failed";
+    case Marker::Pending:
+        return "pending";
+    case Marker::Current:
+        return "current";
+    case Marker::Done:
+        return "done";
+    case Marker::Failed:
+        return "failed";
     }
     return "?";
 }
@@ -63,7 +67,7 @@ bool is_red(SDL_Color c)
 {
     return c.r > 160 && c.g < 110 && c.b < 110;
 }
-bool is_bar_fill(SDL_Color c)  // dark gold to gold, perhaps brightened by the shine
+bool is_bar_fill(SDL_Color c) // dark gold to gold, perhaps brightened by the shine
 {
     return c.r > 150 && c.g > 100 && c.r > c.b + 60;
 }
@@ -83,7 +87,8 @@ std::vector<Marker> rail_markers(const Screen& screen, int steps)
 {
     const float pitch = rail_pitch(card_top, card_bottom, steps, 1.0f);
     std::vector<Marker> markers;
-    for (int i = 0; i < steps; ++i) markers.push_back(marker_at(screen, marker_x, step_centre_y(card_top, i, pitch, 1.0f)));
+    for (int i = 0; i < steps; ++i)
+        markers.push_back(marker_at(screen, marker_x, step_centre_y(card_top, i, pitch, 1.0f)));
     return markers;
 }
 
@@ -189,13 +194,14 @@ TEST_F(MonitorScreensTest, RunningCompileStepMarksDoneCurrentAndPendingSteps)
     for (int i = 0; i < 5; ++i) text += step_event(ids[i], t0 + 60 * (i + 1));
     text += R"({"type":"progress","id":"compile","t":)" + std::to_string(t0 + 890) +
             R"(,"fraction":0.42,"done":1260,"total":3000,"eta":1500,"text":"Compiling",)"
-            R"("files":["src/a.c","src/b.c","src/c.c","src/d.c","src/e.c"]})" "\n";
+            R"("files":["src/a.c","src/b.c","src/c.c","src/d.c","src/e.c"]})"
+            "\n";
     write_events(text);
     Screen screen;
     shoot(screen);
 
-    const std::vector<Marker> expected{Marker::Done, Marker::Done, Marker::Done, Marker::Done, Marker::Current,
-                                       Marker::Pending};
+    const std::vector<Marker> expected{Marker::Done, Marker::Done,    Marker::Done,
+                                       Marker::Done, Marker::Current, Marker::Pending};
     EXPECT_EQ(rail_markers(screen, 6), expected) << describe(rail_markers(screen, 6));
     EXPECT_FALSE(main_border_is_red(screen));
     const int bar = bar_row(screen);
@@ -209,9 +215,10 @@ TEST_F(MonitorScreensTest, RunningCompileStepMarksDoneCurrentAndPendingSteps)
 TEST_F(MonitorScreensTest, DoneShowsEveryStepDoneAndAFullBar)
 {
     const double t0 = now_seconds() - 1800;
-    write_events(start_event(t0) + step_event("compile", t0 + 100) +
-                 R"({"type":"done","t":)" + std::to_string(t0 + 1500) +
-                 R"(,"play":"C:\\CFT\\Jogar no PC\\cft.exe","folder":"C:\\CFT\\Jogar no PC"})" "\n");
+    write_events(start_event(t0) + step_event("compile", t0 + 100) + R"({"type":"done","t":)" +
+                 std::to_string(t0 + 1500) +
+                 R"(,"play":"C:\\CFT\\Jogar no PC\\cft.exe","folder":"C:\\CFT\\Jogar no PC"})"
+                 "\n");
     Screen screen;
     shoot(screen);
     for (Marker m : rail_markers(screen, 6)) EXPECT_EQ(m, Marker::Done) << describe(rail_markers(screen, 6));
@@ -225,13 +232,13 @@ TEST_F(MonitorScreensTest, FailureAtTheThirdStepIsRedThereAndOnTheCard)
 {
     const double t0 = now_seconds() - 300;
     write_events(start_event(t0) + step_event("check", t0 + 1) + step_event("tools", t0 + 2) +
-                 step_event("update", t0 + 3) +
-                 R"({"type":"error","t":)" + std::to_string(t0 + 200) + R"(,"text":"The update package is damaged."})"
+                 step_event("update", t0 + 3) + R"({"type":"error","t":)" + std::to_string(t0 + 200) +
+                 R"(,"text":"The update package is damaged."})"
                  "\n");
     Screen screen;
     shoot(screen);
-    const std::vector<Marker> expected{Marker::Done, Marker::Done, Marker::Failed, Marker::Pending, Marker::Pending,
-                                       Marker::Pending};
+    const std::vector<Marker> expected{Marker::Done,    Marker::Done,    Marker::Failed,
+                                       Marker::Pending, Marker::Pending, Marker::Pending};
     EXPECT_EQ(rail_markers(screen, 6), expected) << describe(rail_markers(screen, 6));
     EXPECT_TRUE(main_border_is_red(screen));
 }
@@ -259,8 +266,8 @@ TEST_F(MonitorScreensTest, KilledBuildIsVanishedAtItsStep)
 
     Screen screen;
     shoot(screen, pid);
-    const std::vector<Marker> expected{Marker::Done, Marker::Done, Marker::Done, Marker::Failed, Marker::Pending,
-                                       Marker::Pending};
+    const std::vector<Marker> expected{Marker::Done,   Marker::Done,    Marker::Done,
+                                       Marker::Failed, Marker::Pending, Marker::Pending};
     EXPECT_EQ(rail_markers(screen, 6), expected) << describe(rail_markers(screen, 6));
     EXPECT_TRUE(main_border_is_red(screen));
 }
@@ -286,7 +293,7 @@ TEST_F(MonitorScreensTest, FollowsALiveBuildToItsSuccessScreen)
     const ProgramResult build = run_program(run);
     ASSERT_EQ(build.exit_code, 0) << build.stderr_text;
     for (int i = 0; i < 1500 && !fs::exists(shot); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the BMP is written in one go, then the exit
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the BMP is written in one go, then the exit
     Screen screen;
     screen.surface = SDL_LoadBMP(shot.string().c_str());
     ASSERT_NE(screen.surface, nullptr) << "the monitor left no screenshot";
@@ -297,4 +304,4 @@ TEST_F(MonitorScreensTest, FollowsALiveBuildToItsSuccessScreen)
     EXPECT_FALSE(main_border_is_red(screen));
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ pid_t spawn(const std::vector<std::string>& argv, const ProgramRun& run, const s
 {
     const pid_t child = fork();
     if (child != 0) return child;
-    setpgid(0, 0);  // own process group, so a timeout also ends Wine's helpers
+    setpgid(0, 0); // own process group, so a timeout also ends Wine's helpers
     for (const auto& [name, value] : run.env) {
         if (value)
             setenv(name.c_str(), value->c_str(), 1);
@@ -30,7 +30,7 @@ pid_t spawn(const std::vector<std::string>& argv, const ProgramRun& run, const s
     if (!run.working_folder.empty() && chdir(run.working_folder.c_str()) != 0) _exit(126);
     const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, 2);
-    const int out = open("/dev/null", O_WRONLY);  // build output would only clutter the test log
+    const int out = open("/dev/null", O_WRONLY); // build output would only clutter the test log
     if (out >= 0) dup2(out, 1);
     std::vector<char*> raw;
     for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
@@ -39,7 +39,7 @@ pid_t spawn(const std::vector<std::string>& argv, const ProgramRun& run, const s
     _exit(127);
 }
 
-}  // namespace
+} // namespace
 
 std::string program_under_test()
 {

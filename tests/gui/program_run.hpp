@@ -7,8 +7,8 @@
 #include <vector>
 
 struct ProgramRun {
-    std::string program;            // empty: the program under test
-    std::vector<std::string> args;  // after the program itself
+    std::string program;           // empty: the program under test
+    std::vector<std::string> args; // after the program itself
     // Environment changes: a value sets the variable, nullopt removes it.
     std::vector<std::pair<std::string, std::optional<std::string>>> env;
     std::string working_folder;

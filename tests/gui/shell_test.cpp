@@ -138,4 +138,4 @@ TEST_F(ShellTest, SetupModeFindsTheScriptAboveTheProgramAndRuns)
     SDL_DestroySurface(bitmap.surface);
 }
 
-}  // namespace
+} // namespace

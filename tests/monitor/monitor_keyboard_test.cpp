@@ -39,7 +39,7 @@ protected:
 
 TEST_F(MonitorKeyboardTest, EnterOnTheSuccessScreenPlays)
 {
-    MonitorState state = ended_monitor(BuildState::Done);  // no play path: Play can only fail
+    MonitorState state = ended_monitor(BuildState::Done); // no play path: Play can only fail
     run_frame(state);
     EXPECT_FALSE(state.focus_pending) << "Play took the focus";
     run_frame(state);
@@ -73,4 +73,4 @@ TEST_F(MonitorKeyboardTest, WhileRunningNothingTakesTheFocus)
     EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
 }
 
-}  // namespace
+} // namespace

@@ -58,7 +58,8 @@ TEST_F(MonitorPollTest, ReadsAtMostFourTimesASecond)
     append(start_line);
     EXPECT_FALSE(poll_monitor_at(state, 10.0, fake_is_running));
     EXPECT_TRUE(state.model.started);
-    append(R"({"type":"step","id":"b","t":101})" "\n");
+    append(R"({"type":"step","id":"b","t":101})"
+           "\n");
     poll_monitor_at(state, 10.1, fake_is_running);
     EXPECT_EQ(state.model.current_step, -1) << "read again before 0.25 s passed";
     poll_monitor_at(state, 10.25, fake_is_running);
@@ -84,7 +85,8 @@ TEST_F(MonitorPollTest, ProcessIsWatchedOnlyAfterTheStartAndEveryTwoSeconds)
 
 TEST_F(MonitorPollTest, GoneProcessWithoutFinalEventIsVanished)
 {
-    append(start_line + R"({"type":"step","id":"b","t":101})" "\n");
+    append(start_line + R"({"type":"step","id":"b","t":101})"
+                        "\n");
     fake.running = false;
     state.focus_pending = false;
     EXPECT_TRUE(poll_monitor_at(state, 1.0, fake_is_running)) << "the window flashes";
@@ -97,7 +99,8 @@ TEST_F(MonitorPollTest, DoneWrittenJustBeforeExitIsReadByTheExtraRefresh)
 {
     append(start_line);
     fake.running = false;
-    fake.last_words = R"({"type":"done","t":130,"play":"C:\\g\\cft.exe","folder":"C:\\g"})" "\n";
+    fake.last_words = R"({"type":"done","t":130,"play":"C:\\g\\cft.exe","folder":"C:\\g"})"
+                      "\n";
     EXPECT_TRUE(poll_monitor_at(state, 1.0, fake_is_running));
     EXPECT_EQ(state.model.state, BuildState::Done);
     EXPECT_EQ(state.model.play_path, "C:\\g\\cft.exe");
@@ -119,7 +122,8 @@ TEST_F(MonitorPollTest, NoPidMeansNoProcessCheck)
 
 TEST_F(MonitorPollTest, FinalStatesFlashOnEveryChangeAndStopTheProcessCheck)
 {
-    append(start_line + R"({"type":"error","t":110,"text":"disk full"})" "\n");
+    append(start_line + R"({"type":"error","t":110,"text":"disk full"})"
+                        "\n");
     EXPECT_TRUE(poll_monitor_at(state, 0.0, fake_is_running));
     EXPECT_EQ(state.model.state, BuildState::Failed);
     EXPECT_EQ(fake.checks, 0) << "an ended build is not watched";
@@ -128,7 +132,8 @@ TEST_F(MonitorPollTest, FinalStatesFlashOnEveryChangeAndStopTheProcessCheck)
     EXPECT_FALSE(poll_monitor_at(state, 0.25, fake_is_running)) << "nothing changed";
     EXPECT_FALSE(state.focus_pending);
 
-    append(R"({"type":"done","t":120})" "\n");
+    append(R"({"type":"done","t":120})"
+           "\n");
     EXPECT_TRUE(poll_monitor_at(state, 0.5, fake_is_running)) << "Failed to Done flashes again";
     EXPECT_EQ(state.model.state, BuildState::Done);
     EXPECT_TRUE(state.focus_pending);
@@ -167,4 +172,4 @@ TEST(MonitorTexts, FooterTellsWhetherClosingMatters)
     }
 }
 
-}  // namespace
+} // namespace

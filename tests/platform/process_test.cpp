@@ -13,8 +13,8 @@ int32_t pid_of_finished_child(const char* self)
     const char* args[] = {self, "--gtest_list_tests", "--gtest_filter=None", nullptr};
     SDL_Process* child = SDL_CreateProcess(args, false);
     if (child == nullptr) return 0;
-    const auto pid = static_cast<int32_t>(
-        SDL_GetNumberProperty(SDL_GetProcessProperties(child), SDL_PROP_PROCESS_PID_NUMBER, 0));
+    const auto pid =
+        static_cast<int32_t>(SDL_GetNumberProperty(SDL_GetProcessProperties(child), SDL_PROP_PROCESS_PID_NUMBER, 0));
     int exit_code = -1;
     SDL_WaitProcess(child, true, &exit_code);
     SDL_DestroyProcess(child);
@@ -34,7 +34,7 @@ TEST(ProcessIsRunning, TellsLiveFromGone)
     EXPECT_FALSE(process_is_running(INT32_MAX));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

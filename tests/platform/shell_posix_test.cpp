@@ -49,4 +49,4 @@ TEST(ShellOpen, FailsForNothingOrAMissingFolder)
     fs::remove(program);
 }
 
-}  // namespace
+} // namespace

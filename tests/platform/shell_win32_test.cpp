@@ -23,4 +23,4 @@ TEST(ShellOpen, StartsAProgramAndReportsAMissingOne)
     EXPECT_FALSE(shell_open("", ""));
 }
 
-}  // namespace
+} // namespace

@@ -60,4 +60,4 @@ TEST(SetupState, StartsWithTheDefaultStepsAndDevRelease)
     EXPECT_EQ(state.model.current_step, -1);
 }
 
-}  // namespace
+} // namespace

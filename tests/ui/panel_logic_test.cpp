@@ -177,7 +177,7 @@ ProgressModel compiling(int32_t done, int32_t total, double eta)
 
 ProgressModel with_status(ProgressModel model, const char* text)
 {
-    model.status_text = std::string(text);  // assigning the char* trips gcc 12's false -Wrestrict on mingw
+    model.status_text = std::string(text); // assigning the char* trips gcc 12's false -Wrestrict on mingw
     return model;
 }
 

@@ -59,7 +59,7 @@ bool matches(std::string_view arg, std::string_view name, bool case_sensitive)
     return case_sensitive ? arg == name : same_ignoring_case(arg, name);
 }
 
-}  // namespace
+} // namespace
 
 bool parse_command_line(const std::vector<std::string>& args, CommandLine& out, std::string& error)
 {

@@ -15,7 +15,7 @@ struct CommandLine {
     bool non_interactive = false;
     bool no_logo = false;
     std::optional<std::string> execution_policy;
-    std::optional<std::string> script;  // -File
+    std::optional<std::string> script; // -File
 
     // the build script's parameters
     bool no_ui = false;
@@ -26,11 +26,11 @@ struct CommandLine {
 
     // own options
     bool help = false;
-    std::optional<std::string> scenario;  // --scenario, instead of CFT_FAKE_SCENARIO
+    std::optional<std::string> scenario; // --scenario, instead of CFT_FAKE_SCENARIO
 
     // internal: copies of itself started by spawn-child and spawn-grandchild
     bool sleeper = false;       // --fake-sleeper: sleep until killed
-    bool spawn_sleeper = false;  // --fake-spawn-sleeper: start one sleeper first and report its pid on stdout
+    bool spawn_sleeper = false; // --fake-spawn-sleeper: start one sleeper first and report its pid on stdout
 };
 
 // Parses the arguments after the program name. On failure returns false with a message in error.

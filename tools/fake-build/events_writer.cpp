@@ -18,13 +18,27 @@ std::string json_string(std::string_view text)
     for (char c : text) {
         unsigned char byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (byte < 0x20 || byte == 0x7F) {
                 out += "\\u00";
@@ -64,18 +78,29 @@ void add_string(std::string& line, std::string_view key, const std::optional<std
     line += json_string(*value);
 }
 
-}  // namespace
+} // namespace
 
 std::string event_line(const Command& command, double t)
 {
     const char* type = nullptr;
     switch (command.kind) {
-    case CommandKind::Start: type = "start"; break;
-    case CommandKind::Step: type = "step"; break;
-    case CommandKind::Progress: type = "progress"; break;
-    case CommandKind::Done: type = "done"; break;
-    case CommandKind::Error: type = "error"; break;
-    default: return {};
+    case CommandKind::Start:
+        type = "start";
+        break;
+    case CommandKind::Step:
+        type = "step";
+        break;
+    case CommandKind::Progress:
+        type = "progress";
+        break;
+    case CommandKind::Done:
+        type = "done";
+        break;
+    case CommandKind::Error:
+        type = "error";
+        break;
+    default:
+        return {};
     }
     // Milliseconds are as fine as the readers care about, and keep the lines short.
     char time_text[64];

@@ -5,7 +5,7 @@
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_iostream.h>
 #include <SDL3/SDL_stdinc.h>
-#include <SDL3/SDL_main.h>  // on Windows, SDL's entry point hands main the arguments in UTF-8
+#include <SDL3/SDL_main.h> // on Windows, SDL's entry point hands main the arguments in UTF-8
 
 #include <cmath>
 #include <cstdio>
@@ -70,7 +70,7 @@ std::string working_folder(char separator)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {

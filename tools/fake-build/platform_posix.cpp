@@ -12,4 +12,7 @@ std::string own_executable_path()
     return std::string(path, static_cast<std::size_t>(length));
 }
 
-int64_t own_process_id() { return static_cast<int64_t>(getpid()); }
+int64_t own_process_id()
+{
+    return static_cast<int64_t>(getpid());
+}

@@ -19,12 +19,15 @@ std::string own_executable_path()
         if (wide.size() >= 32768) return {};
         wide.resize(wide.size() * 2);
     }
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                   nullptr);
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     if (size <= 0) return {};
     std::string path(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), path.data(), size, nullptr, nullptr);
     return path;
 }
 
-int64_t own_process_id() { return static_cast<int64_t>(GetCurrentProcessId()); }
+int64_t own_process_id()
+{
+    return static_cast<int64_t>(GetCurrentProcessId());
+}

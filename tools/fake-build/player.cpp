@@ -22,13 +22,13 @@ void print_line(std::FILE* stream, const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fputc('\n', stream);
-    std::fflush(stream);  // the setup copies the output through a pipe as it comes
+    std::fflush(stream); // the setup copies the output through a pipe as it comes
 }
 
 void pause_seconds(double seconds)
 {
     if (!(seconds > 0)) return;
-    if (seconds > 1e6) seconds = 1e6;  // a tiny CFT_FAKE_SPEED must not overflow the nanoseconds
+    if (seconds > 1e6) seconds = 1e6; // a tiny CFT_FAKE_SPEED must not overflow the nanoseconds
     SDL_DelayNS(static_cast<Uint64>(seconds * 1e9));
 }
 
@@ -83,7 +83,7 @@ std::string read_line(SDL_IOStream* stream, int timeout_ms)
             if (c != '\r') line += c;
             continue;
         }
-        if (SDL_GetIOStatus(stream) != SDL_IO_STATUS_NOT_READY) break;  // end of file or a failure
+        if (SDL_GetIOStatus(stream) != SDL_IO_STATUS_NOT_READY) break; // end of file or a failure
         SDL_Delay(5);
     }
     return line;
@@ -102,7 +102,7 @@ int spawn_child(const PlayContext& context, bool with_grandchild)
             return 2;
         }
         print_line(stdout, "child pid " + std::to_string(process_id(child)));
-        SDL_DestroyProcess(child);  // forgets the child; it keeps running
+        SDL_DestroyProcess(child); // forgets the child; it keeps running
         return 0;
     }
     // The middle copy reports its own child's pid through a pipe, so that both pids are printed before the scenario
@@ -149,8 +149,8 @@ bool play_units(const PlayContext& context, const Command& command, std::string&
     const int64_t total = command.total.value_or(1);
     const int64_t per = command.per > 0 ? command.per : 1;
     const int64_t events = (total + per - 1) / per;
-    const double pause = context.rate > 0 ? 1.0 / context.rate
-                                          : static_cast<double>(command.every_ms) / 1000.0 / context.speed;
+    const double pause =
+        context.rate > 0 ? 1.0 / context.rate : static_cast<double>(command.every_ms) / 1000.0 / context.speed;
     int64_t done = 0;
     for (int64_t i = 0; i < events; ++i) {
         if (i > 0) pause_seconds(pause);
@@ -174,7 +174,7 @@ bool play_units(const PlayContext& context, const Command& command, std::string&
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int play_scenario(const std::vector<Command>& commands, const PlayContext& context)
 {

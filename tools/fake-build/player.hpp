@@ -8,10 +8,10 @@
 
 struct PlayContext {
     std::string events_path;
-    double speed = 1.0;  // every pause is divided by it
-    double rate = 0.0;   // events per second for "units"; 0: their own pause divided by speed
-    std::string self_path;     // this program, for spawn-child and spawn-grandchild
-    std::string monitor_path;  // CFT_MONITOR, for monitor
+    double speed = 1.0;       // every pause is divided by it
+    double rate = 0.0;        // events per second for "units"; 0: their own pause divided by speed
+    std::string self_path;    // this program, for spawn-child and spawn-grandchild
+    std::string monitor_path; // CFT_MONITOR, for monitor
 };
 
 // Plays the commands in order and returns the exit code: the one of an exit command, else 0 after a done event or

@@ -8,14 +8,20 @@
 namespace {
 
 struct Token {
-    bool is_option = false;  // key=value
+    bool is_option = false; // key=value
     std::string key;
     std::string value;
 };
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-bool is_key_char(char c) { return (c >= 'a' && c <= 'z') || c == '-'; }
+bool is_key_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || c == '-';
+}
 
 int hex_digit(char c)
 {
@@ -45,11 +51,21 @@ bool read_quoted(std::string_view text, std::size_t& pos, std::string& out, std:
         if (pos >= text.size()) break;
         char e = text[pos++];
         switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
             int hi = pos < text.size() ? hex_digit(text[pos]) : -1;
             int lo = pos + 1 < text.size() ? hex_digit(text[pos + 1]) : -1;
@@ -320,7 +336,7 @@ bool parse_arguments(CommandKind kind, std::string_view name, const std::vector<
     case CommandKind::Error:
     case CommandKind::Raw:
     case CommandKind::RawNoLf:
-        break;  // these take the rest of the line and never get here
+        break; // these take the rest of the line and never get here
     }
     return true;
 }
@@ -351,12 +367,12 @@ constexpr CommandName command_names[] = {
     {"monitor", CommandKind::Monitor, false},
 };
 
-}  // namespace
+} // namespace
 
 bool parse_scenario_line(std::string_view line, int line_number, std::optional<Command>& command, std::string& error)
 {
     command.reset();
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // files saved with CR LF line ends
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1); // files saved with CR LF line ends
     std::size_t begin = 0;
     while (begin < line.size() && is_blank(line[begin])) ++begin;
     if (begin == line.size() || line[begin] == '#') return true;
@@ -390,7 +406,7 @@ bool parse_scenario_line(std::string_view line, int line_number, std::optional<C
 Scenario parse_scenario(std::string_view text)
 {
     Scenario scenario;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // editors on Windows like to add one
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3); // editors on Windows like to add one
     int line_number = 0;
     while (!text.empty()) {
         std::size_t at = text.find('\n');
@@ -412,12 +428,9 @@ Scenario parse_scenario(std::string_view text)
 std::vector<ScenarioStep> default_steps()
 {
     return {
-        {"check", "Checking your files"},
-        {"tools", "Getting the build tools"},
-        {"update", "Unpacking update 1.5.0"},
-        {"translate", "Translating the game's code to C"},
-        {"compile", "Compiling the game"},
-        {"finish", "Finishing the game folder"},
+        {"check", "Checking your files"},     {"tools", "Getting the build tools"},
+        {"update", "Unpacking update 1.5.0"}, {"translate", "Translating the game's code to C"},
+        {"compile", "Compiling the game"},    {"finish", "Finishing the game folder"},
     };
 }
 
@@ -430,7 +443,10 @@ std::string unit_name(int64_t index)
 
 namespace {
 
-Command make(CommandKind kind) { return Command{.kind = kind}; }
+Command make(CommandKind kind)
+{
+    return Command{.kind = kind};
+}
 
 Command make_text(CommandKind kind, std::string text)
 {
@@ -475,7 +491,7 @@ void add_fraction_step(std::vector<Command>& out, const std::string& id, const s
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<Command> default_scenario(const DefaultRunInfo& info)
 {
@@ -490,11 +506,15 @@ std::vector<Command> default_scenario(const DefaultRunInfo& info)
 
     add_fraction_step(out, "check", {"Reading the base game package", "Reading update 1.5.0", "Checking prod.keys"},
                       400);
-    add_fraction_step(out, "tools", {"Looking for the tools cache", "Downloading the recompiler",
-                                     "Downloading the C compiler", "Unpacking the tools"}, 450);
+    add_fraction_step(out, "tools",
+                      {"Looking for the tools cache", "Downloading the recompiler", "Downloading the C compiler",
+                       "Unpacking the tools"},
+                      450);
     out.push_back(make_text(CommandKind::PrintErr, "warning: no tools cache found, downloaded everything again"));
-    add_fraction_step(out, "update", {"Opening the update package", "Unpacking the code", "Unpacking the data",
-                                      "Applying the update", "Update 1.5.0 ready"}, 300);
+    add_fraction_step(out, "update",
+                      {"Opening the update package", "Unpacking the code", "Unpacking the data", "Applying the update",
+                       "Update 1.5.0 ready"},
+                      300);
     std::vector<std::string> modules;
     for (int i = 1; i <= 8; ++i) modules.push_back("Translating module " + std::to_string(i) + " of 8");
     add_fraction_step(out, "translate", modules, 350);

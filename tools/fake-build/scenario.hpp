@@ -37,30 +37,30 @@ struct ScenarioStep {
 // One scenario line. Optional members that stay empty are left out of the event they describe.
 struct Command {
     CommandKind kind = CommandKind::Print;
-    int line = 0;  // 1-based line in the scenario file; 0 for built-in commands
+    int line = 0; // 1-based line in the scenario file; 0 for built-in commands
 
-    std::optional<std::string> id;                    // step, progress, units
-    std::optional<std::string> text;                  // print, eprint, error, raw, raw-nolf; progress "text"
-    std::optional<std::string> log;                   // start "log"
-    std::optional<std::vector<ScenarioStep>> steps;       // start "steps"; empty optional: the six default steps
-    std::optional<double> fraction;                   // progress
-    std::optional<int64_t> done;                      // progress
-    std::optional<int64_t> total;                     // progress; units (always set there)
-    std::optional<double> eta;                        // progress
-    std::optional<std::vector<std::string>> files;    // progress
-    std::optional<std::string> play;                  // done
-    std::optional<std::string> folder;                // done
-    int64_t per = 5;                                  // units: names per event
-    int64_t every_ms = 100;                           // units: pause between events, before scaling
-    int64_t ms = 0;                                   // sleep
-    int code = 0;                                     // exit, crash
+    std::optional<std::string> id;                  // step, progress, units
+    std::optional<std::string> text;                // print, eprint, error, raw, raw-nolf; progress "text"
+    std::optional<std::string> log;                 // start "log"
+    std::optional<std::vector<ScenarioStep>> steps; // start "steps"; empty optional: the six default steps
+    std::optional<double> fraction;                 // progress
+    std::optional<int64_t> done;                    // progress
+    std::optional<int64_t> total;                   // progress; units (always set there)
+    std::optional<double> eta;                      // progress
+    std::optional<std::vector<std::string>> files;  // progress
+    std::optional<std::string> play;                // done
+    std::optional<std::string> folder;              // done
+    int64_t per = 5;                                // units: names per event
+    int64_t every_ms = 100;                         // units: pause between events, before scaling
+    int64_t ms = 0;                                 // sleep
+    int code = 0;                                   // exit, crash
 
     bool operator==(const Command&) const = default;
 };
 
 struct Scenario {
     std::vector<Command> commands;
-    std::string error;  // non-empty when the text could not be parsed: names the line and the problem
+    std::string error; // non-empty when the text could not be parsed: names the line and the problem
 };
 
 // Parses one line (without its line feed). Blank lines and comments give no command and no error.
@@ -75,7 +75,7 @@ std::vector<ScenarioStep> default_steps();
 
 // What the built-in scenario (no scenario file) needs to know about its run.
 struct DefaultRunInfo {
-    std::string working_folder;  // ends with a path separator
+    std::string working_folder; // ends with a path separator
     char separator = '/';
     std::string base_nsp;
     std::string update_nsp;
