@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -116,6 +117,13 @@ int bar_row(const Screen& screen)
         if (fill) return y;
     }
     return -1;
+}
+
+// A Linux path as Wine's Z: drive shows it.
+std::string windows_path(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
 }
 
 double now_seconds()
@@ -274,7 +282,7 @@ TEST_F(MonitorScreensTest, KilledBuildIsVanishedAtItsStep)
 
 TEST_F(MonitorScreensTest, FollowsALiveBuildToItsSuccessScreen)
 {
-    if (runs_under_wine()) GTEST_SKIP() << "cft-fake-build starts the native monitor";
+    // Under Wine both are Windows programs: the build starts the monitor by its Windows path.
     const char* fake_build = std::getenv("CFT_FAKE_BUILD");
     ASSERT_NE(fake_build, nullptr);
     // The script starts the monitor itself, then builds for about half a second; the screenshot comes after
@@ -288,7 +296,7 @@ TEST_F(MonitorScreensTest, FollowsALiveBuildToItsSuccessScreen)
     run.program = fake_build;
     run.env = {{"CFT_EVENTS", events.string()},
                {"CFT_FAKE_SCENARIO", scenario.string()},
-               {"CFT_MONITOR", program_under_test()},
+               {"CFT_MONITOR", runs_under_wine() ? windows_path(program_under_test()) : program_under_test()},
                {"CFT_BUILD_UI_SCREENSHOT", shot.string()}};
     const ProgramResult build = run_program(run);
     ASSERT_EQ(build.exit_code, 0) << build.stderr_text;
