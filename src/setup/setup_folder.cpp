@@ -4,22 +4,14 @@
 
 #include <filesystem>
 
+#include "platform/utf8_path.hpp"
+#include "setup/file_access.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int folders_searched = 4;
-
-fs::path path_from_utf8(const std::string& text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string utf8_from_path(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 } // namespace
 
@@ -28,8 +20,7 @@ std::string find_setup_folder(const std::string& start)
     fs::path folder = path_from_utf8(start);
     if (!folder.has_filename()) folder = folder.parent_path();
     for (int i = 0; i < folders_searched && !folder.empty(); ++i) {
-        const std::string candidate = utf8_from_path(folder / build_script_name);
-        if (SDL_GetPathInfo(candidate.c_str(), nullptr)) return utf8_from_path(folder);
+        if (anything_at(utf8_from_path(folder / build_script_name))) return utf8_from_path(folder);
         fs::path parent = folder.parent_path();
         if (parent == folder) break; // the root is its own parent
         folder = std::move(parent);

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "progress/durations.hpp"
-#include "setup/setup_folder.hpp"
+#include "platform/com.hpp"
+#include "setup/pickers.hpp"
 #include "ui/window_frame.hpp"
 
 namespace {
@@ -15,16 +16,6 @@ constexpr const char* footer_idle =
     "No administrator rights needed. Your files are read where they are; nothing of the game is in this program.";
 
 } // namespace
-
-bool init_setup(SetupState& state, std::string& message)
-{
-    state.setup_folder = find_setup_folder(program_folder());
-    if (state.setup_folder.empty()) {
-        message = script_missing_message;
-        return false;
-    }
-    return true;
-}
 
 FrameOptions setup_frame_options(const SetupState& state, double now)
 {
@@ -45,6 +36,8 @@ const char* setup_footer(const SetupState& state)
 
 bool setup_frame(SetupState& state, SDL_Window*, float scale, bool quit_requested)
 {
+    take_picker_result(state);
+    if (state.screen == SetupScreen::Files) evaluate_choices(state.evaluation, state.choices);
     begin_window_frame(state.model, scale, setup_frame_options(state, wall_clock_now()));
     end_window_frame(setup_footer(state));
     return !quit_requested;
@@ -55,4 +48,7 @@ bool is_building(const SetupState& state)
     return state.screen == SetupScreen::Building;
 }
 
-void setup_shutdown(SetupState&) {}
+void setup_shutdown(SetupState&)
+{
+    com_uninitialize_thread();
+}

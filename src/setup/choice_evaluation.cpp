@@ -1,0 +1,95 @@
+#include "setup/choice_evaluation.hpp"
+
+#include "platform/utf8_path.hpp"
+
+namespace {
+
+constexpr const char* text_unreadable = "not a Nintendo Switch package this setup can read";
+constexpr const char* text_game_name = "Crown Forge Tactics, ";
+constexpr const char* text_base_not_update = "this is the base game, not the update";
+constexpr const char* text_other_release_update = "an update for the other release of the game";
+constexpr const char* text_update_not_base = "this is the update, not the base game";
+constexpr const char* text_dlc = "this is a DLC";
+constexpr const char* text_other_title = "not Crown Forge Tactics";
+constexpr const char* text_keys_found = "found";
+constexpr const char* text_keys_wrong = "not a prod.keys file";
+constexpr const char* text_no_dlc = "none found (optional)";
+
+const char* release_name(uint64_t base_id)
+{
+    return base_id == japanese_release.base_id ? japanese_release.name : us_release.name;
+}
+
+std::string parent_folder(const std::string& path)
+{
+    return utf8_from_path(path_from_utf8(path).parent_path());
+}
+
+} // namespace
+
+bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices)
+{
+    if (choices == evaluation.evaluated && evaluation.evaluated.base != never_evaluated) return false;
+    evaluation.evaluated = choices;
+    evaluation.base_verdict = identify_package(choices.base);
+    evaluation.update_verdict = identify_package(choices.update);
+    evaluation.keys_ok = !choices.keys.empty() && is_prod_keys(choices.keys);
+    evaluation.dlc_count = 0;
+    evaluation.dlc_folder = choices.dlc_dir;
+    if (evaluation.dlc_folder.empty() && !choices.base.empty()) evaluation.dlc_folder = parent_folder(choices.base);
+    if (!evaluation.dlc_folder.empty() && evaluation.base_verdict.kind == PackageKind::BaseGame) {
+        for (const std::string& path : list_packages(evaluation.dlc_folder, true)) {
+            const PackageVerdict verdict = identify_package(path);
+            if (verdict.kind == PackageKind::DlcPackage && verdict.title_id == evaluation.base_verdict.title_id)
+                ++evaluation.dlc_count;
+        }
+    }
+    return true;
+}
+
+std::string verdict_text(const PackageVerdict& verdict, PackageKind expected, uint64_t base_id)
+{
+    switch (verdict.kind) {
+    case PackageKind::NoFile: return {};
+    case PackageKind::Unreadable: return text_unreadable;
+    case PackageKind::BaseGame:
+        if (expected == PackageKind::BaseGame) return std::string(text_game_name) + release_name(verdict.title_id);
+        return text_base_not_update;
+    case PackageKind::UpdatePackage:
+        if (expected != PackageKind::UpdatePackage) return text_update_not_base;
+        if (base_id != 0 && base_id != verdict.title_id) return text_other_release_update;
+        return release_name(verdict.title_id);
+    case PackageKind::DlcPackage: return text_dlc;
+    case PackageKind::OtherTitle: break;
+    }
+    return text_other_title; // OtherTitle and anything beyond
+}
+
+FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluation)
+{
+    FileRows rows;
+    const PackageVerdict& base = evaluation.base_verdict;
+    const PackageVerdict& update = evaluation.update_verdict;
+    rows.base = {choices.base, verdict_text(base, PackageKind::BaseGame, 0), base.kind == PackageKind::BaseGame};
+
+    const uint64_t base_id = base.kind == PackageKind::BaseGame ? base.title_id : 0;
+    rows.update = {choices.update, verdict_text(update, PackageKind::UpdatePackage, base_id),
+                   update.kind == PackageKind::UpdatePackage && (base_id == 0 || base_id == update.title_id)};
+
+    std::string keys_text;
+    if (!choices.keys.empty()) keys_text = evaluation.keys_ok ? text_keys_found : text_keys_wrong;
+    rows.keys = {choices.keys, keys_text, evaluation.keys_ok};
+
+    std::string dlc_text = text_no_dlc;
+    if (evaluation.dlc_count > 0)
+        dlc_text = std::to_string(evaluation.dlc_count) + (evaluation.dlc_count == 1 ? " DLC found" : " DLCs found");
+    rows.dlcs = {evaluation.dlc_folder, dlc_text, evaluation.dlc_count > 0};
+    return rows;
+}
+
+bool choices_ready(const ChoiceEvaluation& evaluation)
+{
+    return evaluation.base_verdict.kind == PackageKind::BaseGame &&
+           evaluation.update_verdict.kind == PackageKind::UpdatePackage &&
+           evaluation.base_verdict.title_id == evaluation.update_verdict.title_id && evaluation.keys_ok;
+}

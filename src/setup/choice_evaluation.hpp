@@ -1,0 +1,47 @@
+#pragma once
+// The judgement of the four chosen files that the game files screen shows: a verdict per package, whether the keys
+// look right, how many DLC of the chosen release are there, and whether a build may start. Cached against the
+// choices, so a frame re-reads files only when a choice changed.
+
+#include <cstdint>
+#include <string>
+
+#include "setup/packages.hpp"
+#include "setup/settings.hpp"
+
+// No real path is this one byte: an evaluated base holding it means "judge afresh".
+inline constexpr const char* never_evaluated = "\x01";
+
+struct ChoiceEvaluation {
+    FileChoices evaluated{never_evaluated, "", "", ""}; // the choices judged last
+    PackageVerdict base_verdict;
+    PackageVerdict update_verdict;
+    bool keys_ok = false;
+    int32_t dlc_count = 0;  // DLC of the chosen release in dlc_folder
+    std::string dlc_folder; // the dlc_dir choice, or the base package's folder when that is empty
+};
+
+// Brings the evaluation up to date with the choices; true when it had to read files.
+bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices);
+
+// The text beside a chosen package in a row that expects one kind; base_id is the base game's id to match (0: none).
+std::string verdict_text(const PackageVerdict& verdict, PackageKind expected, uint64_t base_id);
+
+// One row of the game files screen.
+struct FileRowStatus {
+    std::string path;
+    std::string text;
+    bool good = false;
+};
+
+struct FileRows {
+    FileRowStatus base;
+    FileRowStatus update;
+    FileRowStatus keys;
+    FileRowStatus dlcs;
+};
+
+FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluation);
+
+// A build may start: the base game and its own release's update, and a prod.keys. DLC are optional.
+bool choices_ready(const ChoiceEvaluation& evaluation);

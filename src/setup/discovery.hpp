@@ -1,0 +1,21 @@
+#pragma once
+// The folder search: one folder (and its direct subfolders) searched for the base game, the update, the DLC folder and
+// a prod.keys, as when the user picks "a folder with all of them" or at start-up.
+
+#include <string>
+
+#include "setup/settings.hpp"
+
+struct SetupState;
+
+// Places searched for prod.keys after the folder itself and its parent.
+struct KeysPlaces {
+    std::string profile_folder; // its ".switch" folder is where emulators keep the keys
+    std::string setup_folder;
+};
+
+// The choices after searching folder; what is not found keeps its value, except the DLC folder, which is rewritten.
+FileChoices detect_files_in(const std::string& folder, FileChoices choices, const KeysPlaces& places);
+
+// Searches folder, updates the choices and saves them.
+void detect_files(SetupState& state, const std::string& folder);

@@ -1,0 +1,16 @@
+#pragma once
+// Reading the user's files safely: only regular files are ever opened, so a FIFO or a device named by a setting or a
+// picked path can never block the window, and reads are bounded.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// A regular file is at path (links followed). Folders, devices, FIFOs, sockets, dangling links and link loops are not.
+bool is_regular_file_at(const std::string& path);
+
+// Anything at all is at path (links not followed), as the setup-folder and game checks ask.
+bool anything_at(const std::string& path);
+
+// At most max_bytes from the start of the regular file at path; nullopt when none is there or it does not open.
+std::optional<std::string> read_file_head(const std::string& path, std::size_t max_bytes);

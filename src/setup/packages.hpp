@@ -1,0 +1,74 @@
+#pragma once
+// What a chosen file is: Nintendo Switch packages (.nsp, PFS0) identified by the title id in their ticket's name or,
+// failing that, a bracketed id in the file name; prod.keys recognised by an entry name. Only a package's header, entry
+// table and name table are read, never its data, and nothing needs keys.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class PackageKind : int32_t {
+    NoFile = 0,      // empty path, or no regular file there
+    Unreadable = 1,  // a file, but no title id in it or in its name
+    BaseGame = 2,
+    UpdatePackage = 3, // any update version
+    DlcPackage = 4,
+    OtherTitle = 5, // a title id of another game
+};
+
+struct PackageVerdict {
+    PackageKind kind = PackageKind::NoFile;
+    uint64_t title_id = 0; // the release's base id for BaseGame, UpdatePackage and DlcPackage; else 0
+
+    bool operator==(const PackageVerdict&) const = default;
+};
+
+struct GameRelease {
+    uint64_t base_id;
+    const char* name;
+};
+
+// In the order ids are matched.
+inline constexpr GameRelease us_release{0x0100A7C2095D8000, "US release"};
+inline constexpr GameRelease japanese_release{0x0100B3D40C71E000, "Japanese release"};
+inline constexpr GameRelease game_releases[] = {us_release, japanese_release};
+inline constexpr uint64_t update_id_offset = 0x800;
+inline constexpr uint64_t dlc_id_offset = 0x1000; // DLC ids: base + 0x1000 to base + 0x1FFF
+
+// PFS0 limits beyond which a header is not believed.
+inline constexpr uint32_t pfs0_header_size = 16;
+inline constexpr uint32_t pfs0_entry_size = 24;
+inline constexpr uint32_t pfs0_entry_limit = 1024;       // counts from here on are refused
+inline constexpr uint32_t pfs0_name_table_limit = 65536; // sizes from here on are refused
+inline constexpr std::size_t keys_scan_bytes = 4096;
+
+struct Pfs0Header {
+    uint32_t entry_count = 0;
+    uint32_t name_table_size = 0;
+};
+
+// The verdict for a title id read from a package or a name; 0 gives Unreadable.
+PackageVerdict classify_title_id(uint64_t id);
+
+// The header's counts when the 16 bytes are a PFS0 header within the limits.
+std::optional<Pfs0Header> parse_pfs0_header(const unsigned char* bytes, std::size_t size);
+
+// The first title id named by a ticket in the entry table followed by the name table (as read from the file); 0 when
+// the tables are short or no entry names a ticket.
+uint64_t title_id_from_pfs0_tables(const Pfs0Header& header, const unsigned char* tables, std::size_t size);
+
+uint64_t read_title_id_from_package(const std::string& path);
+
+// A 16-digit id in square brackets in the file's own name (folder names do not count); 0 when there is none.
+uint64_t read_title_id_from_name(const std::string& path);
+
+PackageVerdict identify_package(const std::string& path);
+
+// The file's first 4096 bytes name the entry "header_key" (any case). No key value is read or kept.
+bool is_prod_keys(const std::string& path);
+
+// The .nsp files of folder in enumeration order, and, unless this_folder_only, those of its direct subfolders at the
+// place where each subfolder is met. Links are followed; nothing that goes wrong escapes.
+std::vector<std::string> list_packages(const std::string& folder, bool this_folder_only);

@@ -1,0 +1,122 @@
+#include "setup/settings.hpp"
+
+#include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_iostream.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/process.hpp"
+#include "platform/utf8_path.hpp"
+#include "setup/file_access.hpp"
+
+namespace {
+
+constexpr std::size_t release_tag_limit = 63;
+constexpr std::string_view release_trailing_space = " \t\n\v\f\r";
+
+constexpr const char* key_base = "base";
+constexpr const char* key_update = "update";
+constexpr const char* key_keys = "keys";
+constexpr const char* key_dlc_dir = "dlc_dir";
+
+std::string value_of(const IniMap& map, const char* key)
+{
+    const auto found = map.find(key);
+    return found != map.end() ? found->second : std::string();
+}
+
+} // namespace
+
+IniMap parse_ini(std::string_view text)
+{
+    IniMap map;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+        const std::size_t equals = line.find('=');
+        if (equals != std::string_view::npos && line.front() != '#')
+            map[std::string(line.substr(0, equals))] = std::string(line.substr(equals + 1));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return map;
+}
+
+std::string format_ini(const IniMap& map)
+{
+    std::string text = settings_comment;
+    text += '\n';
+    for (const auto& [key, value] : map) {
+        text += key;
+        text += '=';
+        text += value;
+        text += '\n';
+    }
+    return text;
+}
+
+IniMap read_ini(const std::string& path)
+{
+    // One byte more than the limit tells an oversized file from one of exactly the limit.
+    const std::optional<std::string> text = read_file_head(path, settings_size_limit + 1);
+    if (!text || text->size() > settings_size_limit) return {};
+    return parse_ini(*text);
+}
+
+bool write_ini(const std::string& path, const IniMap& map)
+{
+    if (path.empty()) return false;
+    const std::filesystem::path target = path_from_utf8(path);
+    std::error_code error;
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
+
+    const std::string text = format_ini(map);
+    const std::string temporary = path + ".tmp-" + std::to_string(current_process_id());
+    SDL_IOStream* file = SDL_IOFromFile(temporary.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = SDL_WriteIO(file, text.data(), text.size()) == text.size();
+    const bool closed = SDL_CloseIO(file); // a full disk may only show when the buffer is flushed
+    if (!written || !closed || !SDL_RenamePath(temporary.c_str(), path.c_str())) {
+        SDL_RemovePath(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+FileChoices choices_from_ini(const IniMap& map)
+{
+    return {value_of(map, key_base), value_of(map, key_update), value_of(map, key_keys), value_of(map, key_dlc_dir)};
+}
+
+void save_choices(const std::string& settings_path, const FileChoices& choices)
+{
+    IniMap map = read_ini(settings_path);
+    map[key_base] = choices.base;
+    map[key_update] = choices.update;
+    map[key_keys] = choices.keys;
+    map[key_dlc_dir] = choices.dlc_dir;
+    write_ini(settings_path, map);
+}
+
+std::string build_signature(const std::string& release, const FileChoices& choices)
+{
+    return release + "|" + choices.base + "|" + choices.update + "|" + choices.keys + "|" + choices.dlc_dir;
+}
+
+std::string release_tag_from_bytes(std::string_view bytes)
+{
+    bytes = bytes.substr(0, release_tag_limit);
+    bytes = bytes.substr(0, bytes.find('\0'));
+    const std::size_t last = bytes.find_last_not_of(release_trailing_space);
+    if (last == std::string_view::npos) return default_release;
+    return std::string(bytes.substr(0, last + 1));
+}
+
+std::string read_release_tag(const std::string& release_file)
+{
+    const std::optional<std::string> bytes = read_file_head(release_file, release_tag_limit);
+    return bytes ? release_tag_from_bytes(*bytes) : std::string(default_release);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The user's saved choices (setup.ini), the record of the last good build (build/setup-built.ini), the key=value text
+// both are written in, and the release tag.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+struct FileChoices {
+    std::string base;    // base game package (.nsp)
+    std::string update;  // update 1.5.0 package (.nsp)
+    std::string keys;    // the user's prod.keys
+    std::string dlc_dir; // folder with DLC packages; empty: the base package's own folder
+
+    bool operator==(const FileChoices&) const = default;
+};
+
+// Ordered by the keys' bytes: matching is case-sensitive and a written file lists its keys sorted.
+using IniMap = std::map<std::string, std::string>;
+
+inline constexpr const char* settings_comment =
+    "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)";
+inline constexpr const char* built_key = "built";
+inline constexpr const char* default_release = "dev";
+
+// A settings file larger than this is not ours: it reads as empty, and the next save replaces it.
+inline constexpr std::size_t settings_size_limit = 4u << 20;
+
+IniMap parse_ini(std::string_view text);
+std::string format_ini(const IniMap& map);
+
+// An unreadable or missing file gives an empty map.
+IniMap read_ini(const std::string& path);
+
+// Writes a temporary file beside path and renames it over path, so a crash or a full disk leaves the old file whole.
+// Creates missing folders. False when anything failed; callers may ignore it.
+bool write_ini(const std::string& path, const IniMap& map);
+
+FileChoices choices_from_ini(const IniMap& map);
+
+// Stores the four choices (empty ones too) in the settings file; every other entry survives.
+void save_choices(const std::string& settings_path, const FileChoices& choices);
+
+// release|base|update|keys|dlc_dir: what a good build was made from.
+std::string build_signature(const std::string& release, const FileChoices& choices);
+
+// The tag from the first 63 bytes of a RELEASE file (up to a zero byte, trailing white space removed), "dev" if empty.
+std::string release_tag_from_bytes(std::string_view bytes);
+// The tag of the file at path; "dev" when it cannot be read.
+std::string read_release_tag(const std::string& release_file);

@@ -1,0 +1,38 @@
+#pragma once
+// Setup mode's one record: it lives for the whole run, and every setup function takes it (or the part it needs).
+
+#include <cstdint>
+#include <string>
+
+#include "progress/events.hpp"
+#include "setup/choice_evaluation.hpp"
+#include "setup/pickers.hpp"
+#include "setup/settings.hpp"
+
+enum class SetupScreen : int32_t { Files = 0, Building = 1, Ready = 2, Stopped = 3 };
+
+struct SetupState {
+    // Where setup lives; fixed once init_setup has run.
+    std::string setup_folder; // holds the build script
+    std::string release = default_release;
+    std::string settings_path; // <local app data>/CFT-Recomp/setup.ini
+    std::string events_path;
+    std::string log_path;
+    std::string built_record_path;
+    std::string game_folder;
+    std::string game_exe;
+
+    // What the user chose, and what is on screen.
+    FileChoices choices;
+    SetupScreen screen = SetupScreen::Files;
+
+    // The build as its events tell it.
+    ProgressModel model = make_setup_model();
+    EventReader reader;
+
+    // Results of the native dialogs, handed over from their threads.
+    PickerMailbox picker;
+
+    // What the chosen files are; redone only when a choice changes.
+    ChoiceEvaluation evaluation;
+};

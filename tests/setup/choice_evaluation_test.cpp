@@ -1,0 +1,159 @@
+// Judging the four choices: verdict texts, rows, readiness, DLC count and the cache.
+#include "setup/choice_evaluation.hpp"
+
+#include <gtest/gtest.h>
+
+#include "package_fixtures.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+TEST(VerdictText, EveryKindAndExpectation)
+{
+    using K = PackageKind;
+    const struct {
+        PackageVerdict verdict;
+        PackageKind expected;
+        uint64_t base_id;
+        const char* text;
+    } cases[] = {
+        {{K::NoFile, 0}, K::BaseGame, 0, ""},
+        {{K::Unreadable, 0}, K::UpdatePackage, 0, "not a Nintendo Switch package this setup can read"},
+        {{K::BaseGame, us_base}, K::BaseGame, 0, "Crown Forge Tactics, US release"},
+        {{K::BaseGame, jp_base}, K::BaseGame, 0, "Crown Forge Tactics, Japanese release"},
+        {{K::BaseGame, us_base}, K::UpdatePackage, 0, "this is the base game, not the update"},
+        {{K::UpdatePackage, jp_base}, K::UpdatePackage, us_base, "an update for the other release of the game"},
+        {{K::UpdatePackage, jp_base}, K::UpdatePackage, jp_base, "Japanese release"},
+        {{K::UpdatePackage, us_base}, K::UpdatePackage, 0, "US release"},
+        {{K::UpdatePackage, us_base}, K::BaseGame, 0, "this is the update, not the base game"},
+        {{K::DlcPackage, us_base}, K::BaseGame, 0, "this is a DLC"},
+        {{K::OtherTitle, 0}, K::BaseGame, 0, "not Crown Forge Tactics"},
+        {{static_cast<PackageKind>(77), 0}, K::BaseGame, 0, "not Crown Forge Tactics"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(verdict_text(c.verdict, c.expected, c.base_id), c.text)
+            << static_cast<int>(c.verdict.kind) << "/" << static_cast<int>(c.expected);
+}
+
+// A folder of game files that scenarios pick from.
+class Evaluation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        write_package(at("us/base.nsp"), us_base);
+        write_package(at("us/update.nsp"), us_update);
+        write_package(at("us/dlc1.nsp"), us_dlc);
+        write_package(at("us/dlc2.nsp"), us_dlc + 0x1FF);
+        write_package(at("us/jp dlc.nsp"), jp_dlc);       // other release: not counted
+        write_package(at("us/sub/dlc3.nsp"), us_dlc + 2); // subfolder: not counted
+        write_package(at("jp/base.nsp"), jp_base);
+        write_package(at("jp/update.nsp"), jp_update);
+        write_package(at("jp/dlc.nsp"), jp_dlc);
+        write_keys(at("prod.keys"));
+        write_file(at("bad.keys"), "title_key = 00\n");
+    }
+    fs::path at(const char* relative) { return temp.path / relative; }
+    std::string p(const char* relative) { return relative[0] == '\0' ? std::string() : utf8(at(relative)); }
+    TempFolder temp;
+};
+
+TEST_F(Evaluation, RowsAndReadiness)
+{
+    const struct {
+        const char *base, *update, *keys, *dlc_dir;
+        const char *base_text, *update_text, *keys_text, *dlc_text;
+        bool base_good, update_good, keys_good, ready;
+        int dlc_count;
+    } cases[] = {
+        {"us/base.nsp", "us/update.nsp", "prod.keys", "", "Crown Forge Tactics, US release", "US release", "found",
+         "2 DLCs found", true, true, true, true, 2},
+        {"jp/base.nsp", "jp/update.nsp", "prod.keys", "", "Crown Forge Tactics, Japanese release", "Japanese release",
+         "found", "1 DLC found", true, true, true, true, 1},
+        {"us/base.nsp", "jp/update.nsp", "prod.keys", "", "Crown Forge Tactics, US release",
+         "an update for the other release of the game", "found", "2 DLCs found", true, false, true, false, 2},
+        {"", "jp/update.nsp", "prod.keys", "", "", "Japanese release", "found", "none found (optional)", false, true,
+         true, false, 0},
+        {"us/update.nsp", "us/base.nsp", "prod.keys", "", "this is the update, not the base game",
+         "this is the base game, not the update", "found", "none found (optional)", false, false, true, false, 0},
+        {"us/base.nsp", "us/update.nsp", "bad.keys", "", "Crown Forge Tactics, US release", "US release",
+         "not a prod.keys file", "2 DLCs found", true, true, false, false, 2},
+        {"us/base.nsp", "us/update.nsp", "", "", "Crown Forge Tactics, US release", "US release", "", "2 DLCs found",
+         true, true, false, false, 2},
+        // A DLC folder of the other release counts nothing; the base game's own folder is not searched then.
+        {"us/base.nsp", "us/update.nsp", "prod.keys", "jp", "Crown Forge Tactics, US release", "US release", "found",
+         "none found (optional)", true, true, true, true, 0},
+        {"jp/base.nsp", "jp/update.nsp", "prod.keys", "us", "Crown Forge Tactics, Japanese release",
+         "Japanese release", "found", "1 DLC found", true, true, true, true, 1},
+        // Paths that no longer exist show no verdict.
+        {"gone.nsp", "gone2.nsp", "gone.keys", "", "", "", "not a prod.keys file", "none found (optional)", false,
+         false, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        const FileChoices choices{p(c.base), p(c.update), p(c.keys), p(c.dlc_dir)};
+        ChoiceEvaluation evaluation;
+        EXPECT_TRUE(evaluate_choices(evaluation, choices));
+        const FileRows rows = file_rows(choices, evaluation);
+        const std::string label = std::string(c.base) + " + " + c.update + " + " + c.keys + " + " + c.dlc_dir;
+        EXPECT_EQ(rows.base.text, c.base_text) << label;
+        EXPECT_EQ(rows.update.text, c.update_text) << label;
+        EXPECT_EQ(rows.keys.text, c.keys_text) << label;
+        EXPECT_EQ(rows.dlcs.text, c.dlc_text) << label;
+        EXPECT_EQ(rows.base.good, c.base_good) << label;
+        EXPECT_EQ(rows.update.good, c.update_good) << label;
+        EXPECT_EQ(rows.keys.good, c.keys_good) << label;
+        EXPECT_EQ(rows.dlcs.good, c.dlc_count > 0) << label;
+        EXPECT_EQ(evaluation.dlc_count, c.dlc_count) << label;
+        EXPECT_EQ(choices_ready(evaluation), c.ready) << label;
+        EXPECT_EQ(rows.base.path, choices.base);
+        EXPECT_EQ(rows.keys.path, choices.keys);
+    }
+}
+
+TEST_F(Evaluation, DlcFolderIsTheChoiceOrTheBaseGamesFolder)
+{
+    ChoiceEvaluation evaluation;
+    evaluate_choices(evaluation, {p("us/base.nsp"), "", "", ""});
+    EXPECT_EQ(from_utf8(evaluation.dlc_folder), at("us"));
+    evaluate_choices(evaluation, {p("us/base.nsp"), "", "", p("jp")});
+    EXPECT_EQ(evaluation.dlc_folder, p("jp"));
+    evaluate_choices(evaluation, {"", "", "", ""});
+    EXPECT_EQ(evaluation.dlc_folder, "");
+    EXPECT_EQ(file_rows({}, evaluation).dlcs.path, "");
+}
+
+TEST_F(Evaluation, FilesAreReadAgainOnlyWhenAChoiceChanges)
+{
+    ChoiceEvaluation evaluation;
+    FileChoices choices{p("us/base.nsp"), p("us/update.nsp"), p("prod.keys"), ""};
+    EXPECT_TRUE(evaluate_choices(evaluation, choices));
+    EXPECT_TRUE(choices_ready(evaluation));
+
+    // A file that changes on disk while the choices stay is not examined again.
+    fs::remove(at("us/base.nsp"));
+    EXPECT_FALSE(evaluate_choices(evaluation, choices));
+    EXPECT_EQ(evaluation.base_verdict.kind, PackageKind::BaseGame);
+
+    // The marker makes the next call judge afresh.
+    evaluation.evaluated.base = never_evaluated;
+    EXPECT_TRUE(evaluate_choices(evaluation, choices));
+    EXPECT_EQ(evaluation.base_verdict.kind, PackageKind::NoFile);
+
+    choices.keys = p("bad.keys");
+    EXPECT_TRUE(evaluate_choices(evaluation, choices));
+    EXPECT_FALSE(evaluation.keys_ok);
+    EXPECT_EQ(evaluation.evaluated, choices);
+}
+
+TEST(EvaluationStart, AFreshEvaluationAlwaysRuns)
+{
+    ChoiceEvaluation evaluation;
+    EXPECT_EQ(evaluation.evaluated.base, never_evaluated);
+    EXPECT_TRUE(evaluate_choices(evaluation, FileChoices{})); // even for empty choices
+    EXPECT_FALSE(evaluate_choices(evaluation, FileChoices{}));
+    EXPECT_EQ(evaluation.base_verdict, PackageVerdict{});
+    EXPECT_FALSE(choices_ready(evaluation));
+}
+
+} // namespace

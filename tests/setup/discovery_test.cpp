@@ -1,0 +1,219 @@
+// The folder search and the hand-over of dialog results.
+#include "setup/discovery.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "package_fixtures.hpp"
+#include "setup/packages.hpp"
+#include "setup/pickers.hpp"
+#include "setup/setup_state.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+class Discovery : public ::testing::Test {
+protected:
+    fs::path at(const std::string& relative) { return temp.path / from_utf8(relative); }
+    std::string p(const std::string& relative) { return utf8(at(relative)); }
+    FileChoices search(const std::string& folder, FileChoices before = {}, KeysPlaces places = {})
+    {
+        return detect_files_in(p(folder), before, places);
+    }
+    TempFolder temp;
+};
+
+TEST_F(Discovery, PrefersTheUsReleaseAndItsUpdate)
+{
+    write_package(at("dump/jp base.nsp"), jp_base);
+    write_package(at("dump/jp update.nsp"), jp_update);
+    write_package(at("dump/us/base.nsp"), us_base);
+    write_package(at("dump/us update.nsp"), us_update);
+    const FileChoices found = search("dump");
+    EXPECT_EQ(from_utf8(found.base), at("dump/us/base.nsp"));
+    EXPECT_EQ(from_utf8(found.update), at("dump/us update.nsp"));
+}
+
+TEST_F(Discovery, JapaneseReleaseWhenNoUsBaseGame)
+{
+    write_package(at("dump/jp base.nsp"), jp_base);
+    write_package(at("dump/jp update.nsp"), jp_update);
+    write_package(at("dump/us update.nsp"), us_update);
+    const FileChoices found = search("dump");
+    EXPECT_EQ(from_utf8(found.base), at("dump/jp base.nsp"));
+    EXPECT_EQ(from_utf8(found.update), at("dump/jp update.nsp"));
+}
+
+TEST_F(Discovery, UpdatesWithoutABaseGame)
+{
+    const FileChoices before{"old base", "old update", "old keys", "old dlc"};
+    write_package(at("jp/update.nsp"), jp_update);
+    EXPECT_EQ(search("jp", before), (FileChoices{"old base", "old update", "old keys", ""}))
+        << "a Japanese update alone changes nothing but the DLC folder, which is always rewritten";
+    write_package(at("us/update.nsp"), us_update);
+    EXPECT_EQ(from_utf8(search("us", before).update), at("us/update.nsp"));
+    EXPECT_EQ(search("us", before).base, "old base");
+}
+
+TEST_F(Discovery, TheLastEnumeratedBaseGameWins)
+{
+    write_package(at("dump/one.nsp"), us_base);
+    write_package(at("dump/two.nsp"), us_base);
+    const std::vector<std::string> order = list_packages(p("dump"), false);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(search("dump").base, order.back());
+}
+
+TEST_F(Discovery, DlcFolder)
+{
+    write_package(at("beside/base.nsp"), us_base);
+    write_package(at("beside/dlc.nsp"), us_dlc);
+    EXPECT_EQ(search("beside", {"", "", "", "/earlier"}).dlc_dir, "") << "DLC next to the base game";
+
+    write_package(at("apart/base.nsp"), us_base);
+    write_package(at("apart/DLC/one.nsp"), us_dlc);
+    write_package(at("apart/DLC/two.nsp"), jp_dlc);
+    EXPECT_EQ(from_utf8(search("apart").dlc_dir), at("apart/DLC"));
+
+    write_package(at("none/base.nsp"), us_base);
+    EXPECT_EQ(search("none", {"", "", "", "/earlier"}).dlc_dir, "") << "no DLC empties an earlier choice";
+
+    write_package(at("deep/base.nsp"), us_base);
+    write_package(at("deep/a/b/dlc.nsp"), us_dlc);
+    write_package(at("deep/a/b/update.nsp"), us_update);
+    const FileChoices deep = search("deep");
+    EXPECT_EQ(deep.dlc_dir, "") << "two levels down is not searched";
+    EXPECT_EQ(deep.update, "");
+}
+
+TEST_F(Discovery, KeysCandidatesInOrder)
+{
+    write_package(at("home/dumps/game/base.nsp"), us_base);
+    const KeysPlaces places{p("profile"), p("setup")};
+    const struct {
+        const char* what;
+        std::vector<std::string> valid;   // relative paths holding a real prod.keys
+        std::vector<std::string> invalid; // prod.keys files without the entry
+        std::string expected;             // empty: the previous choice stays
+    } cases[] = {
+        {"the folder itself first", {"home/dumps/game/prod.keys", "profile/.switch/prod.keys"}, {},
+         "home/dumps/game/prod.keys"},
+        {"its parent", {"home/dumps/prod.keys", "setup/prod.keys"}, {}, "home/dumps/prod.keys"},
+        {"an invalid file is passed over", {"profile/.switch/prod.keys"}, {"home/dumps/game/prod.keys"},
+         "profile/.switch/prod.keys"},
+        {"the setup folder last", {"setup/prod.keys"}, {"home/dumps/prod.keys"}, "setup/prod.keys"},
+        {"none", {}, {"home/dumps/game/prod.keys"}, ""},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& file : c.valid) write_keys(at(file));
+        for (const std::string& file : c.invalid) write_file(at(file), "title_key = 0\n");
+        const FileChoices found = detect_files_in(p("home/dumps/game"), {"", "", "previous", ""}, places);
+        EXPECT_EQ(found.keys, c.expected.empty() ? "previous" : p(c.expected)) << c.what;
+        for (const std::string& file : c.valid) fs::remove(at(file));
+        for (const std::string& file : c.invalid) fs::remove(at(file));
+    }
+    // A folder given with a trailing separator has the same parent.
+    write_keys(at("home/dumps/prod.keys"));
+    EXPECT_EQ(detect_files_in(p("home/dumps/game") + "/", {}, places).keys, p("home/dumps/prod.keys"));
+}
+
+TEST_F(Discovery, NonAsciiFolders)
+{
+    write_package(at("Jogos ñ/日本 🎮/base é.nsp"), jp_base);
+    write_package(at("Jogos ñ/update [0100B3D40C71E800].nsp"), 0);
+    write_keys(at("Jogos ñ/prod.keys"));
+    const FileChoices found = search("Jogos ñ");
+    EXPECT_EQ(found.base, p("Jogos ñ/日本 🎮/base é.nsp"));
+    EXPECT_EQ(found.update, p("Jogos ñ/update [0100B3D40C71E800].nsp"));
+    EXPECT_EQ(found.keys, p("Jogos ñ/prod.keys"));
+}
+
+// Pickers: the mailbox between a dialog's thread and the main thread.
+class Pickers : public ::testing::Test {
+protected:
+    void SetUp() override { state.settings_path = utf8(temp.path / "cfg" / "setup.ini"); }
+    // A dialog that reports from a thread of its own, as the platform's dialogs may.
+    void finish_on_other_thread(std::vector<const char*> paths, bool error = false)
+    {
+        if (!error) paths.push_back(nullptr);
+        std::thread([&] { on_picker_done(&state.picker, error ? nullptr : paths.data(), 0); }).join();
+    }
+    TempFolder temp;
+    SetupState state;
+};
+
+TEST_F(Pickers, AResultIsAppliedOnceAndSaved)
+{
+    EXPECT_FALSE(take_picker_result(state)) << "nothing pending";
+    ASSERT_TRUE(begin_picker(state.picker, PickerKind::UpdatePicker));
+    EXPECT_FALSE(begin_picker(state.picker, PickerKind::KeysPicker)) << "a second dialog while one is open";
+    EXPECT_FALSE(take_picker_result(state)) << "still open";
+    finish_on_other_thread({"/games/update é.nsp", "/games/ignored.nsp"});
+    EXPECT_TRUE(take_picker_result(state));
+    EXPECT_EQ(state.choices.update, "/games/update é.nsp");
+    EXPECT_EQ(choices_from_ini(read_ini(state.settings_path)).update, "/games/update é.nsp");
+    EXPECT_FALSE(take_picker_result(state)) << "applied once";
+    EXPECT_EQ(state.picker.pending_picker, PickerKind::NoPicker);
+    EXPECT_TRUE(begin_picker(state.picker, PickerKind::KeysPicker)) << "the button works again";
+}
+
+TEST_F(Pickers, EachKindSetsItsChoice)
+{
+    const struct {
+        PickerKind kind;
+        std::string FileChoices::*field;
+    } cases[] = {
+        {PickerKind::BaseGamePicker, &FileChoices::base},
+        {PickerKind::UpdatePicker, &FileChoices::update},
+        {PickerKind::KeysPicker, &FileChoices::keys},
+        {PickerKind::DlcFolderPicker, &FileChoices::dlc_dir},
+    };
+    for (const auto& c : cases) {
+        state.choices = {};
+        ASSERT_TRUE(begin_picker(state.picker, c.kind));
+        finish_on_other_thread({"/picked"});
+        EXPECT_TRUE(take_picker_result(state));
+        FileChoices expected;
+        expected.*c.field = "/picked";
+        EXPECT_EQ(state.choices, expected) << static_cast<int>(c.kind);
+    }
+}
+
+TEST_F(Pickers, CancelOrErrorChangesNothing)
+{
+    state.choices = {"b", "u", "k", "d"};
+    for (const bool error : {false, true}) {
+        ASSERT_TRUE(begin_picker(state.picker, PickerKind::BaseGamePicker));
+        finish_on_other_thread({}, error);
+        EXPECT_FALSE(take_picker_result(state));
+        EXPECT_EQ(state.choices, (FileChoices{"b", "u", "k", "d"}));
+        EXPECT_EQ(state.picker.pending_picker, PickerKind::NoPicker);
+    }
+    EXPECT_FALSE(fs::exists(state.settings_path)) << "nothing saved";
+}
+
+TEST_F(Pickers, AFolderWithAllOfThemRunsTheSearch)
+{
+    write_package(temp.path / "dump" / "base.nsp", us_base);
+    write_package(temp.path / "dump" / "update.nsp", us_update);
+    write_keys(temp.path / "dump" / "prod.keys");
+    ASSERT_TRUE(begin_picker(state.picker, PickerKind::AllFilesFolderPicker));
+    const std::string folder = utf8(temp.path / "dump");
+    finish_on_other_thread({folder.c_str()});
+    EXPECT_TRUE(take_picker_result(state));
+    EXPECT_EQ(state.choices.base, utf8(temp.path / "dump" / "base.nsp"));
+    EXPECT_EQ(state.choices.keys, utf8(temp.path / "dump" / "prod.keys"));
+    EXPECT_EQ(choices_from_ini(read_ini(state.settings_path)), state.choices);
+}
+
+TEST(PickerLocation, BaseGamesFolderElseDownloads)
+{
+    EXPECT_EQ(picker_default_location({}, "/home/u/Downloads"), "/home/u/Downloads");
+    EXPECT_EQ(picker_default_location({"/games/cft/base.nsp", "", "", ""}, "/home/u/Downloads"), "/games/cft");
+    EXPECT_EQ(picker_default_location({}, ""), "");
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// Hostile things given as game files on POSIX: FIFOs, devices, links, denied access, and huge sparse packages.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "package_fixtures.hpp"
+#include "setup/choice_evaluation.hpp"
+#include "setup/packages.hpp"
+#include "setup/settings.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+constexpr uid_t nobody_id = 65534;
+
+// Runs check in a child process: true when it returned true within the time. A check that blocks cannot hang the
+// test run.
+bool passes_within(const std::function<bool()>& check, int seconds)
+{
+    const pid_t child = fork();
+    if (child == 0) _exit(check() ? 0 : 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Bytes this process has read through system calls so far.
+long long bytes_read_so_far()
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    return -1;
+}
+
+class HostileFiles : public ::testing::Test {
+protected:
+    std::string at(const char* name) { return utf8(temp.path / name); }
+    TempFolder temp;
+};
+
+TEST_F(HostileFiles, FifosAndDevicesAreNeverOpened)
+{
+    ASSERT_EQ(mkfifo(at("game.nsp").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(at("prod.keys").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(at("setup.ini").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(at("RELEASE").c_str(), 0600), 0);
+    for (const std::string& path : {at("game.nsp"), std::string("/dev/zero"), std::string("/dev/null")}) {
+        EXPECT_TRUE(passes_within([&] { return identify_package(path) == PackageVerdict{}; }, 10)) << path;
+    }
+    for (const std::string& path : {at("prod.keys"), std::string("/dev/zero")}) {
+        EXPECT_TRUE(passes_within([&] { return !is_prod_keys(path); }, 10)) << path;
+    }
+    EXPECT_TRUE(passes_within([&] { return read_ini(at("setup.ini")).empty(); }, 10));
+    EXPECT_TRUE(passes_within([&] { return read_release_tag(at("RELEASE")) == "dev"; }, 10));
+    // A folder search over a folder holding a FIFO named like a package finishes and skips it.
+    EXPECT_TRUE(passes_within([&] { return list_packages(utf8(temp.path), false).empty(); }, 10));
+}
+
+TEST_F(HostileFiles, LinksAreFollowedAndBrokenOnesAreNoFile)
+{
+    write_package(temp.path / "real.nsp", us_base);
+    fs::create_symlink(temp.path / "real.nsp", temp.path / "link.nsp");
+    fs::create_symlink(temp.path / "gone.nsp", temp.path / "dangling.nsp");
+    fs::create_symlink(temp.path / "loop-b.nsp", temp.path / "loop-a.nsp");
+    fs::create_symlink(temp.path / "loop-a.nsp", temp.path / "loop-b.nsp");
+    fs::create_directory(temp.path / "sub");
+    fs::create_directory_symlink(temp.path, temp.path / "sub" / "up"); // a folder link back up: no endless search
+
+    EXPECT_EQ(identify_package(at("link.nsp")), (PackageVerdict{PackageKind::BaseGame, us_base}));
+    EXPECT_EQ(identify_package(at("dangling.nsp")), PackageVerdict{});
+    EXPECT_EQ(identify_package(at("loop-a.nsp")), PackageVerdict{});
+    EXPECT_FALSE(is_prod_keys(at("loop-a.nsp")));
+
+    std::vector<std::string> names;
+    for (const std::string& path : list_packages(utf8(temp.path), false)) names.push_back(fs::path(path).filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.nsp", "real.nsp"}));
+}
+
+TEST_F(HostileFiles, PermissionDeniedIsUnreadableNotACrash)
+{
+    write_package(temp.path / "locked.nsp", us_base);
+    write_keys(temp.path / "prod.keys");
+    fs::permissions(temp.path / "locked.nsp", fs::perms::none);
+    fs::permissions(temp.path / "prod.keys", fs::perms::none);
+    fs::create_directory(temp.path / "closed");
+    write_package(temp.path / "closed" / "x.nsp", us_base);
+    fs::permissions(temp.path / "closed", fs::perms::none);
+    // Root reads everything: the checks run as an unprivileged user then.
+    const bool checks_pass = passes_within(
+        [&] {
+            if (geteuid() == 0 && (setgid(nobody_id) != 0 || setuid(nobody_id) != 0)) return false;
+            return identify_package(at("locked.nsp")) == PackageVerdict{PackageKind::Unreadable, 0} &&
+                   !is_prod_keys(at("prod.keys")) && list_packages(at("closed"), true).empty() &&
+                   list_packages(utf8(temp.path), false).size() == 1; // locked.nsp is listed, closed/ is not
+        },
+        10);
+    EXPECT_TRUE(checks_pass);
+}
+
+TEST_F(HostileFiles, ASparseEightGigabytePackageIsIdentifiedFromItsHeaderAlone)
+{
+    constexpr uint64_t eight_gb = 8ull << 30;
+    write_package(temp.path / "base.nsp", us_base, eight_gb);
+    write_package(temp.path / "dlc.nsp", us_dlc, eight_gb);
+    ASSERT_EQ(fs::file_size(temp.path / "base.nsp"), eight_gb);
+    const long long before = bytes_read_so_far();
+    ASSERT_GE(before, 0) << "no /proc/self/io";
+    EXPECT_EQ(identify_package(at("base.nsp")), (PackageVerdict{PackageKind::BaseGame, us_base}));
+    ChoiceEvaluation evaluation;
+    evaluate_choices(evaluation, {at("base.nsp"), "", "", ""});
+    EXPECT_EQ(evaluation.dlc_count, 1);
+    const long long read = bytes_read_so_far() - before;
+    // Three headers of a few hundred bytes each, read through buffers of a few KiB at most.
+    EXPECT_LT(read, 64 * 1024) << "identification read " << read << " bytes";
+}
+
+} // namespace

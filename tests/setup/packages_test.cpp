@@ -1,0 +1,234 @@
+// Identification of packages and keys files, and the listing of a folder's packages.
+#include "setup/packages.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "package_fixtures.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+PackageVerdict base_of(uint64_t id)
+{
+    return {PackageKind::BaseGame, id};
+}
+
+TEST(ClassifyTitleId, MapsEveryIdOfBothReleases)
+{
+    const struct {
+        uint64_t id;
+        PackageVerdict verdict;
+    } cases[] = {
+        {0, {PackageKind::Unreadable, 0}},
+        {us_base, base_of(us_base)},
+        {jp_base, base_of(jp_base)},
+        {us_update, {PackageKind::UpdatePackage, us_base}},
+        {jp_update, {PackageKind::UpdatePackage, jp_base}},
+        {us_base + 0x1000, {PackageKind::DlcPackage, us_base}},
+        {us_base + 0x1FFF, {PackageKind::DlcPackage, us_base}},
+        {us_base + 0x2000, {PackageKind::OtherTitle, 0}},
+        {jp_base + 0x1ABC, {PackageKind::DlcPackage, jp_base}},
+        {us_base + 0x801, {PackageKind::OtherTitle, 0}},
+        {us_base + 1, {PackageKind::OtherTitle, 0}},
+        {other_game, {PackageKind::OtherTitle, 0}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(classify_title_id(c.id), c.verdict) << hex_id(c.id);
+}
+
+class PackageFiles : public ::testing::Test {
+protected:
+    fs::path file(const std::string& name) { return temp.path / from_utf8(name); }
+    PackageVerdict identify(const fs::path& path) { return identify_package(utf8(path)); }
+    TempFolder temp;
+};
+
+TEST_F(PackageFiles, TicketNameGivesTheTitleWhateverTheFileIsCalled)
+{
+    const std::string lower_ticket = "0100a7c2095d88000000000000000000.tik";
+    const struct {
+        const char* name;
+        std::string bytes;
+        PackageVerdict verdict;
+    } cases[] = {
+        {"anything.nsp", package_bytes(us_base), base_of(us_base)},
+        {"update.nsp", package_bytes(jp_update), {PackageKind::UpdatePackage, jp_base}},
+        {"dlc.nsp", package_bytes(us_base + 0x1FFF), {PackageKind::DlcPackage, us_base}},
+        {"lower-case digits.nsp", pfs0_bytes({{lower_ticket}}), {PackageKind::UpdatePackage, us_base}},
+        // The ticket of another game wins over an id of ours in the name.
+        {"[0100A7C2095D8000].nsp", package_bytes(other_game), {PackageKind::OtherTitle, 0}},
+        // Capital extension: no ticket, and no id in the name either.
+        {"capital.nsp", pfs0_bytes({{hex_id(us_base) + "0000000000000000.TIK"}}), {PackageKind::Unreadable, 0}},
+        // A name of 35 or 37 characters is no ticket.
+        {"short.nsp", pfs0_bytes({{hex_id(us_base) + "000000000000000.tik"}}), {PackageKind::Unreadable, 0}},
+        {"long.nsp", pfs0_bytes({{hex_id(us_base) + "00000000000000000.tik"}}), {PackageKind::Unreadable, 0}},
+        {"not hex.nsp", pfs0_bytes({{"0100A7C2095D800G0000000000000000.tik"}}), {PackageKind::Unreadable, 0}},
+        // The first entry with a ticket decides; entries before it that are no ticket are passed over.
+        {"two tickets.nsp", pfs0_bytes({{"x.nca"}, {ticket_name(jp_base)}, {ticket_name(us_base)}}), base_of(jp_base)},
+        // A name offset outside the table is skipped.
+        {"bad offset.nsp", pfs0_bytes({{ticket_name(us_update), 100000}, {ticket_name(us_base)}}), base_of(us_base)},
+        // The last name may end at the table's end instead of a zero byte.
+        {"unterminated.nsp", pfs0_bytes({{"a.nca"}, {ticket_name(us_base)}}, false), base_of(us_base)},
+        {"unterminated short.nsp", pfs0_bytes({{"a.nca"}, {ticket_name(us_base).substr(0, 30)}}, false),
+         {PackageKind::Unreadable, 0}},
+    };
+    for (const auto& c : cases) {
+        write_file(file(c.name), c.bytes);
+        EXPECT_EQ(identify(file(c.name)), c.verdict) << c.name;
+    }
+}
+
+TEST_F(PackageFiles, MalformedHeadersFallBackToTheFileName)
+{
+    const std::string valid = package_bytes(us_base);
+    std::string wrong_magic = valid;
+    wrong_magic[3] = '1';
+    std::string huge_count = valid;
+    huge_count[4] = '\x00', huge_count[5] = '\x04'; // 1024 entries
+    std::string huge_names = valid;
+    huge_names[8] = '\x00', huge_names[9] = '\x00', huge_names[10] = '\x01'; // 65536 bytes of names
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"short header", valid.substr(0, 10)},
+        {"tables cut short", valid.substr(0, valid.size() - 5)},
+        {"wrong magic", wrong_magic},
+        {"1024 entries", huge_count},
+        {"65536 bytes of names", huge_names},
+        {"garbage", std::string(5000, '\xFF')},
+    };
+    for (const auto& c : cases) {
+        const fs::path plain = file(std::string(c.what) + ".nsp");
+        write_file(plain, c.bytes);
+        EXPECT_EQ(identify(plain), (PackageVerdict{PackageKind::Unreadable, 0})) << c.what;
+        const fs::path named = file(std::string(c.what) + " [0100B3D40C71E800].nsp");
+        write_file(named, c.bytes);
+        EXPECT_EQ(identify(named), (PackageVerdict{PackageKind::UpdatePackage, jp_base})) << c.what;
+    }
+}
+
+TEST_F(PackageFiles, EntryAndNameTableLimits)
+{
+    const auto with_entries = [](std::size_t count) {
+        std::vector<Pfs0Entry> entries(count - 1, Pfs0Entry{"x"});
+        entries.push_back({ticket_name(us_base)});
+        return pfs0_bytes(entries);
+    };
+    write_file(file("1023.nsp"), with_entries(1023));
+    EXPECT_EQ(identify(file("1023.nsp")), base_of(us_base));
+    write_file(file("1024.nsp"), with_entries(1024));
+    EXPECT_EQ(identify(file("1024.nsp")).kind, PackageKind::Unreadable);
+
+    // The name table may be 65535 bytes, not one more.
+    const std::string ticket = ticket_name(us_base);
+    for (const std::size_t table_size : {std::size_t{65535}, std::size_t{65536}}) {
+        const std::string padding(table_size - ticket.size() - 2, 'p'); // padding, zero, ticket, zero
+        write_file(file("names.nsp"), pfs0_bytes({{padding}, {ticket}}));
+        EXPECT_EQ(identify(file("names.nsp")).kind,
+                  table_size < 65536 ? PackageKind::BaseGame : PackageKind::Unreadable)
+            << table_size;
+    }
+}
+
+TEST(TitleIdFromName, OnlySixteenDigitsInBracketsInTheFileName)
+{
+    const struct {
+        const char* path;
+        uint64_t id;
+    } cases[] = {
+        {"Game [0100B3D40C71E800][v65536].nsp", jp_update},
+        {"[0100b3d40c71e800].nsp", jp_update},
+        {"[0100B3D40C71E80].nsp", 0},    // 15 digits
+        {"[0100B3D40C71E8000].nsp", 0},  // 17 digits
+        {"[x] [0100A7C2095D8000].nsp", us_base},
+        {"[0100A7C2095D800Z] [0100A7C2095D8800].nsp", us_update},
+        {"[0100A7C2095D8000]/game.nsp", 0}, // a folder's name does not count
+        {"[0100A7C2095D8000", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_title_id_from_name(c.path), c.id) << c.path;
+}
+
+TEST_F(PackageFiles, WhatIsNotARegularFileIsNoFile)
+{
+    fs::create_directory(file("folder.nsp"));
+    EXPECT_EQ(identify_package(""), PackageVerdict{});
+    EXPECT_EQ(identify(file("missing.nsp")), PackageVerdict{});
+    EXPECT_EQ(identify(file("folder.nsp")), PackageVerdict{});
+    EXPECT_FALSE(is_prod_keys(utf8(file("folder.nsp"))));
+    EXPECT_FALSE(is_prod_keys(""));
+}
+
+TEST_F(PackageFiles, NonAsciiPaths)
+{
+    const fs::path folder = file("Jogos ñ 日本語 🎮");
+    write_package(folder / from_utf8("Coroa é 王冠.nsp"), us_base);
+    write_keys(folder / "prod.keys");
+    EXPECT_EQ(identify(folder / from_utf8("Coroa é 王冠.nsp")), base_of(us_base));
+    EXPECT_TRUE(is_prod_keys(utf8(folder / "prod.keys")));
+    const std::vector<std::string> listed = list_packages(utf8(folder), true);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(from_utf8(listed[0]), folder / from_utf8("Coroa é 王冠.nsp"));
+}
+
+TEST_F(PackageFiles, KeysFileNeedsTheEntryNameWithinItsFirst4096Bytes)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"at the start", keys_bytes(0), true},
+        {"capital letters", keys_bytes(0, "HEADER_KEY"), true},
+        {"mixed case", keys_bytes(100, "Header_Key"), true},
+        {"ending at byte 4096", keys_bytes(4096 - 10), true},
+        {"crossing byte 4096", keys_bytes(4096 - 9), false},
+        {"after byte 4096", keys_bytes(5000), false},
+        {"other entries only", keys_bytes(0, "title_key"), false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        write_file(file("prod.keys"), c.bytes);
+        EXPECT_EQ(is_prod_keys(utf8(file("prod.keys"))), c.accepted) << c.what;
+    }
+    EXPECT_FALSE(is_prod_keys(utf8(file("missing.keys"))));
+}
+
+TEST_F(PackageFiles, ListingSearchesOneLevelOfSubfoldersInEnumerationOrder)
+{
+    write_package(file("a.nsp"), us_base);
+    write_package(file("B.NSP"), us_update);
+    write_file(file("notes.txt"), "x");
+    write_file(file("nsp"), "x");
+    write_package(file("sub/c.nsp"), us_dlc);
+    write_package(file("sub/deeper/d.nsp"), us_dlc);
+    fs::create_directories(file("empty.nsp")); // a folder with the extension: searched, not kept
+
+    std::vector<std::string> expected_top;
+    std::vector<std::string> expected_all;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp.path)) {
+        if (entry.path().filename() == "sub") expected_all.push_back(utf8(file("sub/c.nsp")));
+        const std::string name = entry.path().filename().string();
+        if (name == "a.nsp" || name == "B.NSP") {
+            expected_top.push_back(utf8(entry.path()));
+            expected_all.push_back(utf8(entry.path()));
+        }
+    }
+    const auto normal = [](std::vector<std::string> paths) {
+        for (std::string& p : paths) p = utf8(from_utf8(p).lexically_normal());
+        return paths;
+    };
+    EXPECT_EQ(normal(list_packages(utf8(temp.path), true)), normal(expected_top));
+    EXPECT_EQ(normal(list_packages(utf8(temp.path), false)), normal(expected_all));
+    EXPECT_TRUE(list_packages(utf8(file("missing")), false).empty());
+    EXPECT_TRUE(list_packages(utf8(file("a.nsp")), false).empty());
+    EXPECT_TRUE(list_packages("", false).empty());
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// The key=value settings text, setup.ini, the build signature and the release tag.
+#include "setup/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "package_fixtures.hpp"
+#include "platform/process.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+std::string read_all(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ParseIni, LinesAsTheFileHasThem)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        FileChoices choices;
+        IniMap other; // entries beyond the four choices
+    } cases[] = {
+        {"CR LF", "base=a\r\nupdate=b\r\n", {"a", "b", "", ""}, {}},
+        {"second equals", "base=C:\\x=y\\g.nsp\n", {"C:\\x=y\\g.nsp", "", "", ""}, {}},
+        {"comment", "#base=x\nkeys=k\n", {"", "", "k", ""}, {}},
+        {"key with trailing space", "base =x\n", {}, {{"base ", "x"}}},
+        {"leading space", " base=x\n", {}, {{" base", "x"}}},
+        {"trailing spaces and CR go, a tab stays", "base=a  \r \nupdate=b\t\n", {"a", "b\t", "", ""}, {}},
+        {"duplicate key: the later wins", "base=first\nbase=second\n", {"second", "", "", ""}, {}},
+        {"capital B", "Base=x\n", {}, {{"Base", "x"}}},
+        {"no equals", "base\n\n=\n", {}, {{"", ""}}},
+        {"no final line feed", "dlc_dir=d", {"", "", "", "d"}, {}},
+        {"empty value", "keys=\n", {}, {{"keys", ""}}},
+        {"non-ASCII", "base=/jogos/ñ/日本/🎮.nsp\n", {"/jogos/ñ/日本/🎮.nsp", "", "", ""}, {}},
+        {"binary", std::string("base=a\0b\nx\xFF=1\n", 14), {std::string("a\0b", 3), "", "", ""}, {{"x\xFF", "1"}}},
+    };
+    for (const auto& c : cases) {
+        const IniMap map = parse_ini(c.text);
+        EXPECT_EQ(choices_from_ini(map), c.choices) << c.what;
+        for (const auto& [key, value] : c.other) {
+            const auto found = map.find(key);
+            ASSERT_NE(found, map.end()) << c.what << ": " << key;
+            EXPECT_EQ(found->second, value) << c.what;
+        }
+    }
+}
+
+TEST(FormatIni, CommentThenEntriesInByteOrderWithLineFeeds)
+{
+    const IniMap map{{"update", "u"}, {"base", "b"}, {"keys", ""}, {"dlc_dir", "d"}, {"Zeta", "z"}, {"\xC3\xA9", "e"}};
+    EXPECT_EQ(format_ini(map), "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)\n"
+                               "Zeta=z\nbase=b\ndlc_dir=d\nkeys=\nupdate=u\n\xC3\xA9=e\n");
+    EXPECT_EQ(parse_ini(format_ini(map)), map);
+}
+
+class SettingsFiles : public ::testing::Test {
+protected:
+    TempFolder temp;
+};
+
+TEST_F(SettingsFiles, SavingKeepsOtherEntriesAndWritesAllFourChoices)
+{
+    const fs::path ini = temp.path / from_utf8("Dados ñ 日本") / "CFT-Recomp" / "setup.ini";
+    save_choices(utf8(ini), {"/g/é.nsp", "", "", ""}); // creates the folders
+    EXPECT_EQ(read_all(ini), "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)\n"
+                             "base=/g/é.nsp\ndlc_dir=\nkeys=\nupdate=\n");
+
+    std::ofstream(ini, std::ios::app) << "window=big\r\nBase=kept\n# a comment goes\n";
+    save_choices(utf8(ini), {"b", "u", "k", "d"});
+    EXPECT_EQ(read_all(ini), "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)\n"
+                             "Base=kept\nbase=b\ndlc_dir=d\nkeys=k\nupdate=u\nwindow=big\n");
+    EXPECT_EQ(choices_from_ini(read_ini(utf8(ini))), (FileChoices{"b", "u", "k", "d"}));
+
+    // Nothing but the file itself is left in its folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(ini.parent_path())) ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileWhole)
+{
+    const fs::path ini = temp.path / "setup.ini";
+    save_choices(utf8(ini), {"old", "", "", ""});
+    const std::string before = read_all(ini);
+    const auto entry_count = [&] {
+        int entries = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp.path)) ++entries;
+        return entries;
+    };
+
+    // The temporary file cannot be created (a folder stands at its name): the old file is untouched.
+    const fs::path temporary = utf8(ini) + ".tmp-" + std::to_string(current_process_id());
+    fs::create_directory(temporary);
+    EXPECT_FALSE(write_ini(utf8(ini), {{"base", "new"}}));
+    EXPECT_EQ(read_all(ini), before);
+    fs::remove(temporary);
+
+    // The rename fails (a folder that is not empty stands at the target): the temporary file goes away.
+    fs::create_directories(temp.path / "taken.ini" / "inside");
+    EXPECT_FALSE(write_ini(utf8(temp.path / "taken.ini"), {{"base", "new"}}));
+    EXPECT_EQ(entry_count(), 2) << "setup.ini and taken.ini; no temporary file";
+
+    // Below a file instead of a folder, or no path at all: nothing is written and nothing is thrown.
+    EXPECT_FALSE(write_ini(utf8(ini / "setup.ini"), {{"base", "x"}}));
+    EXPECT_FALSE(write_ini("", {{"base", "x"}}));
+    EXPECT_EQ(read_all(ini), before);
+}
+
+TEST_F(SettingsFiles, MissingOrOversizedFilesReadAsEmpty)
+{
+    EXPECT_TRUE(read_ini(utf8(temp.path / "missing.ini")).empty());
+    EXPECT_TRUE(read_ini(utf8(temp.path)).empty()); // a folder
+    const fs::path big = temp.path / "big.ini";
+    write_file(big, "base=x\n");
+    fs::resize_file(big, settings_size_limit + 1);
+    EXPECT_TRUE(read_ini(utf8(big)).empty());
+    fs::resize_file(big, settings_size_limit);
+    EXPECT_EQ(read_ini(utf8(big)).at("base"), "x");
+}
+
+TEST(BuildSignature, JoinsReleaseAndTheStoredChoices)
+{
+    EXPECT_EQ(build_signature("v1.2", {"b", "u", "k", ""}), "v1.2|b|u|k|");
+    EXPECT_EQ(build_signature("dev", {}), "dev||||");
+}
+
+TEST(ReleaseTag, FirstBytesWithoutTrailingWhiteSpace)
+{
+    const struct {
+        std::string bytes;
+        std::string tag;
+    } cases[] = {
+        {"v1.2.0\r\n", "v1.2.0"},
+        {"  v1 \t\v\f\r\n", "  v1"},
+        {std::string(100, 'x'), std::string(63, 'x')},
+        {std::string(62, 'y') + " z", std::string(62, 'y')},
+        {" \t\r\n", "dev"},
+        {"", "dev"},
+        {std::string("v2\0junk", 7), "v2"},
+        {std::string("\0v2", 3), "dev"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(release_tag_from_bytes(c.bytes), c.tag) << c.bytes;
+
+    TempFolder temp;
+    EXPECT_EQ(read_release_tag(utf8(temp.path / "RELEASE")), "dev");
+    write_file(temp.path / "RELEASE", std::string(40, 'a') + std::string(40, 'b'));
+    EXPECT_EQ(read_release_tag(utf8(temp.path / "RELEASE")), std::string(40, 'a') + std::string(23, 'b'));
+}
+
+} // namespace
