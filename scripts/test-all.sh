@@ -31,7 +31,7 @@ ctest --preset asan -L unit -j "$jobs"
 
 step "fuzzers (bounded time)"
 cmake --preset fuzz > /dev/null
-cmake --build --preset fuzz -j "$jobs" --target fuzz_json fuzz_refresh
+cmake --build --preset fuzz -j "$jobs" --target fuzz_json fuzz_refresh fuzz_pfs0 fuzz_ini
 ctest --preset fuzz -L fuzz -j "$jobs"
 
 step "all tests passed"

@@ -27,6 +27,11 @@ std::string parent_folder(const std::string& path)
 
 } // namespace
 
+void mark_unevaluated(ChoiceEvaluation& evaluation)
+{
+    evaluation.evaluated.base = std::string(never_evaluated); // a temporary: gcc 12 warns falsely on assigning the literal
+}
+
 bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices)
 {
     if (choices == evaluation.evaluated && evaluation.evaluated.base != never_evaluated) return false;

@@ -21,6 +21,9 @@ struct ChoiceEvaluation {
     std::string dlc_folder; // the dlc_dir choice, or the base package's folder when that is empty
 };
 
+// The next evaluate_choices judges the choices afresh, whatever was judged before.
+void mark_unevaluated(ChoiceEvaluation& evaluation);
+
 // Brings the evaluation up to date with the choices; true when it had to read files.
 bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices);
 

@@ -61,7 +61,7 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
     if (state.choices.base.empty() && anything_at(game_files)) detect_files(state, game_files);
     if (launch.files_folder && !launch.files_folder->empty()) detect_files(state, *launch.files_folder);
 
-    state.evaluation.evaluated.base = never_evaluated;
+    mark_unevaluated(state.evaluation);
     if (game_is_built(state)) state.screen = SetupScreen::Ready;
 
     if (autobuild_requested(launch.autobuild)) {

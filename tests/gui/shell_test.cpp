@@ -126,7 +126,7 @@ TEST_F(ShellTest, SetupModeFindsTheScriptAboveTheProgramAndRuns)
     const fs::path shot = folder / "setup.bmp";
     ProgramRun run;
     run.program = program.string();
-    run.env = {{"CFT_BUILD_UI_SCREENSHOT", shot.string()}};
+    run.env = {{"CFT_BUILD_UI_SCREENSHOT", shot.string()}, {"XDG_DATA_HOME", (folder / "data").string()}};
     run.working_folder = folder.string();
     const ProgramResult result = run_program(run);
     ASSERT_FALSE(result.timed_out);

@@ -136,7 +136,7 @@ TEST_F(Evaluation, FilesAreReadAgainOnlyWhenAChoiceChanges)
     EXPECT_EQ(evaluation.base_verdict.kind, PackageKind::BaseGame);
 
     // The marker makes the next call judge afresh.
-    evaluation.evaluated.base = never_evaluated;
+    mark_unevaluated(evaluation);
     EXPECT_TRUE(evaluate_choices(evaluation, choices));
     EXPECT_EQ(evaluation.base_verdict.kind, PackageKind::NoFile);
 

@@ -17,7 +17,7 @@ namespace {
 
 class Discovery : public ::testing::Test {
 protected:
-    fs::path at(const std::string& relative) { return temp.path / from_utf8(relative); }
+    fs::path at(const std::string& relative) { return (temp.path / from_utf8(relative)).make_preferred(); }
     std::string p(const std::string& relative) { return utf8(at(relative)); }
     FileChoices search(const std::string& folder, FileChoices before = {}, KeysPlaces places = {})
     {

@@ -35,6 +35,7 @@ std::string pfs0_bytes(const std::vector<Pfs0Entry>& entries, bool terminate_las
 std::string package_bytes(uint64_t id);
 
 void write_file(const std::filesystem::path& path, const std::string& bytes);
+std::string read_text(const std::filesystem::path& path); // the whole file; empty when it does not open
 
 // Writes a package for id at path; grows it to total_size bytes (sparse) when that is larger than its header.
 void write_package(const std::filesystem::path& path, uint64_t id, uint64_t total_size = 0);

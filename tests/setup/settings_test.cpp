@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "package_fixtures.hpp"
 #include "platform/process.hpp"
@@ -13,14 +12,6 @@ namespace fs = std::filesystem;
 using namespace fixtures;
 
 namespace {
-
-std::string read_all(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(ParseIni, LinesAsTheFileHasThem)
 {
@@ -72,12 +63,12 @@ TEST_F(SettingsFiles, SavingKeepsOtherEntriesAndWritesAllFourChoices)
 {
     const fs::path ini = temp.path / from_utf8("Dados ñ 日本") / "CFT-Recomp" / "setup.ini";
     save_choices(utf8(ini), {"/g/é.nsp", "", "", ""}); // creates the folders
-    EXPECT_EQ(read_all(ini), "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)\n"
+    EXPECT_EQ(read_text(ini), "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)\n"
                              "base=/g/é.nsp\ndlc_dir=\nkeys=\nupdate=\n");
 
     std::ofstream(ini, std::ios::app) << "window=big\r\nBase=kept\n# a comment goes\n";
     save_choices(utf8(ini), {"b", "u", "k", "d"});
-    EXPECT_EQ(read_all(ini), "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)\n"
+    EXPECT_EQ(read_text(ini), "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)\n"
                              "Base=kept\nbase=b\ndlc_dir=d\nkeys=k\nupdate=u\nwindow=big\n");
     EXPECT_EQ(choices_from_ini(read_ini(utf8(ini))), (FileChoices{"b", "u", "k", "d"}));
 
@@ -91,7 +82,7 @@ TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileWhole)
 {
     const fs::path ini = temp.path / "setup.ini";
     save_choices(utf8(ini), {"old", "", "", ""});
-    const std::string before = read_all(ini);
+    const std::string before = read_text(ini);
     const auto entry_count = [&] {
         int entries = 0;
         for ([[maybe_unused]] const auto& entry : fs::directory_iterator(temp.path)) ++entries;
@@ -102,7 +93,7 @@ TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileWhole)
     const fs::path temporary = utf8(ini) + ".tmp-" + std::to_string(current_process_id());
     fs::create_directory(temporary);
     EXPECT_FALSE(write_ini(utf8(ini), {{"base", "new"}}));
-    EXPECT_EQ(read_all(ini), before);
+    EXPECT_EQ(read_text(ini), before);
     fs::remove(temporary);
 
     // The rename fails (a folder that is not empty stands at the target): the temporary file goes away.
@@ -113,7 +104,7 @@ TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileWhole)
     // Below a file instead of a folder, or no path at all: nothing is written and nothing is thrown.
     EXPECT_FALSE(write_ini(utf8(ini / "setup.ini"), {{"base", "x"}}));
     EXPECT_FALSE(write_ini("", {{"base", "x"}}));
-    EXPECT_EQ(read_all(ini), before);
+    EXPECT_EQ(read_text(ini), before);
 }
 
 TEST_F(SettingsFiles, MissingOrOversizedFilesReadAsEmpty)

@@ -1,0 +1,131 @@
+// Speed of telling the game files apart: identifying 500 packages of 8 GB each (sparse files, warm cache), the folder
+// search over 2,000 files with one level of subfolders, and, in the same run, reading whole packages as a hashing
+// verifier would, to show what reading only the header saves.
+//
+// Files go to $CFT_BENCH_DIR (default: the system's temporary folder), which needs a file system with sparse files.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "package_fixtures.hpp"
+#include "setup/discovery.hpp"
+#include "setup/packages.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+constexpr int package_count = 500;
+constexpr uint64_t package_size = 8ull << 30;
+constexpr int search_subfolders = 20;
+constexpr int search_files_per_folder = 100; // 20 x 100 = 2,000 files
+constexpr int full_reads = 2;
+
+struct BenchFiles {
+    fs::path root;
+    std::vector<std::string> packages;
+    fs::path search_folder;
+
+    BenchFiles()
+    {
+        const char* dir = std::getenv("CFT_BENCH_DIR");
+        root = (dir != nullptr ? fs::path(dir) : fs::temp_directory_path()) / "cft-bench-packages";
+        fs::remove_all(root);
+        const uint64_t ids[] = {us_base, us_update, us_dlc, jp_base, jp_update, other_game};
+        for (int i = 0; i < package_count; ++i) {
+            const fs::path path = root / "packages" / ("package-" + std::to_string(i) + ".nsp");
+            write_package(path, ids[i % std::size(ids)], package_size);
+            packages.push_back(path.string());
+        }
+        // Mostly other files, as in a real downloads folder; one package in ten.
+        search_folder = root / "search";
+        for (int folder = 0; folder < search_subfolders; ++folder) {
+            const fs::path sub = search_folder / ("folder-" + std::to_string(folder));
+            for (int i = 0; i < search_files_per_folder; ++i) {
+                if (i % 10 == 0)
+                    write_package(sub / ("game-" + std::to_string(i) + ".nsp"), ids[(folder + i) % 6], package_size);
+                else
+                    write_file(sub / ("other-" + std::to_string(i) + ".bin"), "x");
+            }
+        }
+        write_keys(search_folder / "prod.keys");
+    }
+    ~BenchFiles() { fs::remove_all(root); }
+};
+
+BenchFiles& files()
+{
+    static BenchFiles instance;
+    return instance;
+}
+
+void BM_Identify500Packages(benchmark::State& state)
+{
+    const BenchFiles& bench = files();
+    for (const std::string& path : bench.packages) benchmark::DoNotOptimize(identify_package(path)); // warm the cache
+    for (auto _ : state) {
+        for (const std::string& path : bench.packages) benchmark::DoNotOptimize(identify_package(path));
+    }
+    state.counters["packages"] = package_count;
+    state.counters["GB_covered"] = static_cast<double>(package_count) * static_cast<double>(package_size) / 1e9;
+}
+BENCHMARK(BM_Identify500Packages)->Unit(benchmark::kMillisecond);
+
+void BM_DetectFiles2000(benchmark::State& state)
+{
+    const BenchFiles& bench = files();
+    for (auto _ : state) {
+        FileChoices choices = detect_files_in(bench.search_folder.string(), {}, {});
+        benchmark::DoNotOptimize(choices);
+    }
+    state.counters["files"] = search_subfolders * search_files_per_folder;
+}
+BENCHMARK(BM_DetectFiles2000)->Unit(benchmark::kMillisecond);
+
+// Reads a package's every byte, as a verifier that hashes it must; reports how many times longer that takes than
+// identifying the same package from its header.
+void BM_ReadPackageInFull(benchmark::State& state)
+{
+    const BenchFiles& bench = files();
+    std::vector<char> buffer(1 << 20);
+    int next = 0;
+    double identify_seconds = 0.0;
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (const std::string& path : bench.packages) benchmark::DoNotOptimize(identify_package(path));
+        identify_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           package_count;
+    }
+    double read_seconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::FILE* file = std::fopen(bench.packages[next++ % package_count].c_str(), "rb");
+        uint64_t total = 0;
+        unsigned char mix = 0;
+        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
+            total += got;
+            mix ^= static_cast<unsigned char>(buffer[got - 1]);
+        }
+        std::fclose(file);
+        benchmark::DoNotOptimize(mix);
+        read_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (total != package_size) state.SkipWithError("short read");
+    }
+    const double per_package = read_seconds / static_cast<double>(state.iterations());
+    state.counters["identify_us"] = identify_seconds * 1e6;
+    state.counters["full_read_s"] = per_package;
+    state.counters["full_vs_header"] = per_package / identify_seconds;
+}
+BENCHMARK(BM_ReadPackageInFull)->Iterations(full_reads)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

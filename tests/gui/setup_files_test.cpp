@@ -1,0 +1,86 @@
+// Setup mode as a user starts it: the real program finds the game files named by CFT_SETUP_FOLDER and in its own
+// "Game Files" folder, and writes setup.ini into the per-user data folder before its screenshot exit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "package_fixtures.hpp"
+#include "program_run.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+// The path as the program sees it: unchanged natively, on Wine's drive Z: with backslashes under Wine.
+std::string seen_by_program(const fs::path& path)
+{
+    if (!runs_under_wine()) return utf8(path);
+    std::string text = "Z:" + utf8(path);
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    return text;
+}
+
+// Where the program keeps setup.ini: the data folder natively, the user's LocalAppData inside the Wine prefix.
+fs::path settings_file(const fs::path& data_home)
+{
+    if (!runs_under_wine()) return data_home / "CFT-Recomp" / "setup.ini";
+    const char* prefix = std::getenv("CFT_WINE_PREFIX");
+    if (prefix == nullptr) return {};
+    for (const fs::directory_entry& user : fs::directory_iterator(fs::path(prefix) / "drive_c" / "users")) {
+        if (user.path().filename() == "Public" || !user.is_directory()) continue;
+        return user.path() / "AppData" / "Local" / "CFT-Recomp" / "setup.ini";
+    }
+    return {};
+}
+
+TEST(SetupFiles, TheFolderSearchesAtStartWriteSetupIni)
+{
+    const TempFolder temp;
+    // The extracted archive: the script, the program, and a "Game Files" folder with the Japanese release.
+    const fs::path setup = temp.path / from_utf8("CFT Recomp ñ");
+    write_file(setup / "gerar-cft.ps1", "# build script\n");
+    const fs::path program = setup / fs::path(program_under_test()).filename();
+    fs::copy_file(program_under_test(), program);
+    write_package(setup / "Game Files" / "jp base.nsp", jp_base);
+    // The folder the environment names: the US release, DLC in a subfolder, keys beside them.
+    const fs::path dump = temp.path / from_utf8("Jogos 日本 🎮");
+    write_package(dump / "Crown Forge Tactics.nsp", us_base);
+    write_package(dump / "update [0100A7C2095D8800].nsp", 0);
+    write_package(dump / "DLC" / "dlc1.nsp", us_dlc);
+    write_keys(dump / "prod.keys");
+
+    const fs::path data_home = temp.path / "data";
+    const fs::path ini = settings_file(data_home);
+    ASSERT_FALSE(ini.empty()) << "no user folder in the Wine prefix";
+    write_file(ini, "window=kept\n");
+
+    ProgramRun run;
+    run.program = program.string();
+    run.env = {{"CFT_BUILD_UI_SCREENSHOT", (temp.path / "shot.bmp").string()},
+               {"CFT_SETUP_FOLDER", seen_by_program(dump)},
+               {"CFT_SETUP_AUTOBUILD", std::nullopt},
+               {"HOME", (temp.path / "home").string()},
+               {"XDG_DATA_HOME", data_home.string()},
+               {"XDG_CONFIG_HOME", (temp.path / "config").string()},
+               {"LC_ALL", "C.UTF-8"}};
+    run.working_folder = temp.path.string();
+    const ProgramResult result = run_program(run);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
+    EXPECT_TRUE(fs::exists(temp.path / "shot.bmp"));
+
+    const std::string expected = "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)\n"
+                                 "base=" + seen_by_program(dump / "Crown Forge Tactics.nsp") + "\n"
+                                 "dlc_dir=" + seen_by_program(dump / "DLC") + "\n"
+                                 "keys=" + seen_by_program(dump / "prod.keys") + "\n"
+                                 "update=" + seen_by_program(dump / "update [0100A7C2095D8800].nsp") + "\n"
+                                 "window=kept\n";
+    EXPECT_EQ(read_text(ini), expected);
+    fs::remove(ini);
+}
+
+} // namespace
