@@ -1,9 +1,12 @@
 #include "setup/setup_mode.hpp"
 
+#include <SDL3/SDL_timer.h>
+
 #include <algorithm>
 
-#include "progress/durations.hpp"
 #include "platform/com.hpp"
+#include "progress/durations.hpp"
+#include "setup/build_runner.hpp"
 #include "setup/pickers.hpp"
 #include "ui/window_frame.hpp"
 
@@ -34,21 +37,18 @@ const char* setup_footer(const SetupState& state)
     return state.screen == SetupScreen::Building ? footer_building : footer_idle;
 }
 
-bool setup_frame(SetupState& state, SDL_Window*, float scale, bool quit_requested)
+bool setup_frame(SetupState& state, SDL_Window* window, float scale, bool quit_requested)
 {
     take_picker_result(state);
+    if (state.screen == SetupScreen::Building) poll_build(state, window, static_cast<double>(SDL_GetTicks()) / 1000.0);
     if (state.screen == SetupScreen::Files) evaluate_choices(state.evaluation, state.choices);
     begin_window_frame(state.model, scale, setup_frame_options(state, wall_clock_now()));
     end_window_frame(setup_footer(state));
     return !quit_requested;
 }
 
-bool is_building(const SetupState& state)
+void setup_shutdown(SetupState& state)
 {
-    return state.screen == SetupScreen::Building;
-}
-
-void setup_shutdown(SetupState&)
-{
+    close_build_handles(state); // a running build is ended with everything it started
     com_uninitialize_thread();
 }

@@ -16,8 +16,5 @@ bool setup_frame(SetupState& state, SDL_Window* window, float scale, bool quit_r
 FrameOptions setup_frame_options(const SetupState& state, double now);
 const char* setup_footer(const SetupState& state);
 
-// True while a build runs (the screenshot count pauses meanwhile).
-bool is_building(const SetupState& state);
-
 // At exit: stops a running build and releases what setup holds.
 void setup_shutdown(SetupState& state);

@@ -1,10 +1,12 @@
 #pragma once
 // Setup mode's one record: it lives for the whole run, and every setup function takes it (or the part it needs).
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "progress/events.hpp"
+#include "setup/build_runner.hpp"
 #include "setup/choice_evaluation.hpp"
 #include "setup/pickers.hpp"
 #include "setup/settings.hpp"
@@ -29,6 +31,15 @@ struct SetupState {
     // The build as its events tell it.
     ProgressModel model = make_setup_model();
     EventReader reader;
+
+    // The run of the build script, and what the user is told.
+    BuildRun build;
+    std::atomic<bool> running{false}; // from a good start until poll_build sees PowerShell end
+    uint32_t exit_code = 0;           // PowerShell's, once its end was seen
+    std::string message;              // a one-line notice: a failed start, Play and shortcut results
+    bool focus_primary = false;       // the next screen puts keyboard focus on its primary button
+    bool stop_prompt = false;         // the stop confirmation is asked for
+    double next_poll = 0.0;           // seconds, on the poll clock
 
     // Results of the native dialogs, handed over from their threads.
     PickerMailbox picker;

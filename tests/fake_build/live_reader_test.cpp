@@ -5,14 +5,14 @@
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_platform.h>
-#include <SDL3/SDL_process.h>
-#include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_stdinc.h>
 #include <SDL3/SDL_timer.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "platform/child_process.hpp"
 #include "progress/events.hpp"
 
 namespace {
@@ -31,22 +31,16 @@ TEST(LiveEventReader, FollowsAFakeBuildFromStartToDone)
     SDL_free(cwd);
     SDL_RemovePath(events.c_str());
 
-    SDL_Environment* env = SDL_CreateEnvironment(true);
-    SDL_SetEnvironmentVariable(env, "CFT_EVENTS", events.c_str(), true);
-    SDL_SetEnvironmentVariable(env, "CFT_FAKE_SPEED", "10", true);
-    SDL_SetEnvironmentVariable(env, "CFT_FAKE_UNITS", "150", true);
-    SDL_UnsetEnvironmentVariable(env, "CFT_FAKE_SCENARIO");
-    const std::string program = fake_build_path();
-    const char* args[] = {program.c_str(), nullptr};
-    SDL_PropertiesID props = SDL_CreateProperties();
-    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ARGS_POINTER, args);
-    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ENVIRONMENT_POINTER, env);
-    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDOUT_NUMBER, SDL_PROCESS_STDIO_NULL);
-    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDERR_NUMBER, SDL_PROCESS_STDIO_NULL);
-    SDL_Process* build = SDL_CreateProcessWithProperties(props);
-    SDL_DestroyProperties(props);
-    SDL_DestroyEnvironment(env);
-    ASSERT_NE(build, nullptr) << SDL_GetError();
+    ChildLaunch launch;
+    launch.program = fake_build_path();
+    launch.environment = {{"CFT_EVENTS", events},
+                          {"CFT_FAKE_SPEED", "10"},
+                          {"CFT_FAKE_UNITS", "150"},
+                          {"CFT_FAKE_SCENARIO", std::nullopt}};
+    launch.output = ChildStream::Discard;
+    launch.error = ChildStream::Discard;
+    ChildProcess* build = start_child(launch).process;
+    ASSERT_NE(build, nullptr);
 
     // Read while it writes, a little faster than the screens do, and watch what a user would see.
     EventReader reader{events};
@@ -56,9 +50,9 @@ TEST(LiveEventReader, FollowsAFakeBuildFromStartToDone)
     bool step_went_back = false;
     bool saw_counts = false;
     bool saw_files = false;
-    int exit_code = -1;
+    std::optional<int> exit_code;
     const Uint64 deadline = SDL_GetTicks() + 120000;
-    while (!SDL_WaitProcess(build, false, &exit_code) && SDL_GetTicks() < deadline) {
+    while (!(exit_code = child_exit_code(build)) && SDL_GetTicks() < deadline) {
         refresh(reader, live);
         ++refreshes;
         if (live.current_step < highest_step && live.state == BuildState::Running) step_went_back = true;
@@ -68,12 +62,14 @@ TEST(LiveEventReader, FollowsAFakeBuildFromStartToDone)
         if (!live.recent_files.empty()) saw_files = true;
         SDL_Delay(20);
     }
-    if (SDL_GetTicks() >= deadline) SDL_KillProcess(build, true);
-    SDL_WaitProcess(build, true, &exit_code);
-    SDL_DestroyProcess(build);
+    if (!exit_code) {
+        kill_child_tree(build);
+        exit_code = wait_child(build, -1);
+    }
+    release_child(build);
     refresh(reader, live); // the last events, written just before the exit
 
-    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(exit_code, std::optional<int>(0));
     EXPECT_GT(refreshes, 5) << "the build ended before it could be followed";
     EXPECT_FALSE(step_went_back);
     EXPECT_TRUE(saw_counts) << "never saw the compile step's counts";

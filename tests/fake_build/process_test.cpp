@@ -5,8 +5,6 @@
 #include <SDL3/SDL_error.h>
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_iostream.h>
-#include <SDL3/SDL_process.h>
-#include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_stdinc.h>
 #include <SDL3/SDL_timer.h>
 
@@ -26,6 +24,7 @@
 #endif
 
 #include "events_writer.hpp"
+#include "platform/child_process.hpp"
 #include "scenario.hpp"
 #include "test_json.hpp"
 
@@ -128,12 +127,12 @@ struct Scratch {
     }
 };
 
-// Appends whatever the pipe holds now; false once nothing more is there.
-bool drain(SDL_IOStream* stream, std::string& into)
+// Appends what the pipe holds, waiting up to timeout_ms; false once nothing more came.
+bool drain(ChildPipe* pipe, std::string& into, int timeout_ms)
 {
     char buffer[4096];
-    std::size_t n = stream ? SDL_ReadIO(stream, buffer, sizeof buffer) : 0;
-    into.append(buffer, n);
+    const std::ptrdiff_t n = read_child_pipe(pipe, buffer, sizeof buffer, timeout_ms);
+    if (n > 0) into.append(buffer, static_cast<std::size_t>(n));
     return n > 0;
 }
 
@@ -142,51 +141,41 @@ bool drain(SDL_IOStream* stream, std::string& into)
 RunResult run_fake(const FakeRun& run, const Scratch& scratch)
 {
     RunResult result;
-    SDL_Environment* env = SDL_CreateEnvironment(true);
+    ChildLaunch launch;
+    launch.program = fake_build_path();
+    launch.args = run.args;
     for (const char* name : {"CFT_EVENTS", "CFT_FAKE_SCENARIO", "CFT_FAKE_SPEED", "CFT_FAKE_RATE", "CFT_FAKE_UNITS",
-                             "CFT_FAKE_ARGS_OUT", "CFT_MONITOR"}) {
-        SDL_UnsetEnvironmentVariable(env, name);
-    }
-    if (run.set_events) SDL_SetEnvironmentVariable(env, "CFT_EVENTS", scratch.events_path.c_str(), true);
+                             "CFT_FAKE_ARGS_OUT", "CFT_MONITOR"})
+        launch.environment.emplace_back(name, std::nullopt);
+    if (run.set_events) launch.environment.emplace_back("CFT_EVENTS", scratch.events_path);
     if (run.scenario) {
         write_file(scratch.scenario_path, *run.scenario);
-        SDL_SetEnvironmentVariable(env, "CFT_FAKE_SCENARIO", scratch.scenario_path.c_str(), true);
+        launch.environment.emplace_back("CFT_FAKE_SCENARIO", scratch.scenario_path);
     }
-    for (const auto& [name, value] : run.env) SDL_SetEnvironmentVariable(env, name.c_str(), value.c_str(), true);
+    for (const auto& [name, value] : run.env) launch.environment.emplace_back(name, value);
+    launch.output = ChildStream::Pipe;
+    launch.error = ChildStream::Pipe;
 
-    const std::string program = fake_build_path();
-    std::vector<const char*> argv = {program.c_str()};
-    for (const std::string& arg : run.args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-
-    SDL_PropertiesID props = SDL_CreateProperties();
-    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ARGS_POINTER, argv.data());
-    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ENVIRONMENT_POINTER, env);
-    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDOUT_NUMBER, SDL_PROCESS_STDIO_APP);
-    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDERR_NUMBER, SDL_PROCESS_STDIO_APP);
     result.started = wall_clock_seconds();
-    SDL_Process* process = SDL_CreateProcessWithProperties(props);
-    SDL_DestroyProperties(props);
-    SDL_DestroyEnvironment(env);
-    EXPECT_NE(process, nullptr) << "cannot start " << program << ": " << SDL_GetError();
-    if (!process) return result;
-    result.pid = SDL_GetNumberProperty(SDL_GetProcessProperties(process), SDL_PROP_PROCESS_PID_NUMBER, 0);
-
-    SDL_IOStream* out = SDL_GetProcessOutput(process);
-    SDL_IOStream* err = static_cast<SDL_IOStream*>(
-        SDL_GetPointerProperty(SDL_GetProcessProperties(process), SDL_PROP_PROCESS_STDERR_POINTER, nullptr));
-    for (;;) {
-        bool got = drain(out, result.out);
-        got = drain(err, result.err) || got;
-        if (SDL_WaitProcess(process, false, &result.exit_code)) break;
+    const ChildStart started = start_child(launch);
+    EXPECT_NE(started.process, nullptr) << "cannot start " << launch.program << " (error " << started.error_code << ")";
+    if (!started.process) return result;
+    result.pid = child_pid(started.process);
+    std::optional<int> exit_code;
+    while (!(exit_code = child_exit_code(started.process))) {
+        bool got = drain(started.output, result.out, 0);
+        got = drain(started.error, result.err, 0) || got;
         if (!got) SDL_Delay(2);
     }
-    while (drain(out, result.out)) {
+    while (drain(started.output, result.out, 0)) {
     }
-    while (drain(err, result.err)) {
+    while (drain(started.error, result.err, 0)) {
     }
+    result.exit_code = *exit_code;
     result.ended = wall_clock_seconds();
-    SDL_DestroyProcess(process);
+    close_child_pipe(started.output);
+    close_child_pipe(started.error);
+    release_child(started.process);
     result.events = read_file(scratch.events_path, &result.events_exist);
     return result;
 }

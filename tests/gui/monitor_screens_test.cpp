@@ -2,8 +2,6 @@
 // judged by the colours at the places where the layout puts the step markers, the main card's border and the bar.
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -261,16 +259,16 @@ TEST_F(MonitorScreensTest, KilledBuildIsVanishedAtItsStep)
 
     ProgramRun run;
     run.env = {{"CFT_EVENTS", events.string()}, {"CFT_FAKE_SCENARIO", scenario.string()}};
-    const int pid = start_command({fake_build}, run);
-    ASSERT_GT(pid, 0);
+    ChildProcess* build = start_command({fake_build}, run);
+    ASSERT_NE(build, nullptr);
+    const auto pid = static_cast<int>(command_pid(build));
     for (int i = 0; i < 500; ++i) {
         std::ifstream in(events);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (text.find("translate") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(-pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    end_command(build);
 
     Screen screen;
     shoot(screen, pid);

@@ -1,42 +1,24 @@
 #include "program_run.hpp"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
-#include <thread>
+
+#include "platform/child_process.hpp"
 
 namespace {
 
-// Forks and execs argv with the run's environment and working folder; standard error goes to stderr_path.
-pid_t spawn(const std::vector<std::string>& argv, const ProgramRun& run, const std::string& stderr_path)
+ChildLaunch launch_of(const std::vector<std::string>& argv, const ProgramRun& run)
 {
-    const pid_t child = fork();
-    if (child != 0) return child;
-    setpgid(0, 0); // own process group, so a timeout also ends Wine's helpers
-    for (const auto& [name, value] : run.env) {
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-    if (!run.working_folder.empty() && chdir(run.working_folder.c_str()) != 0) _exit(126);
-    const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (err >= 0) dup2(err, 2);
-    const int out = open("/dev/null", O_WRONLY); // build output would only clutter the test log
-    if (out >= 0) dup2(out, 1);
-    std::vector<char*> raw;
-    for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
-    raw.push_back(nullptr);
-    execvp(raw[0], raw.data());
-    _exit(127);
+    ChildLaunch launch;
+    launch.program = argv.front();
+    launch.args.assign(argv.begin() + 1, argv.end());
+    launch.environment = run.env;
+    launch.working_folder = run.working_folder;
+    launch.output = ChildStream::Discard; // build output would only clutter the test log
+    launch.own_tree = true;               // so a timeout also ends Wine's helpers
+    return launch;
 }
 
 } // namespace
@@ -61,28 +43,23 @@ std::string make_temp_folder(const char* prefix)
     return folder.string();
 }
 
-int start_command(const std::vector<std::string>& argv, const ProgramRun& run)
+ChildProcess* start_command(const std::vector<std::string>& argv, const ProgramRun& run)
 {
-    return spawn(argv, run, "/dev/null");
+    ChildLaunch launch = launch_of(argv, run);
+    launch.error = ChildStream::Discard;
+    return start_child(launch).process;
 }
 
-ProgramResult wait_command(int pid, int timeout_seconds)
+int64_t command_pid(const ChildProcess* command)
 {
-    ProgramResult result;
-    if (pid < 0) return result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            result.timed_out = true;
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-    return result;
+    return child_pid(command);
+}
+
+void end_command(ChildProcess* command)
+{
+    kill_child_tree(command);
+    wait_child(command, 10000);
+    release_child(command);
 }
 
 ProgramResult run_program(const ProgramRun& run)
@@ -92,13 +69,35 @@ ProgramResult run_program(const ProgramRun& run)
     argv.push_back(run.program.empty() ? program_under_test() : run.program);
     argv.insert(argv.end(), run.args.begin(), run.args.end());
 
-    const std::string folder = make_temp_folder("cft-run-");
-    const std::string stderr_path = folder + "/stderr.txt";
-    ProgramResult result = wait_command(spawn(argv, run, stderr_path), run.timeout_seconds);
-    std::ifstream in(stderr_path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    result.stderr_text = text.str();
-    std::filesystem::remove_all(folder);
+    ProgramResult result;
+    ChildLaunch launch = launch_of(argv, run);
+    launch.error = ChildStream::Pipe;
+    const ChildStart started = start_child(launch);
+    if (started.process == nullptr) return result;
+    // Standard error is read while waiting, so a chatty program never blocks on a full pipe.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeout_seconds);
+    char buffer[4096];
+    bool output_open = true;
+    std::optional<int> exit_code;
+    while (!(exit_code = child_exit_code(started.process))) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            result.timed_out = true;
+            kill_child_tree(started.process);
+            exit_code = wait_child(started.process, 10000);
+            break;
+        }
+        const std::ptrdiff_t got = output_open ? read_child_pipe(started.error, buffer, sizeof buffer, 20) : -1;
+        if (got > 0) result.stderr_text.append(buffer, static_cast<std::size_t>(got));
+        if (got < 0) {
+            output_open = false;
+            wait_child(started.process, 20);
+        }
+    }
+    // What is left in the pipe; helpers that still hold it are not waited for.
+    for (std::ptrdiff_t got; output_open && (got = read_child_pipe(started.error, buffer, sizeof buffer, 200)) > 0;)
+        result.stderr_text.append(buffer, static_cast<std::size_t>(got));
+    close_child_pipe(started.error);
+    release_child(started.process);
+    if (exit_code && !result.timed_out) result.exit_code = *exit_code;
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real program (natively, or a Windows build under Wine) as a child process for process-level tests.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,9 +29,14 @@ bool runs_under_wine();
 // Starts the program with the given arguments and waits for it (killing it after the timeout).
 ProgramResult run_program(const ProgramRun& run);
 
-// Starts any command without waiting; returns its pid (or -1).
-int start_command(const std::vector<std::string>& argv, const ProgramRun& run);
-ProgramResult wait_command(int pid, int timeout_seconds);
+struct ChildProcess;
+
+// Starts any command in a process tree of its own without waiting (null when it could not start); end it with
+// end_command.
+ChildProcess* start_command(const std::vector<std::string>& argv, const ProgramRun& run);
+int64_t command_pid(const ChildProcess* command);
+// Kills the command with everything it started, waits for it and releases it.
+void end_command(ChildProcess* command);
 
 // A fresh temporary folder, removed by the caller.
 std::string make_temp_folder(const char* prefix);

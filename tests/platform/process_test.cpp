@@ -1,6 +1,7 @@
 #include "platform/process.hpp"
 
-#include <SDL3/SDL_process.h>
+#include "platform/child_process.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,16 +9,17 @@
 namespace {
 
 // A child that has ended and been waited for leaves no process behind under its id.
-int32_t pid_of_finished_child(const char* self)
+int32_t pid_of_finished_child(const std::string& self)
 {
-    const char* args[] = {self, "--gtest_list_tests", "--gtest_filter=None", nullptr};
-    SDL_Process* child = SDL_CreateProcess(args, false);
-    if (child == nullptr) return 0;
-    const auto pid =
-        static_cast<int32_t>(SDL_GetNumberProperty(SDL_GetProcessProperties(child), SDL_PROP_PROCESS_PID_NUMBER, 0));
-    int exit_code = -1;
-    SDL_WaitProcess(child, true, &exit_code);
-    SDL_DestroyProcess(child);
+    ChildLaunch launch;
+    launch.program = self;
+    launch.args = {"--gtest_list_tests", "--gtest_filter=None"};
+    launch.output = ChildStream::Discard;
+    const ChildStart started = start_child(launch);
+    if (started.process == nullptr) return 0;
+    const auto pid = static_cast<int32_t>(child_pid(started.process));
+    wait_child(started.process, -1);
+    release_child(started.process);
     return pid;
 }
 
@@ -26,8 +28,8 @@ std::string self_path;
 TEST(ProcessIsRunning, TellsLiveFromGone)
 {
     EXPECT_TRUE(process_is_running(current_process_id()));
-    const int32_t gone = pid_of_finished_child(self_path.c_str());
-    ASSERT_GT(gone, 0) << "could not start a child: " << SDL_GetError();
+    const int32_t gone = pid_of_finished_child(self_path);
+    ASSERT_GT(gone, 0) << "could not start a child";
     EXPECT_FALSE(process_is_running(gone));
     EXPECT_FALSE(process_is_running(0));
     EXPECT_FALSE(process_is_running(-1));

@@ -1,11 +1,8 @@
 #pragma once
 // The little that cft-fake-build needs from the operating system beyond SDL.
 
-#include <cstdint>
 #include <string>
 
 // The full path of this program's executable in UTF-8; empty when it cannot be found.
 std::string own_executable_path();
 
-// This process's id.
-int64_t own_process_id();

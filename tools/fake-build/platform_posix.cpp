@@ -11,8 +11,3 @@ std::string own_executable_path()
     if (length <= 0) return {};
     return std::string(path, static_cast<std::size_t>(length));
 }
-
-int64_t own_process_id()
-{
-    return static_cast<int64_t>(getpid());
-}

@@ -26,8 +26,3 @@ std::string own_executable_path()
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), path.data(), size, nullptr, nullptr);
     return path;
 }
-
-int64_t own_process_id()
-{
-    return static_cast<int64_t>(GetCurrentProcessId());
-}

@@ -1,9 +1,5 @@
 #include "player.hpp"
 
-#include <SDL3/SDL_error.h>
-#include <SDL3/SDL_iostream.h>
-#include <SDL3/SDL_process.h>
-#include <SDL3/SDL_properties.h>
 #include <SDL3/SDL_timer.h>
 
 #include <cmath>
@@ -12,6 +8,8 @@
 
 #include "events_writer.hpp"
 #include "platform.hpp"
+#include "platform/child_process.hpp"
+#include "platform/process.hpp"
 
 namespace {
 
@@ -44,47 +42,28 @@ bool write_event(const PlayContext& context, const Command& command, std::string
     return append_to_file(context.events_path, line, append_retry_ms, error);
 }
 
-// Starts a program with standard input closed and standard output as asked; standard error is inherited.
-SDL_Process* start_process(const std::vector<std::string>& args, SDL_ProcessIO output, bool background)
+// Starts a copy or another program with standard input closed; standard error is inherited.
+ChildStart start_process(const std::vector<std::string>& args, ChildStream output)
 {
-    std::vector<const char*> argv;
-    for (const std::string& arg : args) argv.push_back(arg.c_str());
-    argv.push_back(nullptr);
-    SDL_PropertiesID props = SDL_CreateProperties();
-    SDL_SetPointerProperty(props, SDL_PROP_PROCESS_CREATE_ARGS_POINTER, argv.data());
-    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDIN_NUMBER, SDL_PROCESS_STDIO_NULL);
-    SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDOUT_NUMBER, output);
-    SDL_SetBooleanProperty(props, SDL_PROP_PROCESS_CREATE_BACKGROUND_BOOLEAN, background);
-    SDL_Process* process = SDL_CreateProcessWithProperties(props);
-    if (!process && output == SDL_PROCESS_STDIO_INHERITED) {
-        // Without a usable standard output of our own (started with none), the copy simply gets none either.
-        SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDOUT_NUMBER, SDL_PROCESS_STDIO_NULL);
-        SDL_SetNumberProperty(props, SDL_PROP_PROCESS_CREATE_STDERR_NUMBER, SDL_PROCESS_STDIO_NULL);
-        process = SDL_CreateProcessWithProperties(props);
-    }
-    SDL_DestroyProperties(props);
-    return process;
+    ChildLaunch launch;
+    launch.program = args.front();
+    launch.args.assign(args.begin() + 1, args.end());
+    launch.output = output;
+    return start_child(launch);
 }
 
-int64_t process_id(SDL_Process* process)
-{
-    return SDL_GetNumberProperty(SDL_GetProcessProperties(process), SDL_PROP_PROCESS_PID_NUMBER, 0);
-}
-
-// Reads one line from a child's output pipe (which SDL makes non-blocking), for up to timeout_ms.
-std::string read_line(SDL_IOStream* stream, int timeout_ms)
+// Reads one line from a child's output pipe, for up to timeout_ms.
+std::string read_line(ChildPipe* pipe, int timeout_ms)
 {
     std::string line;
     const Uint64 give_up = SDL_GetTicks() + static_cast<Uint64>(timeout_ms);
-    while (stream && SDL_GetTicks() < give_up) {
+    while (pipe != nullptr && SDL_GetTicks() < give_up) {
         char c = 0;
-        if (SDL_ReadIO(stream, &c, 1) == 1) {
-            if (c == '\n') return line;
-            if (c != '\r') line += c;
-            continue;
-        }
-        if (SDL_GetIOStatus(stream) != SDL_IO_STATUS_NOT_READY) break; // end of file or a failure
-        SDL_Delay(5);
+        const std::ptrdiff_t got = read_child_pipe(pipe, &c, 1, 50);
+        if (got < 0) break; // end of file or a failure
+        if (got == 0) continue;
+        if (c == '\n') return line;
+        if (c != '\r') line += c;
     }
     return line;
 }
@@ -96,33 +75,34 @@ int spawn_child(const PlayContext& context, bool with_grandchild)
         return 2;
     }
     if (!with_grandchild) {
-        SDL_Process* child = start_process({context.self_path, "--fake-sleeper"}, SDL_PROCESS_STDIO_INHERITED, false);
-        if (!child) {
-            print_line(stderr, std::string("cft-fake-build: cannot start a child: ") + SDL_GetError());
+        const ChildStart child = start_process({context.self_path, "--fake-sleeper"}, ChildStream::Inherit);
+        if (!child.process) {
+            print_line(stderr, "cft-fake-build: cannot start a child (error " + std::to_string(child.error_code) + ")");
             return 2;
         }
-        print_line(stdout, "child pid " + std::to_string(process_id(child)));
-        SDL_DestroyProcess(child); // forgets the child; it keeps running
+        print_line(stdout, "child pid " + std::to_string(child_pid(child.process)));
+        release_child(child.process); // forgets the child; it keeps running
         return 0;
     }
     // The middle copy reports its own child's pid through a pipe, so that both pids are printed before the scenario
     // goes on and a test never waits for a line that comes later.
-    SDL_Process* child =
-        start_process({context.self_path, "--fake-sleeper", "--fake-spawn-sleeper"}, SDL_PROCESS_STDIO_APP, false);
-    if (!child) {
-        print_line(stderr, std::string("cft-fake-build: cannot start a child: ") + SDL_GetError());
+    const ChildStart child =
+        start_process({context.self_path, "--fake-sleeper", "--fake-spawn-sleeper"}, ChildStream::Pipe);
+    if (!child.process) {
+        print_line(stderr, "cft-fake-build: cannot start a child (error " + std::to_string(child.error_code) + ")");
         return 2;
     }
-    std::string grandchild = read_line(SDL_GetProcessOutput(child), 20000);
-    int64_t child_pid = process_id(child);
-    SDL_DestroyProcess(child);
+    std::string grandchild = read_line(child.output, 20000);
+    const int64_t child_id = child_pid(child.process);
+    close_child_pipe(child.output);
+    release_child(child.process);
     char* end = nullptr;
     long long grandchild_pid = std::strtoll(grandchild.c_str(), &end, 10);
     if (grandchild.empty() || *end != '\0' || grandchild_pid <= 0) {
         print_line(stderr, "cft-fake-build: the child could not start a grandchild");
         return 2;
     }
-    print_line(stdout, "child pid " + std::to_string(child_pid));
+    print_line(stdout, "child pid " + std::to_string(child_id));
     print_line(stdout, "grandchild pid " + std::to_string(grandchild_pid));
     return 0;
 }
@@ -131,15 +111,19 @@ int start_monitor(const PlayContext& context)
 {
     // Detached, as a script in its own terminal starts it: the monitor outlives the build and is not part of its
     // process group.
-    SDL_Process* monitor = start_process(
-        {context.monitor_path, "--events", context.events_path, "--pid", std::to_string(own_process_id())},
-        SDL_PROCESS_STDIO_NULL, true);
-    if (!monitor) {
-        print_line(stderr, "cft-fake-build: cannot start the monitor " + context.monitor_path + ": " + SDL_GetError());
+    ChildLaunch launch;
+    launch.program = context.monitor_path;
+    launch.args = {"--events", context.events_path, "--pid", std::to_string(current_process_id())};
+    launch.output = ChildStream::Discard;
+    launch.error = ChildStream::Discard;
+    uint32_t error = 0;
+    int64_t pid = 0;
+    if (!start_detached(launch, &error, &pid)) {
+        print_line(stderr, "cft-fake-build: cannot start the monitor " + context.monitor_path + " (error " +
+                               std::to_string(error) + ")");
         return 2;
     }
-    print_line(stdout, "monitor pid " + std::to_string(process_id(monitor)));
-    SDL_DestroyProcess(monitor);
+    print_line(stdout, "monitor pid " + std::to_string(pid));
     return 0;
 }
 
@@ -243,13 +227,11 @@ int play_scenario(const std::vector<Command>& commands, const PlayContext& conte
 int run_sleeper(const std::string& self_path, bool spawn_one)
 {
     if (spawn_one) {
-        SDL_Process* child = nullptr;
-        if (!self_path.empty()) {
-            child = start_process({self_path, "--fake-sleeper"}, SDL_PROCESS_STDIO_INHERITED, false);
-        }
+        ChildStart child;
+        if (!self_path.empty()) child = start_process({self_path, "--fake-sleeper"}, ChildStream::Inherit);
         // A pid of 0 tells the parent that this failed.
-        print_line(stdout, std::to_string(child ? process_id(child) : 0));
-        if (child) SDL_DestroyProcess(child);
+        print_line(stdout, std::to_string(child_pid(child.process)));
+        release_child(child.process);
     }
     sleep_until_limit();
     return 0;

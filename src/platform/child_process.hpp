@@ -1,0 +1,71 @@
+#pragma once
+// Starting other programs: the one way the program, its tools and its tests do it. A launch is a plain record; a
+// started child is an opaque handle with free functions. A child started with its own tree (a job object on
+// Windows; a process group plus an inherited marker on POSIX) can be ended with everything it started.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class ChildStream : int32_t {
+    Inherit, // ours
+    Discard, // the null device
+    Pipe,    // a pipe whose read end the caller gets
+};
+
+enum class ChildWindow : int32_t { Default, MinimizedNoActivate, Hidden };
+
+struct ChildLaunch {
+    std::string program;           // UTF-8; without a separator it is searched on PATH (POSIX)
+    std::vector<std::string> args; // after the program, each passed as one argument
+    // Windows only: the whole command line, for callers that must control its quoting; empty: built from args.
+    std::string command_line;
+    std::string working_folder; // empty: ours
+    // Changes to our environment: a value sets the variable, nullopt removes it.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    ChildStream output = ChildStream::Inherit;
+    ChildStream error = ChildStream::Inherit;
+    bool error_joins_output = false; // standard error goes into the output pipe
+    bool own_tree = false;           // kill_child_tree reaches everything the child starts
+    bool new_console = false;        // Windows: a console window of its own
+    ChildWindow window = ChildWindow::Default;
+};
+
+struct ChildProcess; // the started process (and its job or group)
+struct ChildPipe;    // the read end of a child's output
+
+struct ChildStart {
+    ChildProcess* process = nullptr; // null when the start failed
+    ChildPipe* output = nullptr;     // with output Pipe
+    ChildPipe* error = nullptr;      // with error Pipe, unless it joins the output
+    uint32_t error_code = 0;         // the system's error number of a failed start (ENOENT / ERROR_FILE_NOT_FOUND: 2)
+};
+
+// Standard input is always the null device. The caller owns what is returned.
+ChildStart start_child(const ChildLaunch& launch);
+
+// Starts a program that outlives this one and is never waited for (a game, an opener, a monitor). Its output is
+// discarded unless asked otherwise. True once it runs; pid then holds its process id.
+bool start_detached(const ChildLaunch& launch, uint32_t* error_code = nullptr, int64_t* pid = nullptr);
+
+int64_t child_pid(const ChildProcess* child);
+
+// The exit code once the child has ended (a POSIX signal counts as 128 + its number); nullopt while it runs.
+std::optional<int> child_exit_code(ChildProcess* child);
+// Waits up to timeout_ms (negative: without limit).
+std::optional<int> wait_child(ChildProcess* child, int timeout_ms);
+
+// Ends the child and, with its own tree, every process it started, also those that left its process group. Exit code
+// 1 on Windows (the job's), SIGKILL on POSIX.
+void kill_child_tree(ChildProcess* child);
+
+// Releases the handle. With its own tree on Windows, closing the job ends whatever still runs in it.
+void release_child(ChildProcess* child);
+
+// Reads what the child wrote: the byte count, 0 when nothing came within timeout_ms (negative: wait until data or
+// the end), or -1 at the end (every writer closed the pipe) or on failure.
+std::ptrdiff_t read_child_pipe(ChildPipe* pipe, char* buffer, std::size_t size, int timeout_ms);
+void close_child_pipe(ChildPipe* pipe);

@@ -1,0 +1,37 @@
+#include "platform/file_writer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+struct FileWriter {
+    int fd = -1;
+};
+
+FileWriter* open_file_writer(const std::string& path)
+{
+    if (path.empty()) return nullptr;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    return fd >= 0 ? new FileWriter{fd} : nullptr;
+}
+
+bool write_file_writer(FileWriter* file, const char* data, std::size_t size)
+{
+    if (file == nullptr) return false;
+    while (size > 0) {
+        const ssize_t written = write(file->fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void close_file_writer(FileWriter* file)
+{
+    if (file == nullptr) return;
+    close(file->fd);
+    delete file;
+}

@@ -1,0 +1,6 @@
+#include "platform/powershell.hpp"
+
+std::string powershell_program()
+{
+    return "pwsh";
+}
