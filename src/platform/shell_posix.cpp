@@ -17,7 +17,8 @@ bool is_executable_file(const std::string& path)
 
 bool shell_open(const std::string& target, const std::string& working_folder)
 {
-    if (target.empty()) return false;
+    struct stat info {};
+    if (target.empty() || stat(target.c_str(), &info) != 0) return false; // as the Windows shell refuses a missing file
     ChildLaunch launch;
     launch.working_folder = working_folder;
     // A program is started directly; anything else goes to the desktop's opener, the path as one argument.

@@ -190,6 +190,8 @@ void poll_build(SetupState& state, SDL_Window* window, double now)
 void cancel_build(SetupState& state)
 {
     if (state.build.process != nullptr) kill_child_tree(state.build.process);
+    // Events written before the kill but not read yet (a start event resets the model) must not undo the reason.
+    refresh(state.reader, state.model);
     state.model.error_text = cancelled_text;
 }
 

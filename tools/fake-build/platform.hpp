@@ -6,3 +6,6 @@
 // The full path of this program's executable in UTF-8; empty when it cannot be found.
 std::string own_executable_path();
 
+
+// Standard output without any newline translation (Windows' text mode would add carriage returns).
+void set_binary_stdout();

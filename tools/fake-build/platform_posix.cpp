@@ -11,3 +11,5 @@ std::string own_executable_path()
     if (length <= 0) return {};
     return std::string(path, static_cast<std::size_t>(length));
 }
+
+void set_binary_stdout() {}

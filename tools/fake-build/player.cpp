@@ -2,6 +2,7 @@
 
 #include <SDL3/SDL_timer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +201,22 @@ int play_scenario(const std::vector<Command>& commands, const PlayContext& conte
         case CommandKind::PrintErr:
             print_line(stderr, command.text.value_or(""));
             break;
+        case CommandKind::PrintNoLf: {
+            const std::string text = command.text.value_or("");
+            std::fwrite(text.data(), 1, text.size(), stdout);
+            std::fflush(stdout);
+            break;
+        }
+        case CommandKind::Flood: {
+            // As fast as the reader takes it: large writes, bytes exactly as generated.
+            set_binary_stdout();
+            const std::string text = flood_text(command.bytes);
+            constexpr std::size_t chunk = 1 << 20;
+            for (std::size_t at = 0; at < text.size(); at += chunk)
+                std::fwrite(text.data() + at, 1, std::min(chunk, text.size() - at), stdout);
+            std::fflush(stdout);
+            break;
+        }
         case CommandKind::Sleep:
             pause_seconds(static_cast<double>(command.ms) / 1000.0 / context.speed);
             break;

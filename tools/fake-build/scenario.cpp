@@ -307,6 +307,15 @@ bool parse_arguments(CommandKind kind, std::string_view name, const std::vector<
         command.every_ms = every.value_or(command.every_ms);
         return true;
     }
+    case CommandKind::Flood: {
+        if (!check_tokens(tokens, name, 1, {}, error)) return false;
+        const Token* token = first_positional(tokens);
+        if (!token || !parse_int(token->value, command.bytes) || command.bytes < 0) {
+            error = "flood needs a whole number of bytes (0 or more)";
+            return false;
+        }
+        return true;
+    }
     case CommandKind::Sleep: {
         if (!check_tokens(tokens, name, 1, {}, error)) return false;
         const Token* token = first_positional(tokens);
@@ -333,6 +342,7 @@ bool parse_arguments(CommandKind kind, std::string_view name, const std::vector<
         return check_tokens(tokens, name, 0, {}, error);
     case CommandKind::Print:
     case CommandKind::PrintErr:
+    case CommandKind::PrintNoLf:
     case CommandKind::Error:
     case CommandKind::Raw:
     case CommandKind::RawNoLf:
@@ -354,6 +364,8 @@ constexpr CommandName command_names[] = {
     {"units", CommandKind::Units, false},
     {"print", CommandKind::Print, true},
     {"eprint", CommandKind::PrintErr, true},
+    {"print-nolf", CommandKind::PrintNoLf, true},
+    {"flood", CommandKind::Flood, false},
     {"sleep", CommandKind::Sleep, false},
     {"done", CommandKind::Done, false},
     {"error", CommandKind::Error, true},
@@ -533,4 +545,19 @@ std::vector<Command> default_scenario(const DefaultRunInfo& info)
     out.push_back(make_text(CommandKind::Print, "Done: " + *done.play));
     out.push_back(done);
     return out;
+}
+
+std::string flood_text(int64_t bytes)
+{
+    constexpr std::size_t line_length = 64;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(bytes));
+    for (int64_t line = 1; static_cast<int64_t>(text.size()) < bytes; ++line) {
+        std::string next = "flood " + std::to_string(line) + " ";
+        next.resize(line_length - 1, '.');
+        next += '\n';
+        text += next;
+    }
+    text.resize(static_cast<std::size_t>(bytes));
+    return text;
 }

@@ -14,6 +14,8 @@ enum class CommandKind {
     Units,
     Print,
     PrintErr,
+    PrintNoLf,
+    Flood,
     Sleep,
     Done,
     Error,
@@ -40,7 +42,7 @@ struct Command {
     int line = 0; // 1-based line in the scenario file; 0 for built-in commands
 
     std::optional<std::string> id;                  // step, progress, units
-    std::optional<std::string> text;                // print, eprint, error, raw, raw-nolf; progress "text"
+    std::optional<std::string> text;                // print, eprint, print-nolf, error, raw, raw-nolf; progress "text"
     std::optional<std::string> log;                 // start "log"
     std::optional<std::vector<ScenarioStep>> steps; // start "steps"; empty optional: the six default steps
     std::optional<double> fraction;                 // progress
@@ -53,6 +55,7 @@ struct Command {
     int64_t per = 5;                                // units: names per event
     int64_t every_ms = 100;                         // units: pause between events, before scaling
     int64_t ms = 0;                                 // sleep
+    int64_t bytes = 0;                              // flood
     int code = 0;                                   // exit, crash
 
     bool operator==(const Command&) const = default;
@@ -90,3 +93,7 @@ std::vector<Command> default_scenario(const DefaultRunInfo& info);
 
 // The name of compile unit number index, e.g. "src/game/unit_0042.c".
 std::string unit_name(int64_t index);
+
+// What "flood <bytes>" prints: lines of 64 bytes ("flood <line number>" padded with dots, then a line feed), the last
+// one cut at the byte count.
+std::string flood_text(int64_t bytes);

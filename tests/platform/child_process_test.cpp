@@ -1,0 +1,311 @@
+// The child-process layer with cft-fake-build as a scripted child: output, exit codes, arguments, environment,
+// working folder, failed starts, detached starts and the whole-tree kill.
+#include "platform/child_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/process.hpp"
+#include "process_helpers.hpp"
+
+#ifndef _WIN32
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string fake_build()
+{
+    return fixtures::native_program_path(CFT_FAKE_BUILD_EXE);
+}
+
+using fixtures::gone_within;
+
+bool alive(int64_t pid)
+{
+    return fixtures::process_alive(pid);
+}
+
+std::string read_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Scratch {
+    Scratch()
+    {
+        folder = fs::temp_directory_path() / ("cft-child-" + std::to_string(current_process_id()) + "-" +
+                                              std::to_string(counter++));
+        fs::create_directories(folder);
+    }
+    ~Scratch()
+    {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+    std::string file(const char* name) const { return (folder / name).string(); }
+    std::string scenario(const std::string& text) const
+    {
+        std::ofstream(folder / "scenario.txt", std::ios::binary) << text;
+        return file("scenario.txt");
+    }
+    static inline int counter = 0;
+    fs::path folder;
+};
+
+// Everything the child writes until its pipe ends.
+std::string read_all(ChildPipe* pipe)
+{
+    std::string text;
+    char buffer[4096];
+    for (std::ptrdiff_t got; (got = read_child_pipe(pipe, buffer, sizeof buffer, 30000)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+// Reads lines until one starts with prefix; its rest.
+std::string wait_for_line(ChildPipe* pipe, std::string& seen, const std::string& prefix)
+{
+    char buffer[256];
+    for (int i = 0; i < 1000; ++i) {
+        std::size_t at = seen.find(prefix);
+        if (at != std::string::npos) {
+            const std::size_t end = seen.find('\n', at);
+            if (end != std::string::npos) {
+                std::string value = seen.substr(at + prefix.size(), end - at - prefix.size());
+                if (!value.empty() && value.back() == '\r') value.pop_back();
+                return value;
+            }
+        }
+        const std::ptrdiff_t got = read_child_pipe(pipe, buffer, sizeof buffer, 50);
+        if (got < 0) break;
+        if (got > 0) seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return {};
+}
+
+ChildLaunch fake_launch(const Scratch& scratch, const std::string& scenario)
+{
+    ChildLaunch launch;
+    launch.program = fake_build();
+    launch.environment = {{"CFT_EVENTS", scratch.file("events.jsonl")},
+                          {"CFT_FAKE_SCENARIO", scratch.scenario(scenario)},
+                          {"CFT_FAKE_SPEED", "1"}};
+    return launch;
+}
+
+TEST(ChildProcess, JoinedOutputAndTheExitCode)
+{
+    Scratch scratch;
+    ChildLaunch launch = fake_launch(scratch, "print to output\neprint to error\nprint-nolf unfinished\nexit 3\n");
+    launch.output = ChildStream::Pipe;
+    launch.error_joins_output = true;
+    const ChildStart started = start_child(launch);
+    ASSERT_NE(started.process, nullptr) << started.error_code;
+    ASSERT_NE(started.output, nullptr);
+    EXPECT_EQ(started.error, nullptr);
+    EXPECT_GT(child_pid(started.process), 0);
+    const std::string text = read_all(started.output);
+    EXPECT_NE(text.find("to output"), std::string::npos) << text;
+    EXPECT_NE(text.find("to error"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 10), "unfinished") << text;
+    EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(3));
+    EXPECT_EQ(child_exit_code(started.process), std::optional<int>(3)) << "asked again";
+    close_child_pipe(started.output);
+    release_child(started.process);
+}
+
+TEST(ChildProcess, SeparatePipesAndNothingWhileNothingComes)
+{
+    Scratch scratch;
+    ChildLaunch launch = fake_launch(scratch, "print out\neprint err\nsleep 300\nexit 0\n");
+    launch.output = ChildStream::Pipe;
+    launch.error = ChildStream::Pipe;
+    const ChildStart started = start_child(launch);
+    ASSERT_NE(started.process, nullptr);
+    std::string out;
+    std::string err;
+    EXPECT_EQ(wait_for_line(started.output, out, "out"), "");
+    EXPECT_EQ(wait_for_line(started.error, err, "err"), "");
+    EXPECT_NE(out.find("out"), std::string::npos);
+    EXPECT_EQ(out.find("err"), std::string::npos);
+    EXPECT_NE(err.find("err"), std::string::npos);
+    char c = 0;
+    EXPECT_EQ(read_child_pipe(started.output, &c, 1, 10), 0) << "the child is sleeping: nothing yet, no end";
+    EXPECT_EQ(read_all(started.output), "");
+    EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(0));
+    close_child_pipe(started.output);
+    close_child_pipe(started.error);
+    release_child(started.process);
+}
+
+TEST(ChildProcess, ArgumentsArriveWholeAndTheEnvironmentChanges)
+{
+    Scratch scratch;
+    const std::vector<std::string> args = {
+        "-NoUi", "", "two words", "quote\"inside", "trailing\\", "C:\\", "back\\\\slashes\\\\", "\"quoted\"",
+        "ñ 日本 🎮", "tab\there", "-DlcDir", "E:\\ "};
+    ChildLaunch launch = fake_launch(scratch, "exit 0\n");
+    launch.args = args;
+    launch.environment.emplace_back("CFT_FAKE_ARGS_OUT", scratch.file("args.txt"));
+    launch.environment.emplace_back("CFT_EVENTS", std::nullopt); // removed again: the fake build refuses to run
+    launch.output = ChildStream::Discard;
+    launch.error = ChildStream::Discard;
+    const ChildStart started = start_child(launch);
+    ASSERT_NE(started.process, nullptr);
+    EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(2)) << "CFT_EVENTS was removed";
+    release_child(started.process);
+    std::string expected;
+    for (const std::string& arg : args) expected += arg + "\n";
+    std::string written = read_text(scratch.folder / "args.txt");
+    written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+    EXPECT_EQ(written, expected);
+}
+
+TEST(ChildProcess, WorkingFolder)
+{
+    Scratch scratch;
+    const fs::path folder = scratch.folder / "work here";
+    fs::create_directories(folder);
+    ChildLaunch launch;
+    launch.program = fake_build();
+    launch.working_folder = folder.string();
+    launch.environment = {{"CFT_EVENTS", scratch.file("events.jsonl")},
+                          {"CFT_FAKE_SCENARIO", std::nullopt},
+                          {"CFT_FAKE_SPEED", "1000"},
+                          {"CFT_FAKE_UNITS", "5"}};
+    launch.output = ChildStream::Discard;
+    launch.error = ChildStream::Discard;
+    const ChildStart started = start_child(launch);
+    ASSERT_NE(started.process, nullptr);
+    EXPECT_EQ(wait_child(started.process, 60000), std::optional<int>(0));
+    release_child(started.process);
+    // The built-in run names its game folder after the working folder.
+    const std::string events = read_text(scratch.folder / "events.jsonl");
+    EXPECT_NE(events.find("work here"), std::string::npos) << events;
+}
+
+TEST(ChildProcess, AFailedStartGivesTheSystemsErrorNumber)
+{
+    Scratch scratch;
+    for (const std::string& program : {(scratch.folder / "no such program.exe").string(),
+                                       (scratch.folder / "missing" / "program.exe").string()}) {
+        ChildLaunch launch;
+        launch.program = program;
+        launch.output = ChildStream::Pipe;
+        const ChildStart started = start_child(launch);
+        EXPECT_EQ(started.process, nullptr) << program;
+        EXPECT_EQ(started.output, nullptr) << program;
+        EXPECT_NE(started.error_code, 0u) << program;
+    }
+    ChildLaunch launch;
+    launch.program = (scratch.folder / "no such program.exe").string();
+    EXPECT_EQ(start_child(launch).error_code, 2u) << "file not found is 2 on both systems";
+    uint32_t error = 0;
+    EXPECT_FALSE(start_detached(launch, &error));
+    EXPECT_EQ(error, 2u);
+}
+
+TEST(ChildProcess, DetachedStartReportsItsProcess)
+{
+    Scratch scratch;
+    ChildLaunch launch = fake_launch(scratch, "exit 0\n");
+    launch.args = {"-NoUi"};
+    launch.environment.emplace_back("CFT_FAKE_ARGS_OUT", scratch.file("args.txt"));
+    uint32_t error = 99;
+    int64_t pid = 0;
+    ASSERT_TRUE(start_detached(launch, &error, &pid));
+    EXPECT_EQ(error, 0u);
+    EXPECT_GT(pid, 0);
+    for (int i = 0; i < 500 && read_text(scratch.folder / "args.txt").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(read_text(scratch.folder / "args.txt").substr(0, 5), "-NoUi");
+    EXPECT_TRUE(gone_within(pid, 30000));
+}
+
+TEST(ChildProcess, KillingTheTreeEndsChildAndGrandchildAndClosesTheOutput)
+{
+    Scratch scratch;
+    ChildLaunch launch = fake_launch(scratch, "spawn-grandchild\nhang\n");
+    launch.output = ChildStream::Pipe;
+    launch.error_joins_output = true;
+    launch.own_tree = true;
+    const ChildStart started = start_child(launch);
+    ASSERT_NE(started.process, nullptr);
+    std::string seen;
+    const int64_t child = std::atoll(wait_for_line(started.output, seen, "child pid ").c_str());
+    const int64_t grandchild = std::atoll(wait_for_line(started.output, seen, "grandchild pid ").c_str());
+    ASSERT_GT(child, 0) << seen;
+    ASSERT_GT(grandchild, 0) << seen;
+    EXPECT_TRUE(alive(child));
+    EXPECT_TRUE(alive(grandchild));
+
+    kill_child_tree(started.process);
+    EXPECT_TRUE(wait_child(started.process, 30000).has_value());
+    EXPECT_EQ(read_all(started.output), "") << "the pipe ends once every holder is gone";
+    EXPECT_TRUE(gone_within(child, 10000));
+    EXPECT_TRUE(gone_within(grandchild, 10000));
+    close_child_pipe(started.output);
+    release_child(started.process);
+}
+
+TEST(ChildProcess, ReleasingATreeEndsWhatIsLeftOfIt)
+{
+    Scratch scratch;
+    ChildLaunch launch = fake_launch(scratch, "spawn-child\nexit 0\n");
+    launch.output = ChildStream::Pipe;
+    launch.own_tree = true;
+    const ChildStart started = start_child(launch);
+    ASSERT_NE(started.process, nullptr);
+    std::string seen;
+    const int64_t child = std::atoll(wait_for_line(started.output, seen, "child pid ").c_str());
+    ASSERT_GT(child, 0) << seen;
+    EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(0));
+    EXPECT_TRUE(alive(child)) << "the copy outlives the build's own process";
+    release_child(started.process);
+    EXPECT_TRUE(gone_within(child, 10000));
+    close_child_pipe(started.output);
+}
+
+#ifndef _WIN32
+TEST(ChildProcessPosix, TheTreeKillReachesWhatIgnoresSigtermOrLeftTheGroup)
+{
+    ChildLaunch launch;
+    launch.program = "/bin/sh";
+    launch.args = {"-c", "trap '' TERM; sleep 300 & echo \"stubborn $!\"; setsid sleep 300 & echo \"escaped $!\"; "
+                         "(trap '' TERM; setsid sh -c 'sleep 300 & echo \"deep $!\"; wait') & wait"};
+    launch.output = ChildStream::Pipe;
+    launch.own_tree = true;
+    const ChildStart started = start_child(launch);
+    ASSERT_NE(started.process, nullptr);
+    std::string seen;
+    std::vector<int64_t> pids;
+    for (const char* name : {"stubborn ", "escaped ", "deep "}) {
+        pids.push_back(std::atoll(wait_for_line(started.output, seen, name).c_str()));
+        ASSERT_GT(pids.back(), 0) << name << seen;
+        EXPECT_TRUE(alive(pids.back())) << name;
+    }
+    EXPECT_NE(getpgid(static_cast<pid_t>(pids[1])), getpgid(static_cast<pid_t>(child_pid(started.process))))
+        << "setsid left the group";
+    kill_child_tree(started.process);
+    EXPECT_TRUE(wait_child(started.process, 30000).has_value());
+    for (const int64_t pid : pids) EXPECT_TRUE(gone_within(pid, 10000)) << pid;
+    EXPECT_EQ(read_all(started.output), "");
+    close_child_pipe(started.output);
+    release_child(started.process);
+}
+#endif
+
+} // namespace

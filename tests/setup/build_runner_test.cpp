@@ -1,0 +1,357 @@
+// The build runner with cft-fake-build standing in for PowerShell: "pwsh" on PATH natively, powershell.exe in the
+// System folder under Wine, started exactly as the real one would be.
+#include "setup/build_runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "package_fixtures.hpp"
+#include "process_helpers.hpp"
+#include "platform/child_process.hpp"
+#include "platform/known_folders.hpp"
+#include "platform/process.hpp"
+#include "scenario.hpp"
+#include "setup/setup_init.hpp"
+#include "setup/setup_mode.hpp"
+
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* newline = "\r\n"; // the stand-in prints in text mode, as console programs do
+#else
+constexpr const char* newline = "\n";
+#endif
+
+std::string fake_build()
+{
+    return native_program_path(CFT_FAKE_BUILD_EXE);
+}
+
+// Where the runner looks for PowerShell, and the stand-in put there (or taken away).
+struct PowerShellStandIn {
+    PowerShellStandIn(const fs::path& scratch)
+    {
+#ifdef _WIN32
+        program = from_utf8(known_folder_path(KnownFolder::System)) / "WindowsPowerShell" / "v1.0" / "powershell.exe";
+#else
+        program = scratch / "bin" / "pwsh";
+        old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        set_environment("PATH", (scratch / "bin").string() + ":" + old_path);
+#endif
+        install();
+    }
+    ~PowerShellStandIn()
+    {
+#ifndef _WIN32
+        set_environment("PATH", old_path);
+#endif
+    }
+    void install()
+    {
+        fs::create_directories(program.parent_path());
+        std::error_code error;
+        fs::remove(program, error);
+        fs::copy_file(fake_build(), program, fs::copy_options::overwrite_existing);
+    }
+    void remove() { fs::remove(program); }
+
+    fs::path program;
+    std::string old_path;
+};
+
+double now_seconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool alive(int64_t pid)
+{
+    return process_alive(pid);
+}
+
+class BuildRunner : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setup_folder = temp.path / "CFT Recomp";
+        write_file(setup_folder / "gerar-cft.ps1", "# build\n");
+        SetupLaunch launch;
+        launch.program_folder = utf8(setup_folder);
+        launch.local_app_data = utf8(temp.path / "AppData");
+        std::string message;
+        ASSERT_TRUE(init_setup_with(state, launch, message)) << message;
+        state.choices = {"/games/base ñ.nsp", "/games/update 日本.nsp", "/games/prod.keys", ""};
+        set_environment("CFT_FAKE_SPEED", "20");
+        set_environment("CFT_FAKE_RATE", std::nullopt);
+        set_environment("CFT_FAKE_ARGS_OUT", std::nullopt);
+    }
+    void TearDown() override
+    {
+        close_build_handles(state);
+        set_environment("CFT_FAKE_SCENARIO", std::nullopt);
+        set_environment("CFT_FAKE_ARGS_OUT", std::nullopt);
+    }
+    void scenario(const std::string& text)
+    {
+        write_file(temp.path / "scenario.txt", text);
+        set_environment("CFT_FAKE_SCENARIO", utf8(temp.path / "scenario.txt"));
+    }
+    // Polls as the frames do until the run is judged; the longest single poll in max_poll_seconds.
+    void run_to_end(int timeout_seconds = 120)
+    {
+        const double deadline = now_seconds() + timeout_seconds;
+        while (state.screen == SetupScreen::Building && now_seconds() < deadline) {
+            const double before = now_seconds();
+            poll_build_at(state, before);
+            max_poll_seconds = std::max(max_poll_seconds, now_seconds() - before);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_NE(state.screen, SetupScreen::Building) << "the run did not end";
+    }
+    std::vector<std::string> output_lines()
+    {
+        const std::lock_guard lock(state.build.output->output_lock);
+        return {state.build.output->recent_output.begin(), state.build.output->recent_output.end()};
+    }
+    // Waits for a printed "<prefix><number>" line while the build runs.
+    int64_t wait_for_pid(const std::string& prefix)
+    {
+        for (int i = 0; i < 1500; ++i) {
+            for (const std::string& line : output_lines())
+                if (line.rfind(prefix, 0) == 0) return std::atoll(line.c_str() + prefix.size());
+            poll_build_at(state, now_seconds());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 0;
+    }
+
+    TempFolder temp;
+    fs::path setup_folder;
+    SetupState state;
+    PowerShellStandIn powershell{temp.path};
+    double max_poll_seconds = 0.0;
+};
+
+TEST_F(BuildRunner, ADoneEventAndExitZeroIsAGoodBuild)
+{
+    scenario("start\nprint building\ndone\nexit 0\n");
+    start_build(state);
+    ASSERT_EQ(state.message, "");
+    EXPECT_EQ(state.screen, SetupScreen::Building);
+    EXPECT_TRUE(state.running);
+    EXPECT_TRUE(state.focus_primary);
+    state.focus_primary = false;
+    run_to_end();
+    EXPECT_EQ(state.screen, SetupScreen::Ready);
+    EXPECT_FALSE(state.running);
+    EXPECT_EQ(state.exit_code, 0u);
+    EXPECT_TRUE(state.focus_primary);
+    EXPECT_EQ(state.model.state, BuildState::Done);
+    EXPECT_EQ(read_ini(state.built_record_path).at("built"), build_signature(state.release, state.choices));
+    EXPECT_TRUE(game_is_built(state) == fs::exists(from_utf8(state.game_exe)));
+}
+
+TEST_F(BuildRunner, EveryOtherEndIsAStop)
+{
+    const struct {
+        const char* what;
+        std::string scenario;
+        std::string reason;
+        uint32_t exit_code;
+    } cases[] = {
+        {"done but exit 1", "start\ndone\nexit 1\n", "", 1},
+        {"exit 0 without done", "start\nprint the last words\nexit 0\n", "the last words", 0},
+        {"an error event's text wins", "start\nprint printed\nerror Disk full\nexit 1\n", "Disk full", 1},
+        {"an error event without text stays without", "start\nprint printed\nerror\nexit 1\n", "", 1},
+        {"a crash", "start\nprint before the crash\ncrash 9\n", "before the crash", 9},
+    };
+    for (const auto& c : cases) {
+        scenario(c.scenario);
+        write_ini(state.built_record_path, {{"built", "old"}});
+        start_build(state);
+        EXPECT_FALSE(fs::exists(from_utf8(state.built_record_path))) << c.what << ": the old record goes at the start";
+        run_to_end();
+        EXPECT_EQ(state.screen, SetupScreen::Stopped) << c.what;
+        EXPECT_EQ(state.model.state, BuildState::Failed) << c.what;
+        EXPECT_EQ(state.model.error_text, c.reason) << c.what;
+        EXPECT_EQ(state.exit_code, c.exit_code) << c.what;
+        EXPECT_FALSE(fs::exists(from_utf8(state.built_record_path))) << c.what;
+    }
+}
+
+TEST_F(BuildRunner, TheReasonIsTheLastLineWithText)
+{
+    std::string text = "start\n";
+    for (int i = 1; i <= 250; ++i) text += "print line " + std::to_string(i) + "\n";
+    text += "print    \neprint \t \nprint-nolf unfinished\nexit 1\n";
+    scenario(text);
+    start_build(state);
+    run_to_end();
+    EXPECT_EQ(state.screen, SetupScreen::Stopped);
+    EXPECT_EQ(state.model.error_text, "line 250");
+    const std::vector<std::string> lines = output_lines();
+    ASSERT_EQ(lines.size(), recent_output_limit);
+    EXPECT_EQ(lines.front(), "line 53");
+    EXPECT_EQ(lines.back(), "\t ") << "whole lines, carriage return gone, unfinished line left out";
+}
+
+TEST(LastMeaningfulLine, SkipsBlankLines)
+{
+    EXPECT_EQ(last_meaningful_line({"a", "b", "  ", "\t", ""}), "b");
+    EXPECT_EQ(last_meaningful_line({" x\t"}), " x\t") << "whole and unchanged";
+    EXPECT_EQ(last_meaningful_line({" ", "\t\t"}), "");
+    EXPECT_EQ(last_meaningful_line({}), "");
+}
+
+TEST_F(BuildRunner, TheLogHoldsEveryByteAndTheNextRunStartsClean)
+{
+    constexpr int64_t flood_bytes = 100'000'000;
+    scenario("start\nprint first\neprint second\nflood " + std::to_string(flood_bytes) +
+             "\nprint-nolf tail\ndone\nexit 0\n");
+    start_build(state);
+    run_to_end(300);
+    EXPECT_EQ(state.screen, SetupScreen::Ready);
+    const std::string expected =
+        std::string("first") + newline + "second" + newline + flood_text(flood_bytes) + "tail";
+    const std::string log = read_text(from_utf8(state.log_path));
+    ASSERT_EQ(log.size(), expected.size());
+    EXPECT_TRUE(log == expected) << "the log differs from what was printed";
+
+    // A second run: empty events, the six default steps, no remembered output, a truncated log.
+    set_environment("CFT_FAKE_SPEED", "1");
+    scenario("sleep 1500\nstart\ndone\nexit 0\n");
+    start_build(state);
+    EXPECT_EQ(fs::file_size(from_utf8(state.events_path)), 0u);
+    EXPECT_TRUE(state.model == make_setup_model());
+    EXPECT_TRUE(output_lines().empty());
+    for (int i = 0; i < 50 && fs::file_size(from_utf8(state.log_path)) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(fs::file_size(from_utf8(state.log_path)), 0u);
+    poll_build_at(state, now_seconds());
+    EXPECT_EQ(state.model.steps.size(), 6u) << "the defaults show until the start event";
+    EXPECT_FALSE(state.model.started);
+    run_to_end();
+    EXPECT_EQ(state.screen, SetupScreen::Ready);
+}
+
+TEST_F(BuildRunner, CancelEndsEveryProcessOfTheBuild)
+{
+    scenario("start\nstep compile\nspawn-grandchild\nhang\n");
+    start_build(state);
+    const int64_t child = wait_for_pid("child pid ");
+    const int64_t grandchild = wait_for_pid("grandchild pid ");
+    ASSERT_GT(child, 0);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(alive(child));
+    cancel_build(state);
+    EXPECT_EQ(state.screen, SetupScreen::Building) << "until the end is seen";
+    run_to_end();
+    EXPECT_EQ(state.screen, SetupScreen::Stopped);
+    EXPECT_EQ(state.model.error_text, "Cancelled. Building again continues where it stopped.");
+    EXPECT_NE(state.exit_code, 0u);
+    EXPECT_TRUE(gone_within(child, 10000));
+    EXPECT_TRUE(gone_within(grandchild, 10000));
+}
+
+TEST_F(BuildRunner, LeavingDuringABuildEndsEveryProcessOfIt)
+{
+    scenario("start\nspawn-grandchild\nhang\n");
+    start_build(state);
+    const int64_t child = wait_for_pid("child pid ");
+    const int64_t grandchild = wait_for_pid("grandchild pid ");
+    ASSERT_GT(grandchild, 0);
+    const int64_t powershell = child_pid(state.build.process);
+    setup_shutdown(state);
+    EXPECT_TRUE(gone_within(powershell, 10000));
+    EXPECT_TRUE(gone_within(child, 10000));
+    EXPECT_TRUE(gone_within(grandchild, 10000));
+    EXPECT_FALSE(state.build.reader.joinable());
+}
+
+TEST_F(BuildRunner, ALeftoverHoldingTheOutputNeitherFreezesNorSurvives)
+{
+    // The script exits while a process it started still holds the output pipe.
+    scenario("start\nspawn-child\ndone\nexit 0\n");
+    start_build(state);
+    const int64_t child = wait_for_pid("child pid ");
+    ASSERT_GT(child, 0);
+    run_to_end(30);
+    EXPECT_EQ(state.screen, SetupScreen::Ready);
+    EXPECT_LT(max_poll_seconds, 1.0) << "a poll waited for the leftover";
+    EXPECT_TRUE(gone_within(child, 10000));
+}
+
+TEST_F(BuildRunner, WithoutPowerShellTheFilesScreenSaysWhy)
+{
+    powershell.remove();
+    write_ini(state.built_record_path, {{"built", "old"}});
+    write_file(from_utf8(state.events_path), "old events\n");
+    state.model.started = true;
+    start_build(state);
+    EXPECT_EQ(state.message, "Could not start PowerShell (error 2).");
+    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_FALSE(state.running);
+    EXPECT_EQ(fs::file_size(from_utf8(state.events_path)), 0u) << "prepared before the start anyway";
+    EXPECT_TRUE(state.model == make_setup_model());
+    EXPECT_FALSE(fs::exists(from_utf8(state.built_record_path)));
+    powershell.install();
+    scenario("start\ndone\nexit 0\n");
+    start_build(state);
+    EXPECT_EQ(state.message, "") << "a new start clears the message";
+    run_to_end();
+}
+
+TEST_F(BuildRunner, PowerShellGetsTheScriptAndTheChoicesAsArguments)
+{
+    set_environment("CFT_FAKE_ARGS_OUT", utf8(temp.path / "args.txt"));
+    scenario("start\ndone\nexit 0\n");
+    for (const std::string& dlc : {std::string(), std::string("E:\\"), std::string("/DLC ñ/")}) {
+        state.choices.dlc_dir = dlc;
+        start_build(state);
+        run_to_end();
+        std::string expected;
+        for (const std::string& arg : build_arguments(setup_path(state, "gerar-cft.ps1"), state.choices))
+            expected += arg + "\n";
+        EXPECT_EQ(read_text(temp.path / "args.txt"), expected) << "'" << dlc << "'";
+        EXPECT_EQ(state.screen, SetupScreen::Ready);
+    }
+}
+
+TEST(QuoteArg, QuotesAndKeepsTrailingBackslashesLiteral)
+{
+    const struct {
+        const char* path;
+        const char* quoted;
+    } cases[] = {
+        {"", "\"\""},
+        {"C:\\Games\\base.nsp", "\"C:\\Games\\base.nsp\""},
+        {"E:\\", "\"E:\\\\\""},
+        {"C:\\DLC\\\\", "\"C:\\DLC\\\\\\\\\""},
+        {"D:\\a b\\ñ", "\"D:\\a b\\ñ\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quote_arg(c.path), c.quoted) << c.path;
+}
+
+TEST(BuildCommandLine, TheSwitchesInOrderAndTheDlcFolderOnlyWhenChosen)
+{
+    const std::string ps = "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe";
+    const std::string head = "\"" + ps +
+                             "\" -NoProfile -NonInteractive -ExecutionPolicy Bypass -File \"C:\\CFT\\gerar-cft.ps1\""
+                             " -NoUi -BaseNsp \"C:\\g\\b.nsp\" -UpdateNsp \"\" -Keys \"C:\\g\\prod.keys\"";
+    EXPECT_EQ(build_command_line(ps, "C:\\CFT\\gerar-cft.ps1", {"C:\\g\\b.nsp", "", "C:\\g\\prod.keys", ""}), head);
+    EXPECT_EQ(build_command_line(ps, "C:\\CFT\\gerar-cft.ps1", {"C:\\g\\b.nsp", "", "C:\\g\\prod.keys", "E:\\"}),
+              head + " -DlcDir \"E:\\\\\"");
+}
+
+} // namespace

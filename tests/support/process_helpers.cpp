@@ -1,0 +1,59 @@
+#include "process_helpers.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/process.hpp"
+#include "platform/utf16_win32.hpp"
+#else
+#include <stdlib.h>
+#endif
+
+namespace fixtures {
+
+void set_environment(const char* name, const std::optional<std::string>& value)
+{
+#ifdef _WIN32
+    SetEnvironmentVariableW(to_utf16(name).c_str(), value ? to_utf16(*value).c_str() : nullptr);
+#else
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+#endif
+}
+
+bool process_alive(int64_t pid)
+{
+#ifdef _WIN32
+    return process_is_running(static_cast<int32_t>(pid));
+#else
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
+#endif
+}
+
+bool gone_within(int64_t pid, int ms)
+{
+    for (int waited = 0; waited < ms && process_alive(pid); waited += 20)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !process_alive(pid);
+}
+
+std::string native_program_path(std::string path)
+{
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\'); // a rooted path on the drive of the build folder
+#endif
+    return path;
+}
+
+} // namespace fixtures

@@ -1,0 +1,20 @@
+#pragma once
+// Processes and the environment as tests see them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace fixtures {
+
+// Sets (or with nullopt removes) a variable of this process, which children inherit.
+void set_environment(const char* name, const std::optional<std::string>& value);
+
+// Alive and not a zombie (an ended process whose parent has not looked yet counts as gone).
+bool process_alive(int64_t pid);
+bool gone_within(int64_t pid, int ms);
+
+// The path of a program built beside the tests (given with forward slashes), as this system wants it.
+std::string native_program_path(std::string path);
+
+} // namespace fixtures
