@@ -30,6 +30,7 @@ struct ChildLaunch {
     ChildStream error = ChildStream::Inherit;
     bool error_joins_output = false; // standard error goes into the output pipe
     bool own_tree = false;           // kill_child_tree reaches everything the child starts
+    bool end_tree_on_release = false; // with own_tree: release_child ends whatever of the tree still runs
     bool new_console = false;        // Windows: a console window of its own
     ChildWindow window = ChildWindow::Default;
 };
@@ -62,7 +63,8 @@ std::optional<int> wait_child(ChildProcess* child, int timeout_ms);
 // 1 on Windows (the job's), SIGKILL on POSIX.
 void kill_child_tree(ChildProcess* child);
 
-// Releases the handle. With its own tree on Windows, closing the job ends whatever still runs in it.
+// Releases the handle; with end_tree_on_release, whatever of its tree still runs ends too (as a job object that kills
+// on close does).
 void release_child(ChildProcess* child);
 
 // Reads what the child wrote: the byte count, 0 when nothing came within timeout_ms (negative: wait until data or

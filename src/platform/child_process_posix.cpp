@@ -23,6 +23,7 @@ extern char** environ;
 struct ChildProcess {
     pid_t pid = -1;
     std::string tree_marker; // NAME=value in the environment of every process of the tree; empty without a tree
+    bool end_tree_on_release = false;
     std::optional<int> exit_code;
 };
 
@@ -266,7 +267,7 @@ ChildStart start_child(const ChildLaunch& launch)
         start.error_code = static_cast<uint32_t>(exec_error);
         return start;
     }
-    start.process = new ChildProcess{pid, marker, std::nullopt};
+    start.process = new ChildProcess{pid, marker, launch.end_tree_on_release, std::nullopt};
     if (out_pipe[0] >= 0) start.output = new ChildPipe{out_pipe[0]};
     if (err_pipe[0] >= 0) start.error = new ChildPipe{err_pipe[0]};
     return start;
@@ -384,8 +385,9 @@ void release_child(ChildProcess* child)
 {
     if (child == nullptr) return;
     // Like closing a job object: whatever of its tree still runs ends with it.
-    if (!child->tree_marker.empty()) kill_child_tree(child);
-    if (!child->exit_code) wait_child(child, child->tree_marker.empty() ? 0 : 1000); // reap it, never leave a zombie
+    const bool end_tree = child->end_tree_on_release && !child->tree_marker.empty();
+    if (end_tree) kill_child_tree(child);
+    if (!child->exit_code) wait_child(child, end_tree ? 1000 : 0); // reap it, never leave a zombie
     delete child;
 }
 

@@ -225,9 +225,11 @@ ChildStart start_child(const ChildLaunch& launch)
         // Suspended until it is in the job, so nothing it starts can escape. Without a job it runs unconfined.
         child->job = CreateJobObjectW(nullptr, nullptr);
         if (child->job != nullptr) {
-            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-            limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-            SetInformationJobObject(child->job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+            if (launch.end_tree_on_release) {
+                JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+                limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+                SetInformationJobObject(child->job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+            }
             AssignProcessToJobObject(child->job, child->process);
         }
         ResumeThread(created.info.hThread);

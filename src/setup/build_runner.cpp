@@ -92,6 +92,7 @@ void start_build(SetupState& state)
     launch.output = ChildStream::Pipe;
     launch.error_joins_output = true;
     launch.own_tree = true;
+    launch.end_tree_on_release = true; // the job kills whatever is left when it is closed
     launch.new_console = true;
     launch.window = ChildWindow::MinimizedNoActivate;
     const ChildStart started = start_child(launch);

@@ -83,4 +83,68 @@ TEST(SetupFiles, TheFolderSearchesAtStartWriteSetupIni)
     fs::remove(ini);
 }
 
+// Where the program under test finds PowerShell: "pwsh" on PATH natively, powershell.exe in the prefix's System
+// folder under Wine. The stand-in is cft-fake-build of the same system.
+fs::path install_powershell(const fs::path& bin_folder)
+{
+    const char* fake_build = std::getenv("CFT_FAKE_BUILD");
+    if (fake_build == nullptr) return {};
+    fs::path target = bin_folder / "pwsh";
+    if (runs_under_wine()) {
+        const char* prefix = std::getenv("CFT_WINE_PREFIX");
+        if (prefix == nullptr) return {};
+        target = fs::path(prefix) / "drive_c" / "windows" / "system32" / "WindowsPowerShell" / "v1.0" / "powershell.exe";
+    }
+    fs::create_directories(target.parent_path());
+    fs::copy_file(fake_build, target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
+TEST(SetupFiles, AnAutomaticBuildRunsToTheReadyScreen)
+{
+    const TempFolder temp;
+    const fs::path setup = temp.path / "CFT Recomp";
+    write_file(setup / "gerar-cft.ps1", "# build script\n");
+    write_file(setup / "RELEASE", "v1.5-test\n");
+    const fs::path program = setup / fs::path(program_under_test()).filename();
+    fs::copy_file(program_under_test(), program);
+    write_package(setup / "Game Files" / "base.nsp", us_base);
+    write_package(setup / "Game Files" / "update.nsp", us_update);
+    write_keys(setup / "Game Files" / "prod.keys");
+    const fs::path data_home = temp.path / "data";
+    const fs::path ini = settings_file(data_home);
+    ASSERT_FALSE(ini.empty());
+    std::error_code error;
+    fs::remove(ini, error); // no saved choices: the Game Files folder is searched
+    ASSERT_FALSE(install_powershell(temp.path / "bin").empty()) << "CFT_FAKE_BUILD names no stand-in";
+
+    const char* path = std::getenv("PATH");
+    ProgramRun run;
+    run.program = program.string();
+    run.env = {{"CFT_BUILD_UI_SCREENSHOT", (temp.path / "shot.bmp").string()},
+               {"CFT_SETUP_FOLDER", std::nullopt},
+               {"CFT_SETUP_AUTOBUILD", "1"},
+               {"CFT_FAKE_SCENARIO", std::nullopt},
+               {"CFT_FAKE_SPEED", "40"},
+               {"CFT_FAKE_UNITS", "30"},
+               {"PATH", (temp.path / "bin").string() + ":" + (path ? path : "")},
+               {"HOME", (temp.path / "home").string()},
+               {"XDG_DATA_HOME", data_home.string()},
+               {"XDG_CONFIG_HOME", (temp.path / "config").string()}};
+    run.working_folder = temp.path.string();
+    run.timeout_seconds = 180;
+    const ProgramResult result = run_program(run);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.stderr_text;
+    EXPECT_TRUE(fs::exists(temp.path / "shot.bmp")) << "the screenshot waits for the end of the build";
+
+    const std::string record = read_text(setup / "build" / "setup-built.ini");
+    const std::string base = seen_by_program(setup / "Game Files" / "base.nsp");
+    EXPECT_NE(record.find("built=v1.5-test|" + base + "|"), std::string::npos) << record;
+    const std::string log = read_text(setup / "build" / "setup-build.log");
+    EXPECT_NE(log.find("Base game:  " + base), std::string::npos) << log;
+    EXPECT_NE(read_text(setup / "build" / "build-events.jsonl").find("\"type\":\"done\""), std::string::npos);
+    fs::remove(ini, error);
+}
+
 } // namespace

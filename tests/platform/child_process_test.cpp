@@ -267,6 +267,7 @@ TEST(ChildProcess, ReleasingATreeEndsWhatIsLeftOfIt)
     ChildLaunch launch = fake_launch(scratch, "spawn-child\nexit 0\n");
     launch.output = ChildStream::Pipe;
     launch.own_tree = true;
+    launch.end_tree_on_release = true;
     const ChildStart started = start_child(launch);
     ASSERT_NE(started.process, nullptr);
     std::string seen;

@@ -39,7 +39,7 @@ std::string fake_build()
 
 // Where the runner looks for PowerShell, and the stand-in put there (or taken away).
 struct PowerShellStandIn {
-    PowerShellStandIn(const fs::path& scratch)
+    explicit PowerShellStandIn([[maybe_unused]] const fs::path& scratch)
     {
 #ifdef _WIN32
         program = from_utf8(known_folder_path(KnownFolder::System)) / "WindowsPowerShell" / "v1.0" / "powershell.exe";
