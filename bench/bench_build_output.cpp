@@ -1,0 +1,119 @@
+// The build runner's output copy against cat: cft-fake-build (as "pwsh") prints 200 MB as fast as it can; the
+// runner's reader thread copies it into the build log while the main thread polls as the frame loop does (every
+// 33 ms). In the same run, the same producer is piped through cat into a file. Reports both throughputs, their ratio
+// and the main thread's CPU time per second of the copy, beside the same poll loop with no build running.
+//
+//   bench_build_output <cft-fake-build> [megabytes]      (POSIX; files go to $CFT_BENCH_DIR or the temp folder)
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "package_fixtures.hpp"
+#include "process_helpers.hpp"
+#include "setup/build_runner.hpp"
+#include "setup/setup_init.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+constexpr int frame_ms = 33;
+
+double wall_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double thread_cpu_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The poll loop alone, for as long as given: CPU seconds per wall second.
+double idle_poll_cost(SetupState& state, double seconds)
+{
+    const double wall_start = wall_seconds();
+    const double cpu_start = thread_cpu_seconds();
+    while (wall_seconds() - wall_start < seconds) {
+        poll_build_at(state, wall_seconds());
+        std::this_thread::sleep_for(std::chrono::milliseconds(frame_ms));
+    }
+    return (thread_cpu_seconds() - cpu_start) / (wall_seconds() - wall_start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <cft-fake-build> [megabytes]\n", argv[0]);
+        return 2;
+    }
+    const std::string fake_build = fs::absolute(argv[1]).string();
+    const long long megabytes = argc > 2 ? std::atoll(argv[2]) : 200;
+    const long long bytes = megabytes * 1024 * 1024;
+    const char* dir = std::getenv("CFT_BENCH_DIR");
+    const fs::path root = (dir != nullptr ? fs::path(dir) : fs::temp_directory_path()) / "cft-bench-output";
+    fs::remove_all(root);
+    fs::create_directories(root / "bin");
+    fs::create_symlink(fake_build, root / "bin" / "pwsh");
+    write_file(root / "setup" / "gerar-cft.ps1", "# build\n");
+    write_file(root / "scenario.txt", "start\nflood " + std::to_string(bytes) + "\ndone\nexit 0\n");
+    const char* path = std::getenv("PATH");
+    set_environment("PATH", (root / "bin").string() + ":" + (path ? path : ""));
+    set_environment("CFT_FAKE_SCENARIO", (root / "scenario.txt").string());
+
+    SetupState state;
+    SetupLaunch launch;
+    launch.program_folder = (root / "setup").string();
+    launch.local_app_data = (root / "data").string();
+    std::string message;
+    if (!init_setup_with(state, launch, message)) return 1;
+
+    const double idle_cost = idle_poll_cost(state, 2.0);
+
+    // Ours: the runner's reader thread into the build log.
+    const double ours_start = wall_seconds();
+    const double cpu_start = thread_cpu_seconds();
+    start_build(state);
+    if (state.screen != SetupScreen::Building) {
+        std::fprintf(stderr, "could not start: %s\n", state.message.c_str());
+        return 1;
+    }
+    while (state.screen == SetupScreen::Building) {
+        poll_build_at(state, wall_seconds());
+        std::this_thread::sleep_for(std::chrono::milliseconds(frame_ms));
+    }
+    const double ours_seconds = wall_seconds() - ours_start;
+    const double copy_cost = (thread_cpu_seconds() - cpu_start) / ours_seconds;
+    const auto log_size = static_cast<long long>(fs::file_size(state.log_path));
+    close_build_handles(state);
+
+    // cat: the same producer through a pipe into a file.
+    const std::string command = "CFT_EVENTS='" + (root / "cat-events.jsonl").string() + "' '" + fake_build +
+                                "' | cat > '" + (root / "cat-output.txt").string() + "'";
+    const double cat_start = wall_seconds();
+    if (std::system(command.c_str()) != 0) return 1;
+    const double cat_seconds = wall_seconds() - cat_start;
+    const auto cat_size = static_cast<long long>(fs::file_size(root / "cat-output.txt"));
+
+    const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    std::printf("output copied:        %lld bytes (cat: %lld)\n", log_size, cat_size);
+    std::printf("reader thread to log: %.2f s, %.0f MB/s (poll every %d ms until judged)\n", ours_seconds,
+                mb / ours_seconds, frame_ms);
+    std::printf("cat through a pipe:   %.2f s, %.0f MB/s\n", cat_seconds, mb / cat_seconds);
+    std::printf("throughput ratio:     %.2fx of cat\n", cat_seconds / ours_seconds);
+    std::printf("main thread CPU:      %.3f%% of a core while copying, %.3f%% idle, %.3f%% more\n", copy_cost * 100,
+                idle_cost * 100, (copy_cost - idle_cost) * 100);
+    fs::remove_all(root);
+    return log_size == bytes ? 0 : 1;
+}
