@@ -89,12 +89,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not start: %s\n", state.message.c_str());
         return 1;
     }
+    // A watcher notes when the reader has copied the last byte; the frame loop only sees it at its next poll.
+    double copied_at = 0.0;
+    std::thread watcher([&, output = state.build.output] {
+        while (!output->finished) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        copied_at = wall_seconds();
+    });
     while (state.screen == SetupScreen::Building) {
         poll_build_at(state, wall_seconds());
         std::this_thread::sleep_for(std::chrono::milliseconds(frame_ms));
     }
-    const double ours_seconds = wall_seconds() - ours_start;
-    const double copy_cost = (thread_cpu_seconds() - cpu_start) / ours_seconds;
+    const double judged_seconds = wall_seconds() - ours_start;
+    watcher.join();
+    const double ours_seconds = copied_at - ours_start;
+    const double copy_cost = (thread_cpu_seconds() - cpu_start) / judged_seconds;
     const auto log_size = static_cast<long long>(fs::file_size(state.log_path));
     close_build_handles(state);
 
@@ -108,8 +116,8 @@ int main(int argc, char** argv)
 
     const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
     std::printf("output copied:        %lld bytes (cat: %lld)\n", log_size, cat_size);
-    std::printf("reader thread to log: %.2f s, %.0f MB/s (poll every %d ms until judged)\n", ours_seconds,
-                mb / ours_seconds, frame_ms);
+    std::printf("reader thread to log: %.2f s, %.0f MB/s (judged %.2f s after the start, polling every %d ms)\n",
+                ours_seconds, mb / ours_seconds, judged_seconds, frame_ms);
     std::printf("cat through a pipe:   %.2f s, %.0f MB/s\n", cat_seconds, mb / cat_seconds);
     std::printf("throughput ratio:     %.2fx of cat\n", cat_seconds / ours_seconds);
     std::printf("main thread CPU:      %.3f%% of a core while copying, %.3f%% idle, %.3f%% more\n", copy_cost * 100,
