@@ -14,7 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 #include "process_helpers.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/setup_init.hpp"

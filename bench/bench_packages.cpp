@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 #include "setup/discovery.hpp"
 #include "setup/packages.hpp"
 

@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/app_window.hpp"
 #include "app/launch_options.hpp"
 #include "app/ui_loop.hpp"
-#include "app/window_icon.hpp"
 #include "app/window_metrics.hpp"
+#include "monitor/monitor.hpp"
 #include "setup/setup_mode.hpp"
 
 namespace {
@@ -37,35 +38,26 @@ int main(int argc, char** argv)
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | SDL_INIT_EVENTS)) return fail_start();
 
     const bool gamescope = is_gamescope(std::getenv("XDG_CURRENT_DESKTOP"), std::getenv("GAMESCOPE_WAYLAND_DISPLAY"));
-    SDL_WindowFlags flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    if (gamescope) flags |= SDL_WINDOW_FULLSCREEN;
-    SDL_Window* window =
-        SDL_CreateWindow(texts.window_title, window_metrics.base_width, window_metrics.base_height, flags);
-    if (window == nullptr) return fail_start();
-    set_window_icon(window);
+    AppWindow app;
+    if (!open_app_window(app, texts, gamescope)) return fail_start();
 
-    const float display_scale = clamp_display_scale(SDL_GetWindowDisplayScale(window));
-    SDL_Rect usable{};
-    if (!gamescope && SDL_GetDisplayUsableBounds(SDL_GetDisplayForWindow(window), &usable)) {
-        const WindowSize size = fitted_window_size(display_scale, usable.w, usable.h);
-        SDL_SetWindowSize(window, size.width, size.height);
-        SDL_SetWindowMinimumSize(window, window_metrics.min_width, window_metrics.min_height);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-    }
-
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, nullptr);
-    if (renderer == nullptr) return fail_start();
-
+    // Both records outlive SDL: a file dialog that reports late still finds its mailbox.
     SetupState setup;
+    MonitorState monitor = make_monitor_state(options.events_path, options.watched_pid);
+    int exit_code = 0;
     if (mode == AppMode::Setup) {
         std::string message;
         if (!init_setup(setup, message)) {
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "CFT Recomp Setup", message.c_str(), window);
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "CFT Recomp Setup", message.c_str(), app.window);
             return exit_setup_failed;
         }
+        show_app_window(app);
+        exit_code = run_ui(app, setup);
+    } else {
+        show_app_window(app);
+        exit_code = run_ui(app, monitor);
     }
-
-    SDL_SetRenderVSync(renderer, 1);
-    SDL_ShowWindow(window);
-    return run_ui(window, renderer, display_scale, mode, options, setup);
+    close_app_window(app);
+    SDL_Quit();
+    return exit_code;
 }

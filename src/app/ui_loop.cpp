@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/app_window.hpp"
 #include "app/ui_style.hpp"
 #include "app/window_metrics.hpp"
 #include "monitor/monitor.hpp"
@@ -46,65 +47,64 @@ void save_screenshot(SDL_Renderer* renderer, const std::string& path)
     SDL_DestroySurface(frame);
 }
 
-} // namespace
-
-int run_ui(SDL_Window* window, SDL_Renderer* renderer, float display_scale, AppMode mode, const LaunchOptions& options,
-           SetupState& setup)
+// The loop for any mode that has the three hooks.
+template <class Mode>
+int run_frames(AppWindow& app, Mode& mode)
 {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
-    configure_imgui(display_scale);
-    ImGui_ImplSDL3_InitForSDLRenderer(window, renderer);
-    ImGui_ImplSDLRenderer3_Init(renderer);
+    configure_imgui(app.display_scale);
+    ImGui_ImplSDL3_InitForSDLRenderer(app.window, app.renderer);
+    ImGui_ImplSDLRenderer3_Init(app.renderer);
 
     std::optional<std::string> screenshot_path;
     if (const char* path = std::getenv("CFT_BUILD_UI_SCREENSHOT")) screenshot_path = path;
     int screenshot_frames = 0;
 
-    std::optional<MonitorState> monitor;
-    if (mode == AppMode::BuildMonitor) monitor = make_monitor_state(options.events_path, options.watched_pid);
-
     bool keep_running = true;
     while (keep_running) {
         const bool quit_requested = pump_events();
-        if (monitor) poll_monitor(*monitor, window);
 
         int width = 0;
         int height = 0;
-        SDL_GetWindowSize(window, &width, &height);
-        const float ui_scale = compute_ui_scale(width, height, display_scale);
+        SDL_GetWindowSize(app.window, &width, &height);
+        const float ui_scale = compute_ui_scale(width, height, app.display_scale);
         ImGui::GetStyle().FontScaleMain = ui_scale;
 
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
         ImGui::NewFrame();
-        if (monitor) {
-            draw_monitor(*monitor, ui_scale, ImGui::GetTime());
-            keep_running = !quit_requested && !monitor->close_requested;
-        } else {
-            keep_running = setup_frame(setup, window, ui_scale, quit_requested);
-        }
+        keep_running = mode_frame(mode, app.window, ui_scale, quit_requested);
 
         ImGui::Render();
-        SDL_SetRenderDrawColor(renderer, clear_colour.r, clear_colour.g, clear_colour.b, clear_colour.a);
-        SDL_RenderClear(renderer);
-        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), renderer);
+        SDL_SetRenderDrawColor(app.renderer, clear_colour.r, clear_colour.g, clear_colour.b, clear_colour.a);
+        SDL_RenderClear(app.renderer);
+        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), app.renderer);
 
-        // The frame read back is the one just rendered, before it is presented; frames of a running build in
-        // setup mode do not count.
-        if (screenshot_path && (monitor || !is_building(setup)) && ++screenshot_frames == screenshot_frame) {
-            save_screenshot(renderer, *screenshot_path);
+        // The frame read back is the one just rendered, before it is presented; frames while the mode holds the
+        // screenshot back (a running build in setup mode) do not count.
+        if (screenshot_path && !mode_holds_screenshot(mode) && ++screenshot_frames == screenshot_frame) {
+            save_screenshot(app.renderer, *screenshot_path);
             keep_running = false;
         }
-        SDL_RenderPresent(renderer);
+        SDL_RenderPresent(app.renderer);
     }
 
-    if (!monitor) setup_shutdown(setup);
+    mode_shutdown(mode);
     ImGui_ImplSDLRenderer3_Shutdown();
     ImGui_ImplSDL3_Shutdown();
     ImGui::DestroyContext();
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return 0;
+}
+
+} // namespace
+
+int run_ui(AppWindow& app, MonitorState& monitor)
+{
+    return run_frames(app, monitor);
+}
+
+int run_ui(AppWindow& app, SetupState& setup)
+{
+    return run_frames(app, setup);
 }

@@ -1,12 +1,12 @@
 #pragma once
-// The one frame loop both modes share, from the UI library's set-up to the orderly shutdown.
+// The one frame loop both modes share, from the UI library's set-up to its shutdown. A mode is its state record and
+// three hooks of the same names: mode_frame, mode_holds_screenshot and mode_shutdown.
 
-#include "app/launch_options.hpp"
-
-struct SDL_Window;
-struct SDL_Renderer;
+struct AppWindow;
+struct MonitorState;
 struct SetupState;
 
-// Sets up the UI, runs frames until the mode says stop, shuts everything down; returns the exit code.
-int run_ui(SDL_Window* window, SDL_Renderer* renderer, float display_scale, AppMode mode, const LaunchOptions& options,
-           SetupState& setup);
+// Sets up the UI, runs frames until the mode says stop, shuts the mode and the UI down; returns the exit code. The
+// window and renderer stay for their owner to destroy.
+int run_ui(AppWindow& app, MonitorState& monitor);
+int run_ui(AppWindow& app, SetupState& setup);

@@ -11,6 +11,8 @@
 #include "progress/durations.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/palette.hpp"
+#include "ui/end_screen.hpp"
+#include "ui/progress_panel.hpp"
 #include "ui/window_frame.hpp"
 
 namespace {
@@ -23,7 +25,6 @@ constexpr StatusFallbacks status_fallbacks{"Working...", "Waiting..."};
 
 // End screens, in units of K unless noted.
 struct EndScreenLayout {
-    float title_font = 1.6f * 20.0f; // unscaled font size; the style's FontScaleMain applies K
     float bar_gap = 26.0f;
     float bar_height = 34.0f;
     float buttons_below_bar = 70.0f;
@@ -45,30 +46,14 @@ bool is_final(BuildState state)
     return state != BuildState::Running;
 }
 
-void take_focus_if_pending(MonitorState& state)
-{
-    if (!state.focus_pending) return;
-    ImGui::SetKeyboardFocusHere();
-    // The focus API leaves the navigation cursor hidden, and a hidden cursor ignores Enter: show it.
-    ImGui::SetNavCursorVisible(true);
-    state.focus_pending = false;
-}
-
 void play_game(MonitorState& state)
 {
     const ProgressModel& model = state.model;
-    if (!model.play_path.empty() && shell_open(model.play_path, model.game_folder)) {
+    if (!model.play_path.empty() && open_in_shell(model.play_path, model.game_folder)) {
         state.close_requested = true; // the game is up: the monitor has nothing left to do
         return;
     }
     state.play_error = "The game could not be started from here: start it from " + model.play_path;
-}
-
-void draw_title(const char* text, ImU32 colour)
-{
-    ImGui::PushFont(nullptr, end_layout.title_font);
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", text);
-    ImGui::PopFont();
 }
 
 void draw_text(ImU32 colour, const char* format, const char* argument)
@@ -82,30 +67,30 @@ void draw_success(MonitorState& state, const FrameLayout& layout, float k, doubl
     const float x0 = layout.content_x;
     const float w = layout.content_width;
 
-    draw_title("Your game is ready", palette::light_gold);
+    draw_end_title("Your game is ready", palette::light_gold);
     const std::string built_in = format_duration(build_seconds(model));
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_muted),
                        "Built in %s. It can now be started from here or from %s.", built_in.c_str(),
                        "cft.exe in the game folder");
 
-    const float y = ImGui::GetCursorScreenPos().y + end_layout.bar_gap * k;
-    draw_progress_bar(ImGui::GetWindowDrawList(), ImVec2(x0, y), ImVec2(x0 + w, y + end_layout.bar_height * k), 1.0,
-                      time, k);
+    const float y = draw_full_bar(layout, end_layout.bar_gap * k, end_layout.bar_height * k, time);
 
     ImGui::SetCursorScreenPos(ImVec2(x0, y + end_layout.buttons_below_bar * k));
     const float avail = w - 2.0f * end_layout.button_gap * k;
-    const float height = end_layout.button_height * k;
     const float play_w = std::min(end_layout.play_width * k, end_layout.play_share * avail);
     const float folder_w = std::min(end_layout.folder_width * k, end_layout.folder_share * avail);
     const float close_w = std::min(end_layout.close_width * k, avail - play_w - folder_w);
 
-    take_focus_if_pending(state);
-    if (draw_button("Play", ImVec2(play_w, height), true, true)) play_game(state);
-    ImGui::SameLine(0.0f, end_layout.button_gap * k);
-    if (draw_button("Open the game folder", ImVec2(folder_w, height), false, true) && !model.game_folder.empty())
-        shell_open(model.game_folder, "");
-    ImGui::SameLine(0.0f, end_layout.button_gap * k);
-    if (draw_button("Close", ImVec2(close_w, height), false, true)) state.close_requested = true;
+    focus_next_if(state.focus_pending);
+    switch (draw_button_row({{"Play", play_w, true}, {"Open the game folder", folder_w}, {"Close", close_w}},
+                            end_layout.button_height * k, end_layout.button_gap * k)) {
+    case 0: play_game(state); break;
+    case 1:
+        if (!model.game_folder.empty()) open_in_shell(model.game_folder, "");
+        break;
+    case 2: state.close_requested = true; break;
+    default: break;
+    }
 
     if (!state.play_error.empty()) draw_text(palette::error_red, "%s", state.play_error.c_str());
 }
@@ -114,7 +99,7 @@ void draw_failure(MonitorState& state, float k)
 {
     const ProgressModel& model = state.model;
     const bool vanished = model.state == BuildState::Vanished;
-    draw_title(vanished ? "The build is no longer running" : "The build stopped", palette::error_red);
+    draw_end_title(vanished ? "The build is no longer running" : "The build stopped", palette::error_red);
     ImGui::Spacing();
 
     if (vanished) {
@@ -133,9 +118,9 @@ void draw_failure(MonitorState& state, float k)
         draw_text(palette::text_muted, "%s", "Everything it printed is in its terminal window.");
 
     ImGui::Dummy(ImVec2(0.0f, end_layout.failure_gap * k));
-    take_focus_if_pending(state);
-    if (draw_button("Close", ImVec2(end_layout.failure_close_width * k, end_layout.failure_close_height * k), true,
-                    true))
+    focus_next_if(state.focus_pending);
+    if (draw_button_row({{"Close", end_layout.failure_close_width * k, true}}, end_layout.failure_close_height * k,
+                        0.0f) == 0)
         state.close_requested = true;
 }
 
@@ -211,5 +196,13 @@ void draw_monitor(MonitorState& state, float scale, double time)
         draw_failure(state, scale);
         break;
     }
-    end_window_frame(monitor_footer(model));
+    end_main_content();
+    end_window_frame(layout, monitor_footer(model));
+}
+
+bool mode_frame(MonitorState& state, SDL_Window* window, float scale, bool quit_requested)
+{
+    poll_monitor(state, window);
+    draw_monitor(state, scale, ImGui::GetTime());
+    return !quit_requested && !state.close_requested;
 }

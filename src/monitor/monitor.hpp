@@ -34,3 +34,11 @@ const char* monitor_footer(const ProgressModel& model);
 
 // Between the UI frame's start and its render.
 void draw_monitor(MonitorState& state, float scale, double time);
+
+// The frame loop's hooks (setup mode has the same three).
+bool mode_frame(MonitorState& state, SDL_Window* window, float scale, bool quit_requested);
+inline bool mode_holds_screenshot(const MonitorState&)
+{
+    return false;
+}
+inline void mode_shutdown(MonitorState&) {}

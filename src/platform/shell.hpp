@@ -5,4 +5,4 @@
 
 // Opens target (a program is started, a folder is shown) with working_folder as the working folder when it is not
 // empty. Returns true when the desktop accepted it. The path is passed as one argument, never through a shell.
-bool shell_open(const std::string& target, const std::string& working_folder);
+bool open_in_shell(const std::string& target, const std::string& working_folder);

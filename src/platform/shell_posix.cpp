@@ -15,7 +15,7 @@ bool is_executable_file(const std::string& path)
 
 } // namespace
 
-bool shell_open(const std::string& target, const std::string& working_folder)
+bool open_in_shell(const std::string& target, const std::string& working_folder)
 {
     struct stat info {};
     if (target.empty() || stat(target.c_str(), &info) != 0) return false; // as the Windows shell refuses a missing file

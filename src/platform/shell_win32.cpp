@@ -5,7 +5,7 @@
 
 #include "platform/utf16_win32.hpp"
 
-bool shell_open(const std::string& target, const std::string& working_folder)
+bool open_in_shell(const std::string& target, const std::string& working_folder)
 {
     const std::wstring file = to_utf16(target);
     if (file.empty()) return false; // the shell would open something of its own choosing

@@ -4,11 +4,6 @@
 #include "platform/shell.hpp"
 #include "setup/setup_state.hpp"
 
-bool open_in_shell(const std::string& path, const std::string& working_folder)
-{
-    return shell_open(path, working_folder);
-}
-
 void play_game(SetupState& state)
 {
     if (!state.game_exe.empty() && open_in_shell(state.game_exe, state.game_folder)) return;

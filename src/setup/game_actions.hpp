@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/shell.hpp"
+
 struct SetupState;
 
 inline constexpr const char* game_title = "Crown Forge Tactics";
@@ -10,9 +12,6 @@ inline constexpr const char* shortcut_description = "Crown Forge Tactics (CFT Re
 inline constexpr const char* shortcut_made_text = "Shortcut \"Crown Forge Tactics\" added to the desktop.";
 inline constexpr const char* shortcut_failed_text = "The shortcut could not be made.";
 inline constexpr const char* play_failed_prefix = "The game could not be started: ";
-
-// Hands path to the desktop (a program starts in working_folder, a folder or file opens). True when it was accepted.
-bool open_in_shell(const std::string& path, const std::string& working_folder);
 
 // Starts the game; a failure is told in message. Setup keeps running and does not follow the game.
 void play_game(SetupState& state);

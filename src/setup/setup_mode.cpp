@@ -1,6 +1,7 @@
 #include "setup/setup_mode.hpp"
 
 #include <SDL3/SDL_timer.h>
+#include <imgui.h>
 
 #include <algorithm>
 
@@ -8,6 +9,7 @@
 #include "progress/durations.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/pickers.hpp"
+#include "setup/screens.hpp"
 #include "ui/window_frame.hpp"
 
 namespace {
@@ -41,10 +43,23 @@ bool setup_frame(SetupState& state, SDL_Window* window, float scale, bool quit_r
 {
     take_picker_result(state);
     if (state.screen == SetupScreen::Building) poll_build(state, window, static_cast<double>(SDL_GetTicks()) / 1000.0);
-    if (state.screen == SetupScreen::Files) evaluate_choices(state.evaluation, state.choices);
-    begin_window_frame(state.model, scale, setup_frame_options(state, wall_clock_now()));
-    end_window_frame(setup_footer(state));
-    return !quit_requested;
+    if (quit_requested) {
+        if (state.screen != SetupScreen::Building) return false; // nothing runs: close at once
+        state.stop_prompt = true;
+    }
+
+    const FrameLayout layout = begin_window_frame(state.model, scale, setup_frame_options(state, wall_clock_now()));
+    const double time = ImGui::GetTime();
+    switch (state.screen) { // a button that changes the screen changes the content from the next frame on
+    case SetupScreen::Files: draw_files_screen(state, layout, window); break;
+    case SetupScreen::Building: draw_building_screen(state, layout, time); break;
+    case SetupScreen::Ready: draw_ready_screen(state, layout, time); break;
+    case SetupScreen::Stopped: draw_stopped_screen(state, layout); break;
+    }
+    end_main_content();
+    const bool stop_and_close = draw_stop_confirmation(state, scale);
+    end_window_frame(layout, setup_footer(state));
+    return !stop_and_close;
 }
 
 void setup_shutdown(SetupState& state)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "setup/build_runner.hpp"
 #include "setup/setup_init.hpp"
 #include "setup/setup_state.hpp"
 #include "ui/window_frame.hpp"
@@ -18,3 +19,17 @@ const char* setup_footer(const SetupState& state);
 
 // At exit: stops a running build and releases what setup holds.
 void setup_shutdown(SetupState& state);
+
+// The frame loop's hooks (monitor mode has the same three).
+inline bool mode_frame(SetupState& state, SDL_Window* window, float scale, bool quit_requested)
+{
+    return setup_frame(state, window, scale, quit_requested);
+}
+inline bool mode_holds_screenshot(const SetupState& state)
+{
+    return is_building(state); // the screenshot counts only frames without a running build
+}
+inline void mode_shutdown(SetupState& state)
+{
+    setup_shutdown(state);
+}

@@ -1,16 +1,17 @@
 #include "ui/window_frame.hpp"
 
 #include <algorithm>
-#include <cfloat>
 
 #include <imgui.h>
 
 #include "ui/draw_kit.hpp"
+#include "ui/panel_logic.hpp"
 #include "ui/palette.hpp"
+#include "ui/text_draw.hpp"
 
 namespace {
 
-constexpr float base_font = 20.0f; // fs = 20 x K
+using ui_text::base_font;
 
 // Window frame, in units of K unless marked "fs" (text sizes and text-relative offsets) or "of S" (window size).
 namespace frame {
@@ -70,47 +71,8 @@ constexpr float footer_gap = 22.0f;  // below card_bottom
 constexpr float footer_size = 0.85f; // fs
 } // namespace frame
 
-// Running panel, same units.
-namespace panel {
-constexpr float title_font = 1.45f; // x 20, pushed as a font size
-constexpr float bar_gap = 18.0f;
-constexpr float bar_height = 34.0f;
-constexpr float stats_gap = 52.0f;        // from the bar's top
-constexpr float stat_label_size = 0.8f;   // fs
-constexpr float stat_value_size = 1.15f;  // fs, one fs below the label
-constexpr float list_gap = 3.2f;          // fs below the statistics' top
-constexpr float hint_size = 0.9f;         // fs
-constexpr float list_heading_size = 0.8f; // fs
-constexpr float row_diamond_x = 5.0f;
-constexpr float row_diamond_half = 3.0f;
-constexpr float row_text_x = 18.0f;
-constexpr float row_text_size = 0.95f; // fs
-constexpr float end_gap = 9.5f;        // fs below the list's top: where the layout cursor is left
-} // namespace panel
-
 constexpr const char* title_text = "CROWN FORGE TACTICS";
 constexpr const char* waiting_text = "Waiting for the build to start...";
-constexpr const char* first_build_hint =
-    "The first build compiles the whole game: about 20-45 minutes on a desktop PC, longer on a Steam Deck.";
-
-// end_window_frame only receives the footer; the geometry it needs is kept from the matching begin.
-struct OpenFrame {
-    ImVec2 origin;
-    float scale = 1.0f;
-    float card_bottom = 0.0f;
-};
-OpenFrame open_frame;
-
-// Text at an explicit pixel size, never wrapped.
-void draw_text(ImDrawList* list, float size, ImVec2 pos, ImU32 colour, const char* text)
-{
-    list->AddText(ImGui::GetFont(), size, pos, colour, text);
-}
-
-float text_width(float size, const char* text)
-{
-    return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0.0f, text).x;
-}
 
 ImU32 step_label_colour(StepStatus status)
 {
@@ -153,10 +115,10 @@ void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, f
     const float fs = base_font * k;
     const float text_x = left + frame::rail_text_x * k;
     if (!show_steps) {
-        draw_text(list, fs, ImVec2(text_x, card_top + frame::waiting_top * k), palette::text_muted, waiting_text);
+        ui_text::draw(list, fs, ImVec2(text_x, card_top + frame::waiting_top * k), palette::text_muted, waiting_text);
         return;
     }
-    draw_text(list, frame::steps_heading_size * fs, ImVec2(text_x, card_top + frame::steps_heading_top * k),
+    ui_text::draw(list, frame::steps_heading_size * fs, ImVec2(text_x, card_top + frame::steps_heading_top * k),
               palette::gold, "STEPS");
 
     const int n = static_cast<int>(model.steps.size());
@@ -174,7 +136,7 @@ void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, f
                           colour, frame::connector_thickness * k);
         }
         draw_step_marker(list, ImVec2(cx, yc), status, k, time);
-        draw_text(list, fs, ImVec2(cx + frame::label_x * k, yc - 0.5f * fs), step_label_colour(status),
+        ui_text::draw(list, fs, ImVec2(cx + frame::label_x * k, yc - 0.5f * fs), step_label_colour(status),
                   model.steps[static_cast<std::size_t>(i)].label.c_str());
     }
 }
@@ -209,13 +171,13 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
     draw_emblem(list, ImVec2(p.x + frame::header_emblem.x * k, p.y + frame::header_emblem.y * k),
                 frame::header_emblem_size * k, 1.0f);
     const float title_top = p.y + frame::title.y * k;
-    draw_text(list, frame::title_size * fs, ImVec2(p.x + frame::title.x * k, title_top), palette::gold, title_text);
-    draw_text(list, frame::subtitle_size * fs,
+    ui_text::draw(list, frame::title_size * fs, ImVec2(p.x + frame::title.x * k, title_top), palette::gold, title_text);
+    ui_text::draw(list, frame::subtitle_size * fs,
               ImVec2(p.x + frame::subtitle_x * k, title_top + frame::subtitle_drop * fs), palette::text_muted,
               options.subtitle);
     if (!options.header_note.empty()) {
         const char* note = options.header_note.c_str();
-        draw_text(list, fs, ImVec2(right - text_width(fs, note), p.y + frame::header_note_top * k), palette::text_muted,
+        ui_text::draw(list, fs, ImVec2(right - ui_text::width(fs, note), p.y + frame::header_note_top * k), palette::text_muted,
                   note);
     }
 
@@ -254,78 +216,23 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
                       frame::child_flags);
     ImGui::PushTextWrapPos(layout.content_width);
 
-    open_frame = {p, k, card_bottom};
+    layout.origin_x = p.x;
+    layout.origin_y = p.y;
+    layout.scale = k;
     return layout;
 }
 
-void end_window_frame(const char* footer)
+void end_main_content()
 {
     ImGui::PopTextWrapPos();
     ImGui::EndChild();
-    const float k = open_frame.scale;
-    draw_text(ImGui::GetWindowDrawList(), frame::footer_size * base_font * k,
-              ImVec2(open_frame.origin.x + frame::margin * k, open_frame.card_bottom + frame::footer_gap * k),
-              palette::text_dim, footer);
-    ImGui::End();
 }
 
-void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, float scale, double time,
-                         const StatusFallbacks& fallbacks)
+void end_window_frame(const FrameLayout& layout, const char* footer)
 {
-    const float k = scale;
-    const float fs = base_font * k;
-    const float x0 = layout.content_x;
-    const float w = layout.content_width;
-    ImDrawList* list = ImGui::GetWindowDrawList();
-
-    ImGui::PushFont(nullptr, panel::title_font * base_font);
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "%s", panel_title(model).c_str());
-    ImGui::PopFont();
-
-    const float y = ImGui::GetCursorScreenPos().y + panel::bar_gap * k;
-    const float bar_height = panel::bar_height * k;
-    draw_progress_bar(list, ImVec2(x0, y), ImVec2(x0 + w, y + bar_height), model.fraction, time, k);
-
-    const std::string percent = percent_text(model.fraction);
-    if (!percent.empty()) {
-        const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(fs, FLT_MAX, 0.0f, percent.c_str());
-        const ImVec2 at(x0 + (w - size.x) / 2, y + (bar_height - size.y) / 2);
-        draw_text(list, fs, ImVec2(at.x + 1, at.y + 1), palette::text_shadow, percent.c_str());
-        draw_text(list, fs, at, palette::text_bright, percent.c_str());
-    }
-
-    const float y2 = y + panel::stats_gap * k;
-    const float column = w / 3;
-    const PanelStatistics stats = panel_statistics(model, fallbacks);
-    for (std::size_t i = 0; i < stats.size(); ++i) {
-        if (!stats[i].shown) continue;
-        const float x = x0 + static_cast<float>(i) * column;
-        draw_text(list, panel::stat_label_size * fs, ImVec2(x, y2), palette::text_muted, stats[i].label);
-        draw_text(list, panel::stat_value_size * fs, ImVec2(x, y2 + fs), palette::text_bright, stats[i].value.c_str());
-    }
-
-    const float y3 = y2 + panel::list_gap * fs;
-    if (shows_compiled_list(model)) {
-        if (model.recent_files.empty()) {
-            // Wider than the card at every window size: on one line it would be cut off mid-word.
-            list->AddText(ImGui::GetFont(), panel::hint_size * fs, ImVec2(x0, y3), palette::text_muted,
-                          first_build_hint, nullptr, w);
-        } else {
-            draw_text(list, panel::list_heading_size * fs, ImVec2(x0, y3), palette::text_muted, "JUST COMPILED");
-            const int rows =
-                compiled_rows_shown(static_cast<int>(model.recent_files.size()), y3, layout.card_bottom, k);
-            for (int r = 0; r < rows; ++r) {
-                const float top = compiled_row_top(y3, r, k);
-                const bool newest = r == 0;
-                draw_diamond(list, ImVec2(x0 + panel::row_diamond_x * k, top + 0.5f * fs), panel::row_diamond_half * k,
-                             newest ? palette::gold : palette::dark_gold);
-                draw_text(list, panel::row_text_size * fs, ImVec2(x0 + panel::row_text_x * k, top),
-                          newest ? palette::text_bright : palette::text_muted,
-                          model.recent_files[static_cast<std::size_t>(r)].c_str());
-            }
-        }
-    }
-
-    ImGui::SetCursorScreenPos(ImVec2(x0, y3 + panel::end_gap * fs));
-    ImGui::Dummy(ImVec2(0, 0));
+    const float k = layout.scale;
+    ui_text::draw(ImGui::GetWindowDrawList(), frame::footer_size * base_font * k,
+                  ImVec2(layout.origin_x + frame::margin * k, layout.card_bottom + frame::footer_gap * k),
+                  palette::text_dim, footer);
+    ImGui::End();
 }

@@ -1,17 +1,19 @@
 #pragma once
-// The full-window frame both modes draw every frame (background, header, divider, steps rail, main card, footer)
-// and the running-build panel inside the main card.
+// The full-window frame both modes draw every frame: background, header, divider, steps rail, main card, footer.
 
 #include <string>
 
 #include "progress/events.hpp"
-#include "ui/panel_logic.hpp"
 
+// Where the frame put things; end_window_frame takes it back to place the footer.
 struct FrameLayout {
     float content_x = 0;
     float content_width = 0;
     float card_top = 0;
     float card_bottom = 0;
+    float origin_x = 0; // the viewport's work area
+    float origin_y = 0;
+    float scale = 1;
 };
 
 struct FrameOptions {
@@ -24,10 +26,7 @@ struct FrameOptions {
 // Draws background, header, divider, both cards and the steps rail; opens the window "frame" and inside it the
 // child "main", where the caller draws the main card's content.
 FrameLayout begin_window_frame(const ProgressModel& model, float scale, const FrameOptions& options);
-// Closes the child and the window and draws the footer.
-void end_window_frame(const char* footer);
-
-// The running panel: step title, bar with percentage, statistics, recently compiled units. Leaves the layout cursor
-// at the panel's end.
-void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, float scale, double time,
-                         const StatusFallbacks& fallbacks);
+// Closes the child "main"; the window "frame" stays open (for a popup drawn over everything).
+void end_main_content();
+// Draws the footer and closes the window "frame".
+void end_window_frame(const FrameLayout& layout, const char* footer);

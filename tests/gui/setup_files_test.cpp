@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 #include "program_run.hpp"
 
 namespace fs = std::filesystem;

@@ -28,7 +28,7 @@ TEST(ShellOpen, StartsAProgramInItsFolderWithoutAShell)
     std::ofstream(program) << "#!/bin/sh\npwd > started-here\n";
     chmod(program.c_str(), 0755);
 
-    EXPECT_TRUE(shell_open(program.string(), (folder / "game dir").string()));
+    EXPECT_TRUE(open_in_shell(program.string(), (folder / "game dir").string()));
     EXPECT_TRUE(wait_for_file(folder / "game dir" / "started-here"));
     std::ifstream in(folder / "game dir" / "started-here");
     std::string started_in;
@@ -41,11 +41,11 @@ TEST(ShellOpen, StartsAProgramInItsFolderWithoutAShell)
 
 TEST(ShellOpen, FailsForNothingOrAMissingFolder)
 {
-    EXPECT_FALSE(shell_open("", ""));
+    EXPECT_FALSE(open_in_shell("", ""));
     const fs::path program = fs::temp_directory_path() / ("cft-shell-prog-" + std::to_string(std::random_device{}()));
     std::ofstream(program) << "#!/bin/sh\nexit 0\n";
     chmod(program.c_str(), 0755);
-    EXPECT_FALSE(shell_open(program.string(), "/nonexistent/folder/for/sure"));
+    EXPECT_FALSE(open_in_shell(program.string(), "/nonexistent/folder/for/sure"));
     fs::remove(program);
 }
 

@@ -11,7 +11,8 @@
 #include <fstream>
 #include <thread>
 
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 #include "process_helpers.hpp"
 #include "platform/child_process.hpp"
 #include "platform/known_folders.hpp"

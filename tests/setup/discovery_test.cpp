@@ -5,7 +5,8 @@
 
 #include <thread>
 
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 #include "setup/packages.hpp"
 #include "setup/pickers.hpp"
 #include "setup/setup_state.hpp"

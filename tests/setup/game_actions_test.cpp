@@ -5,7 +5,8 @@
 
 #include <filesystem>
 
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 #include "platform/com.hpp"
 #include "platform/desktop_link.hpp"
 #include "platform/known_folders.hpp"

@@ -13,7 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 #include "setup/choice_evaluation.hpp"
 #include "setup/packages.hpp"
 #include "setup/settings.hpp"

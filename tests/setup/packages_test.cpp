@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;

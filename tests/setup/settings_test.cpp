@@ -5,7 +5,8 @@
 
 #include <fstream>
 
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 #include "platform/process.hpp"
 
 namespace fs = std::filesystem;

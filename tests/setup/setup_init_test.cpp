@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;

@@ -1,5 +1,6 @@
 // The window frame and the running panel drawn into a headless context: where things land and which colours show.
 
+#include "ui/progress_panel.hpp"
 #include "ui/window_frame.hpp"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,8 @@ TEST(WindowFrame, LayoutFollowsTheWindowAndTheScale)
         EXPECT_EQ(child->Flags & (ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground), 0x88);
         EXPECT_EQ(child->ParentWindow->Flags & 0x212F, 0x212F);
 
-        end_window_frame("You can close this window.");
+        end_main_content();
+        end_window_frame(layout, "You can close this window.");
         HeadlessImGui::end_frame();
     }
 }
@@ -109,7 +111,8 @@ TEST(WindowFrame, LeavesEveryStackAsItFoundIt)
     const FrameLayout layout = begin_window_frame(model, 1.0f, options);
     const ImGuiWindow* child = g.CurrentWindow;
     draw_progress_panel(model, layout, 1.0f, 1.5, monitor_fallbacks);
-    end_window_frame("Closing this window does not stop the build. Every detail is in its terminal window.");
+    end_main_content();
+        end_window_frame(layout, "Closing this window does not stop the build. Every detail is in its terminal window.");
 
     EXPECT_EQ(child->DC.TextWrapPosStack.Size, 0) << "the wrap position is popped before the child ends";
     EXPECT_EQ(g.CurrentWindowStack.Size, windows);
@@ -134,7 +137,8 @@ TEST(WindowFrame, AlertTurnsTheMainCardBorderRed)
         const int red = count_in(vertices, palette::error_red, ImVec2(layout.content_x - 31, layout.card_top - 2),
                                  ImVec2(1280, layout.card_bottom + 2));
         EXPECT_EQ(red > 0, alert) << "alert " << alert;
-        end_window_frame("");
+        end_main_content();
+        end_window_frame(layout, "");
         HeadlessImGui::end_frame();
     }
 }
@@ -168,7 +172,8 @@ TEST(WindowFrame, RailMarksStepsByStatus)
         EXPECT_EQ(count_in(vertices, palette::light_gold, min, max) > 0, c.current) << c.name;
         EXPECT_EQ(count_in(vertices, palette::text_dim, min, max) > 0, c.pending) << c.name;
         EXPECT_EQ(count_in(vertices, palette::text_bright, min, max) > 0, c.done) << c.name;
-        end_window_frame("");
+        end_main_content();
+        end_window_frame(layout, "");
         HeadlessImGui::end_frame();
     }
 }
@@ -199,7 +204,8 @@ TEST(ProgressPanel, PercentageOnlyWithAFraction)
             EXPECT_GT(shadow.min.y, top);
             EXPECT_LT(shadow.max.y, top + 34);
         }
-        end_window_frame("");
+        end_main_content();
+        end_window_frame(layout, "");
         HeadlessImGui::end_frame();
     }
 }
@@ -221,7 +227,8 @@ TEST(ProgressPanel, LeavesTheCursorBelowTheList)
         const float top = bar_top(all_vertices(ImGui::GetWindowDrawList()));
         EXPECT_FLOAT_EQ(ImGui::GetItemRectMin().x, layout.content_x);
         EXPECT_NEAR(ImGui::GetItemRectMin().y, top + 52 * c.k + 3.2f * fs + 9.5f * fs, 0.01f);
-        end_window_frame("");
+        end_main_content();
+        end_window_frame(layout, "");
         HeadlessImGui::end_frame();
     }
 }
@@ -265,7 +272,8 @@ TEST(ProgressPanel, CompiledRowsStopAboveTheCardBottom)
         EXPECT_EQ(newest, expected > 0 ? per_diamond : 0) << "height " << c.height;
         EXPECT_EQ(older, expected > 1 ? (expected - 1) * per_diamond : 0) << "height " << c.height;
         drawn_rows.push_back(expected);
-        end_window_frame("");
+        end_main_content();
+        end_window_frame(layout, "");
         HeadlessImGui::end_frame();
     }
     // The heights above cover a full list, a cut list, a single row and none.
@@ -298,7 +306,8 @@ TEST(ProgressPanel, FirstBuildHintStaysInsideTheCard)
         EXPECT_GT(right, layout.content_x) << "no hint drawn at width " << display.x;
         EXPECT_LE(right, layout.content_x + layout.content_width) << "width " << display.x;
         EXPECT_GT(lowest, y3 + 1.5f * 0.9f * 20) << "the hint did not wrap at width " << display.x;
-        end_window_frame("");
+        end_main_content();
+        end_window_frame(layout, "");
         HeadlessImGui::end_frame();
     }
 }

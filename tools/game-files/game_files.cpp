@@ -1,9 +1,7 @@
-#include "package_fixtures.hpp"
+#include "game_files.hpp"
 
 #include <cstdio>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -76,14 +74,6 @@ void write_file(const fs::path& path, const std::string& bytes)
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-std::string read_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void write_package(const fs::path& path, uint64_t id, uint64_t total_size)
 {
     const std::string bytes = package_bytes(id);
@@ -107,31 +97,6 @@ std::string keys_bytes(std::size_t header_key_offset, const char* entry_name)
 void write_keys(const fs::path& path, std::size_t header_key_offset)
 {
     write_file(path, keys_bytes(header_key_offset));
-}
-
-TempFolder::TempFolder()
-{
-    std::mt19937_64 random{std::random_device{}()};
-    path = fs::temp_directory_path() / ("cft-setup-" + std::to_string(random()));
-    fs::create_directories(path);
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code error;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(path, error);
-}
-
-std::string utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-fs::path from_utf8(const std::string& text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
 }
 
 } // namespace fixtures

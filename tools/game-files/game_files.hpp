@@ -1,6 +1,6 @@
 #pragma once
-// Tiny generated game files for the tests and benchmarks: PFS0 headers with ticket names, and prod.keys files holding
-// only entry names and zeros.
+// Tiny generated game files for the tests, the benchmarks and the demo: PFS0 headers with ticket names, and prod.keys
+// files holding only entry names and zeros. Nothing of any game is in them.
 
 #include <cstdint>
 #include <filesystem>
@@ -35,7 +35,6 @@ std::string pfs0_bytes(const std::vector<Pfs0Entry>& entries, bool terminate_las
 std::string package_bytes(uint64_t id);
 
 void write_file(const std::filesystem::path& path, const std::string& bytes);
-std::string read_text(const std::filesystem::path& path); // the whole file; empty when it does not open
 
 // Writes a package for id at path; grows it to total_size bytes (sparse) when that is larger than its header.
 void write_package(const std::filesystem::path& path, uint64_t id, uint64_t total_size = 0);
@@ -43,18 +42,5 @@ void write_package(const std::filesystem::path& path, uint64_t id, uint64_t tota
 // A prod.keys file of entry names and zero values (no real key), with "header_key" at the given offset.
 std::string keys_bytes(std::size_t header_key_offset = 0, const char* entry_name = "header_key");
 void write_keys(const std::filesystem::path& path, std::size_t header_key_offset = 0);
-
-// A fresh folder under the system's temporary folder, removed with the object.
-struct TempFolder {
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::filesystem::path path;
-};
-
-// UTF-8 text of a path, and a path from UTF-8 text (non-ASCII names on every system).
-std::string utf8(const std::filesystem::path& path);
-std::filesystem::path from_utf8(const std::string& text);
 
 } // namespace fixtures

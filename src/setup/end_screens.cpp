@@ -1,0 +1,132 @@
+// Setup's building, ready and stopped screens.
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "setup/build_runner.hpp"
+#include "setup/game_actions.hpp"
+#include "setup/screen_texts.hpp"
+#include "setup/screens.hpp"
+#include "setup/setup_state.hpp"
+#include "ui/draw_kit.hpp"
+#include "ui/end_screen.hpp"
+#include "ui/palette.hpp"
+#include "ui/progress_panel.hpp"
+
+namespace {
+
+// In units of K unless marked fs.
+namespace building_layout {
+constexpr float cancel_width = 160.0f;
+constexpr float cancel_height = 48.0f;
+} // namespace building_layout
+
+namespace ready_layout {
+constexpr float bar_gap = 22.0f;
+constexpr float bar_height = 34.0f;
+constexpr float buttons_below_bar = 66.0f;
+constexpr float button_height = 56.0f;
+constexpr float button_gap = 16.0f;
+constexpr float play_width = 240.0f;
+constexpr float play_share = 0.3f;
+constexpr float shortcut_width = 300.0f;
+constexpr float shortcut_share = 0.38f;
+constexpr float folder_width = 300.0f;
+constexpr float files_gap = 14.0f;
+constexpr float change_width = 340.0f;
+constexpr float change_height = 2.0f; // fs
+} // namespace ready_layout
+
+namespace stopped_layout {
+constexpr float buttons_gap = 14.0f;
+constexpr float button_height = 52.0f;
+constexpr float button_gap = 16.0f;
+constexpr float again_width = 220.0f;
+constexpr float log_width = 240.0f;
+constexpr float change_width = 200.0f;
+} // namespace stopped_layout
+
+constexpr StatusFallbacks setup_fallbacks{"Working...", "Starting..."};
+constexpr const char* stopped_note =
+    "Building again continues where it stopped. If it stops at the same place, attach the build log when you report "
+    "it.";
+
+void coloured_text(ImU32 colour, const std::string& text)
+{
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", text.c_str());
+}
+
+} // namespace
+
+void draw_building_screen(SetupState& state, const FrameLayout& layout, double time)
+{
+    const float k = layout.scale;
+    draw_progress_panel(state.model, layout, k, time, setup_fallbacks);
+    if (draw_button("Cancel", ImVec2(building_layout::cancel_width * k, building_layout::cancel_height * k), false,
+                    true))
+        cancel_build(state);
+}
+
+void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time)
+{
+    using namespace ready_layout;
+    const float k = layout.scale;
+    draw_end_title("Your game is ready", palette::light_gold);
+    coloured_text(palette::text_muted, ready_text(state.model));
+    const float bar_top = draw_full_bar(layout, bar_gap * k, bar_height * k, time);
+    ImGui::SetCursorScreenPos(ImVec2(layout.content_x, bar_top + buttons_below_bar * k));
+
+    const float w = layout.content_width - 2.0f * button_gap * k;
+    const float play_w = std::min(play_width * k, play_share * w);
+    const float shortcut_w = std::min(shortcut_width * k, shortcut_share * w);
+    const float folder_w = std::min(folder_width * k, w - play_w - shortcut_w);
+    focus_next_if(state.focus_primary);
+    switch (draw_button_row({{"Play", play_w, true}, {"Desktop shortcut", shortcut_w}, {"Open game folder", folder_w}},
+                            button_height * k, button_gap * k)) {
+    case 0: play_game(state); break;
+    case 1: make_desktop_shortcut(state); break;
+    case 2: open_game_folder(state); break;
+    default: break;
+    }
+    if (!state.message.empty()) coloured_text(ready_message_colour(state.message), state.message);
+
+    ImGui::Dummy(ImVec2(0.0f, files_gap * k));
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_muted), "Game files: %s",
+                       game_files_folder(state.choices).c_str());
+    if (draw_button("Change files or build again",
+                    ImVec2(std::min(change_width * k, layout.content_width), change_height * 20.0f * k), false,
+                    true)) {
+        state.screen = SetupScreen::Files;
+        state.message.clear();
+        state.focus_primary = true;
+    }
+}
+
+void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
+{
+    using namespace stopped_layout;
+    const float k = layout.scale;
+    draw_end_title("The build stopped", palette::error_red);
+    ImGui::Spacing();
+    coloured_text(palette::text_bright, stopped_reason(state.model));
+    ImGui::Spacing();
+    coloured_text(palette::text_muted, stopped_note);
+    ImGui::Dummy(ImVec2(0.0f, buttons_gap * k));
+    focus_next_if(state.focus_primary);
+    // The three fixed widths need more than the card has at the smallest sizes: narrow them alike rather than cut
+    // the last one off.
+    const float room = layout.content_width - 2.0f * button_gap * k;
+    const float fit = std::min(1.0f, room / ((again_width + log_width + change_width) * k));
+    switch (draw_button_row({{"Build again", again_width * k * fit, true},
+                             {"Open the build log", log_width * k * fit},
+                             {"Change files", change_width * k * fit}},
+                            button_height * k, button_gap * k)) {
+    case 0: start_build(state); break;
+    case 1: open_build_log(state); break;
+    case 2:
+        state.screen = SetupScreen::Files;
+        state.focus_primary = true;
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,158 @@
+#include <imgui.h>
+
+#include "setup/build_runner.hpp"
+#include "setup/file_access.hpp"
+#include "setup/screen_texts.hpp"
+#include "setup/screens.hpp"
+#include "setup/setup_state.hpp"
+#include "ui/draw_kit.hpp"
+#include "ui/palette.hpp"
+
+namespace {
+
+// In units of K unless marked fs (of the base text size 20 x K).
+namespace files_layout {
+constexpr float title_font = 1.45f * 20.0f; // unscaled; the style applies K
+constexpr float folder_button_width = 420.0f;
+constexpr float folder_button_height = 1.9f; // fs
+constexpr float rows_gap = 4.0f;
+constexpr float bottom_block_lift = 92.0f; // above card_bottom, plus 1.6 fs
+constexpr float bottom_block_lift_fs = 1.6f;
+constexpr float bottom_text_font = 0.85f * 20.0f;
+constexpr float build_width = 300.0f;
+constexpr float build_height = 52.0f;
+constexpr float back_gap = 16.0f;
+constexpr float back_width = 200.0f;
+} // namespace files_layout
+
+namespace row_layout {
+constexpr float button_width = 150.0f;
+constexpr float marker_x = 7.0f;
+constexpr float marker_y = 0.55f; // fs below the row's top
+constexpr float marker_half = 6.0f;
+constexpr float marker_thickness = 2.0f; // pixels, not scaled
+constexpr float text_x = 24.0f;
+constexpr float path_font = 0.8f * 20.0f;
+constexpr float path_room = 40.0f; // kept free between the path and the button
+constexpr float button_height = 1.75f; // fs
+constexpr float min_height = 2.0f;     // fs
+constexpr float path_overlap = 6.0f;
+constexpr float after_row = 6.0f;
+} // namespace row_layout
+
+constexpr const char* title = "Your game files";
+constexpr const char* note = "Your own dump. The files stay where they are: nothing is copied or sent anywhere.";
+constexpr const char* first_build_note =
+    "The first build downloads its tools once (about 1 GB) and takes about 20-45 minutes.";
+constexpr const char* not_chosen = "not chosen yet";
+
+void coloured_text(ImU32 colour, const char* text)
+{
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", text);
+}
+
+} // namespace
+
+void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* window, const char* label,
+                   const std::string& path, bool good, const std::string& verdict, PickerKind picker,
+                   const char* button)
+{
+    using namespace row_layout;
+    const float k = layout.scale;
+    const float fs = 20.0f * k;
+    const float bw = button_width * k;
+    const float y0 = ImGui::GetCursorScreenPos().y;
+    const bool dlc_row = picker == PickerKind::DlcFolderPicker;
+    ImGui::PushID(label);
+
+    const RowLook look = row_look(good, path.empty(), dlc_row);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const ImVec2 marker(layout.content_x + marker_x * k, y0 + marker_y * fs);
+    if (look.filled_marker)
+        draw_diamond(list, marker, marker_half * k, look.marker);
+    else
+        draw_diamond_outline(list, marker, marker_half * k, look.marker, marker_thickness);
+
+    ImGui::SetCursorScreenPos(ImVec2(layout.content_x + text_x * k, y0));
+    coloured_text(palette::text_bright, label);
+    ImGui::SameLine();
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(look.verdict), "  %s", verdict.c_str());
+
+    ImGui::SetCursorScreenPos(ImVec2(layout.content_x + text_x * k, ImGui::GetCursorScreenPos().y));
+    ImGui::PushFont(nullptr, path_font);
+    if (!path.empty()) {
+        const float room = layout.content_width - bw - path_room * k;
+        const std::string shown = shorten_path(path, room, [](std::string_view text) {
+            return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+        });
+        coloured_text(palette::text_muted, shown.c_str());
+    } else if (!dlc_row) {
+        coloured_text(palette::text_muted, not_chosen);
+    }
+    ImGui::PopFont();
+    const float path_end = ImGui::GetCursorScreenPos().y;
+
+    ImGui::SetCursorScreenPos(ImVec2(layout.content_x + layout.content_width - bw, y0));
+    if (draw_button(button, ImVec2(bw, button_height * fs), false, true)) open_picker(state, window, picker);
+
+    ImGui::SetCursorScreenPos(
+        ImVec2(layout.content_x, std::max(y0 + min_height * fs, path_end - path_overlap * k) + after_row * k));
+    ImGui::PopID();
+}
+
+void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window* window)
+{
+    using namespace files_layout;
+    const float k = layout.scale;
+    const float fs = 20.0f * k;
+    evaluate_choices(state.evaluation, state.choices);
+
+    ImGui::PushFont(nullptr, title_font);
+    coloured_text(palette::light_gold, title);
+    ImGui::PopFont();
+    coloured_text(palette::text_muted, note);
+    if (draw_button("Choose a folder with all of them...",
+                    ImVec2(std::min(folder_button_width * k, layout.content_width), folder_button_height * fs), false,
+                    true))
+        open_picker(state, window, PickerKind::AllFilesFolderPicker);
+    ImGui::Dummy(ImVec2(0.0f, rows_gap * k));
+
+    const ChoiceEvaluation& evaluation = state.evaluation;
+    const FileRows rows = file_rows(state.choices, evaluation);
+    draw_file_row(state, layout, window, "Base game (.nsp)", rows.base.path, rows.base.good, rows.base.text,
+                  PickerKind::BaseGamePicker, "Browse...");
+    draw_file_row(state, layout, window, "Update 1.5.0 (.nsp)", rows.update.path, rows.update.good, rows.update.text,
+                  PickerKind::UpdatePicker, "Browse...");
+    draw_file_row(state, layout, window, "Keys (prod.keys)", rows.keys.path, rows.keys.good, rows.keys.text,
+                  PickerKind::KeysPicker, "Browse...");
+    draw_file_row(state, layout, window, "DLCs (optional)", rows.dlcs.path, rows.dlcs.good, rows.dlcs.text,
+                  PickerKind::DlcFolderPicker, "Choose folder...");
+
+    // The rest sits at the bottom of the card unless the rows reach further down.
+    const float bottom = layout.card_bottom - bottom_block_lift * k - bottom_block_lift_fs * fs;
+    ImGui::SetCursorScreenPos(ImVec2(layout.content_x, std::max(ImGui::GetCursorScreenPos().y, bottom)));
+    evaluate_choices(state.evaluation, state.choices); // a picker button may have changed nothing yet; cheap
+    const bool ready = choices_ready(state.evaluation);
+    ImGui::PushFont(nullptr, bottom_text_font);
+    if (ready)
+        coloured_text(palette::text_muted, first_build_note);
+    else
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "Still needed: %s.",
+                           still_needed(state.evaluation, file_rows(state.choices, state.evaluation)).c_str());
+    ImGui::PopFont();
+
+    if (ready && state.focus_primary) {
+        ImGui::SetKeyboardFocusHere();
+        ImGui::SetNavCursorVisible(true);
+        state.focus_primary = false;
+    }
+    if (draw_button("Build the game", ImVec2(std::min(build_width * k, layout.content_width / 2), build_height * k),
+                    true, ready))
+        start_build(state);
+    if (anything_at(state.game_exe)) {
+        ImGui::SameLine(0.0f, back_gap * k);
+        if (draw_button("Back to Play", ImVec2(back_width * k, build_height * k), false, true))
+            state.screen = SetupScreen::Ready;
+    }
+    if (!state.message.empty()) coloured_text(palette::error_red, state.message.c_str());
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The decisions behind setup's screens, apart from the drawing so they can be tested without a window: what is still
+// needed, how a file row looks, how a long path is shortened, and the end screens' texts.
+
+#include <imgui.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "progress/events.hpp"
+#include "setup/choice_evaluation.hpp"
+
+// "the base game, update 1.5.0, your prod.keys", or the part of it that is still missing; empty when nothing is.
+std::string still_needed(const ChoiceEvaluation& evaluation, const FileRows& rows);
+
+// The marker and verdict colours of a file row: green when good; grey for an empty choice or the optional DLC row
+// (which never turns red); red otherwise.
+struct RowLook {
+    bool filled_marker = false;
+    ImU32 marker = 0;
+    ImU32 verdict = 0;
+};
+RowLook row_look(bool good, bool path_empty, bool dlc_row);
+
+// The path as shown in a row: shortened from the left with "..." until it fits max_width (as measured), but never
+// below 9 bytes and never inside a UTF-8 character.
+std::string shorten_path(std::string_view path, float max_width, const std::function<float(std::string_view)>& width);
+
+// The ready screen's line under its title.
+std::string ready_text(const ProgressModel& model);
+// The folder that holds the base package; empty without a base choice.
+std::string game_files_folder(const FileChoices& choices);
+// Shortcut results are good news; everything else in the message is a failure.
+ImU32 ready_message_colour(const std::string& message);
+// The stopped screen's reason.
+std::string stopped_reason(const ProgressModel& model);

@@ -1,0 +1,46 @@
+#include <imgui.h>
+
+#include "setup/screens.hpp"
+#include "setup/setup_state.hpp"
+#include "ui/end_screen.hpp"
+#include "ui/palette.hpp"
+
+namespace {
+
+// In units of K.
+namespace prompt_layout {
+constexpr float gap = 8.0f;
+constexpr float button_width = 220.0f;
+constexpr float button_height = 48.0f;
+constexpr float button_gap = 16.0f;
+} // namespace prompt_layout
+
+constexpr const char* popup_title = "Stop the build?";
+constexpr const char* popup_text = "Closing stops the build. Building again later continues where it stopped.";
+
+} // namespace
+
+bool draw_stop_confirmation(SetupState& state, float scale)
+{
+    using namespace prompt_layout;
+    const float k = scale;
+    if (state.stop_prompt) {
+        ImGui::OpenPopup(popup_title);
+        state.stop_prompt = false;
+    }
+    bool stop_and_close = false;
+    if (ImGui::BeginPopupModal(popup_title, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_bright), "%s", popup_text);
+        ImGui::Dummy(ImVec2(0.0f, gap * k));
+        bool focus = ImGui::IsWindowAppearing(); // Enter keeps building
+        focus_next_if(focus);
+        switch (draw_button_row({{"Keep building", button_width * k, true}, {"Stop and close", button_width * k}},
+                                button_height * k, button_gap * k)) {
+        case 0: ImGui::CloseCurrentPopup(); break;
+        case 1: stop_and_close = true; break;
+        default: break;
+        }
+        ImGui::EndPopup();
+    }
+    return stop_and_close;
+}

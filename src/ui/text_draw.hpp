@@ -1,0 +1,14 @@
+#pragma once
+// Text drawn at explicit pixel sizes, as the frame and the panels place it.
+
+#include <imgui.h>
+
+namespace ui_text {
+
+inline constexpr float base_font = 20.0f; // fs = 20 x K
+
+// Text at an explicit pixel size, never wrapped.
+void draw(ImDrawList* list, float size, ImVec2 pos, ImU32 colour, const char* text);
+float width(float size, const char* text);
+
+} // namespace ui_text

@@ -1,0 +1,44 @@
+#include "test_files.hpp"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace fixtures {
+
+std::string read_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TempFolder::TempFolder()
+{
+    std::mt19937_64 random{std::random_device{}()};
+    path = fs::temp_directory_path() / ("cft-setup-" + std::to_string(random()));
+    fs::create_directories(path);
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code error;
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
+    fs::remove_all(path, error);
+}
+
+std::string utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path from_utf8(const std::string& text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+} // namespace fixtures

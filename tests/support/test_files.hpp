@@ -1,0 +1,24 @@
+#pragma once
+// Files as the tests see them: a temporary folder of their own, whole-file reads, UTF-8 paths on every system.
+
+#include <filesystem>
+#include <string>
+
+namespace fixtures {
+
+std::string read_text(const std::filesystem::path& path); // the whole file; empty when it does not open
+
+// A fresh folder under the system's temporary folder, removed with the object.
+struct TempFolder {
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::filesystem::path path;
+};
+
+// UTF-8 text of a path, and a path from UTF-8 text (non-ASCII names on every system).
+std::string utf8(const std::filesystem::path& path);
+std::filesystem::path from_utf8(const std::string& text);
+
+} // namespace fixtures
