@@ -13,6 +13,7 @@ constexpr float gap = 8.0f;
 constexpr float button_width = 220.0f;
 constexpr float button_height = 48.0f;
 constexpr float button_gap = 16.0f;
+constexpr ImVec2 padding(24.0f, 18.0f); // the frame's style has none; a dialog needs some
 } // namespace prompt_layout
 
 constexpr const char* popup_title = "Stop the build?";
@@ -29,7 +30,11 @@ bool draw_stop_confirmation(SetupState& state, float scale)
         state.stop_prompt = false;
     }
     bool stop_and_close = false;
-    if (ImGui::BeginPopupModal(popup_title, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings)) {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x * k, padding.y * k));
+    const bool open = ImGui::BeginPopupModal(popup_title, nullptr,
+                                             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::PopStyleVar();
+    if (open) {
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_bright), "%s", popup_text);
         ImGui::Dummy(ImVec2(0.0f, gap * k));
         bool focus = ImGui::IsWindowAppearing(); // Enter keeps building

@@ -45,7 +45,13 @@ std::string make_temp_folder(const char* prefix)
 
 ChildProcess* start_command(const std::vector<std::string>& argv, const ProgramRun& run)
 {
-    ChildLaunch launch = launch_of(argv, run);
+    std::vector<std::string> command = argv;
+    if (command.empty()) {
+        if (runs_under_wine()) command.push_back(std::getenv("CFT_TEST_RUNNER"));
+        command.push_back(run.program.empty() ? program_under_test() : run.program);
+        command.insert(command.end(), run.args.begin(), run.args.end());
+    }
+    ChildLaunch launch = launch_of(command, run);
     launch.error = ChildStream::Discard;
     return start_child(launch).process;
 }
@@ -53,6 +59,11 @@ ChildProcess* start_command(const std::vector<std::string>& argv, const ProgramR
 int64_t command_pid(const ChildProcess* command)
 {
     return child_pid(command);
+}
+
+std::optional<int> wait_command(ChildProcess* command, int timeout_ms)
+{
+    return wait_child(command, timeout_ms);
 }
 
 void end_command(ChildProcess* command)

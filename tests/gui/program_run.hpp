@@ -32,9 +32,11 @@ ProgramResult run_program(const ProgramRun& run);
 struct ChildProcess;
 
 // Starts any command in a process tree of its own without waiting (null when it could not start); end it with
-// end_command.
+// end_command. An empty argv starts the program of the run (under Wine when the tests run there).
 ChildProcess* start_command(const std::vector<std::string>& argv, const ProgramRun& run);
 int64_t command_pid(const ChildProcess* command);
+// Waits up to timeout_ms for the command to end; its exit code, or nullopt while it runs.
+std::optional<int> wait_command(ChildProcess* command, int timeout_ms);
 // Kills the command with everything it started, waits for it and releases it.
 void end_command(ChildProcess* command);
 

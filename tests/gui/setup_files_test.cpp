@@ -9,34 +9,12 @@
 #include "game_files.hpp"
 #include "test_files.hpp"
 #include "program_run.hpp"
+#include "setup_run.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
 
 namespace {
-
-// The path as the program sees it: unchanged natively, on Wine's drive Z: with backslashes under Wine.
-std::string seen_by_program(const fs::path& path)
-{
-    if (!runs_under_wine()) return utf8(path);
-    std::string text = "Z:" + utf8(path);
-    for (char& c : text)
-        if (c == '/') c = '\\';
-    return text;
-}
-
-// Where the program keeps setup.ini: the data folder natively, the user's LocalAppData inside the Wine prefix.
-fs::path settings_file(const fs::path& data_home)
-{
-    if (!runs_under_wine()) return data_home / "CFT-Recomp" / "setup.ini";
-    const char* prefix = std::getenv("CFT_WINE_PREFIX");
-    if (prefix == nullptr) return {};
-    for (const fs::directory_entry& user : fs::directory_iterator(fs::path(prefix) / "drive_c" / "users")) {
-        if (user.path().filename() == "Public" || !user.is_directory()) continue;
-        return user.path() / "AppData" / "Local" / "CFT-Recomp" / "setup.ini";
-    }
-    return {};
-}
 
 TEST(SetupFiles, TheFolderSearchesAtStartWriteSetupIni)
 {
@@ -82,23 +60,6 @@ TEST(SetupFiles, TheFolderSearchesAtStartWriteSetupIni)
                                  "window=kept\n";
     EXPECT_EQ(read_text(ini), expected);
     fs::remove(ini);
-}
-
-// Where the program under test finds PowerShell: "pwsh" on PATH natively, powershell.exe in the prefix's System
-// folder under Wine. The stand-in is cft-fake-build of the same system.
-fs::path install_powershell(const fs::path& bin_folder)
-{
-    const char* fake_build = std::getenv("CFT_FAKE_BUILD");
-    if (fake_build == nullptr) return {};
-    fs::path target = bin_folder / "pwsh";
-    if (runs_under_wine()) {
-        const char* prefix = std::getenv("CFT_WINE_PREFIX");
-        if (prefix == nullptr) return {};
-        target = fs::path(prefix) / "drive_c" / "windows" / "system32" / "WindowsPowerShell" / "v1.0" / "powershell.exe";
-    }
-    fs::create_directories(target.parent_path());
-    fs::copy_file(fake_build, target, fs::copy_options::overwrite_existing);
-    return target;
 }
 
 TEST(SetupFiles, AnAutomaticBuildRunsToTheReadyScreen)

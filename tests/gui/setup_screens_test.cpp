@@ -1,0 +1,206 @@
+// Setup's screens as a user sees them in the real program: the files screen without and with game files, a failed
+// build's stopped screen, and the stop confirmation that a close request during a build opens. Judged by colours at
+// the places the layout puts the row markers, the primary buttons and the main card's border (base size 1120 x 700).
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "game_files.hpp"
+#include "process_helpers.hpp"
+#include "program_run.hpp"
+#include "setup_run.hpp"
+#include "test_files.hpp"
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+// Places at ui_scale 1.
+constexpr int marker_x = 423;                          // content_x + 7
+constexpr int marker_rows[] = {301, 357, 413, 469};    // the four file rows' markers
+constexpr int primary_button_x = 430, files_build_y = 556, end_primary_y = 352;
+constexpr int main_card_left = 386;
+
+struct Shot {
+    SDL_Surface* surface = nullptr;
+    explicit Shot(const fs::path& path) : surface(SDL_LoadBMP(path.string().c_str())) {}
+    ~Shot() { SDL_DestroySurface(surface); }
+    SDL_Color at(int x, int y) const
+    {
+        SDL_Color c{};
+        SDL_ReadSurfacePixel(surface, x, y, &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+};
+
+bool near(SDL_Color c, int r, int g, int b, int tolerance = 24)
+{
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+}
+bool is_green(SDL_Color c) { return near(c, 0x7E, 0xC9, 0x8C, 16); }
+bool is_red(SDL_Color c) { return c.r > 150 && c.g < 110 && c.b < 110; }
+bool is_enabled_primary(SDL_Color c) { return c.r > 150 && c.g > 100 && c.b < 110 && c.r > c.b + 80; }
+bool border_is_red(const Shot& shot)
+{
+    for (int x = main_card_left - 1; x <= main_card_left + 1; ++x)
+        if (is_red(shot.at(x, 400))) return true;
+    return false;
+}
+
+class SetupScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(program_under_test().empty());
+        std::error_code error;
+        fs::remove(settings_file(temp.path / "data"), error); // the prefix's settings must not leak in
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove(settings_file(temp.path / "data"), error);
+    }
+    ProgramResult shoot(const SetupFolder& folder, std::vector<std::pair<std::string, std::optional<std::string>>> env)
+    {
+        ProgramRun run = setup_run(folder, temp.path / "shot.bmp");
+        run.env.insert(run.env.end(), env.begin(), env.end());
+        return run_program(run);
+    }
+    TempFolder temp;
+};
+
+TEST_F(SetupScreensTest, NothingChosenLeavesEveryRowOpenAndTheBuildDisabled)
+{
+    const SetupFolder folder = make_setup_folder(temp.path, false);
+    const ProgramResult result = shoot(folder, {});
+    ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+    const Shot shot(temp.path / "shot.bmp");
+    ASSERT_NE(shot.surface, nullptr);
+    for (const int y : marker_rows) EXPECT_FALSE(is_green(shot.at(marker_x, y))) << "row at " << y;
+    EXPECT_FALSE(is_enabled_primary(shot.at(primary_button_x, files_build_y))) << "Build the game is disabled";
+    EXPECT_FALSE(border_is_red(shot));
+}
+
+TEST_F(SetupScreensTest, AReadyFolderTurnsEveryRowGreenAndEnablesTheBuild)
+{
+    const SetupFolder folder = make_setup_folder(temp.path, true);
+    const ProgramResult result = shoot(folder, {});
+    ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+    const Shot shot(temp.path / "shot.bmp");
+    ASSERT_NE(shot.surface, nullptr);
+    for (const int y : marker_rows) EXPECT_TRUE(is_green(shot.at(marker_x, y))) << "row at " << y;
+    EXPECT_TRUE(is_enabled_primary(shot.at(primary_button_x, files_build_y))) << "Build the game is enabled";
+}
+
+TEST_F(SetupScreensTest, AFailedBuildStopsOnARedCard)
+{
+    const SetupFolder folder = make_setup_folder(temp.path, true);
+    ASSERT_FALSE(install_powershell(temp.path / "bin").empty());
+    write_file(temp.path / "fail.txt", "start\nstep check\nprint error: the compiler ran out of memory\nexit 1\n");
+    const ProgramResult result =
+        shoot(folder, {{"CFT_SETUP_AUTOBUILD", "1"}, {"CFT_FAKE_SCENARIO", seen_by_program(temp.path / "fail.txt")}});
+    ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
+    const Shot shot(temp.path / "shot.bmp");
+    ASSERT_NE(shot.surface, nullptr);
+    EXPECT_TRUE(border_is_red(shot));
+    EXPECT_TRUE(is_enabled_primary(shot.at(primary_button_x, end_primary_y))) << "Build again";
+    EXPECT_FALSE(fs::exists(folder.setup / "build" / "setup-built.ini"));
+}
+
+// Runs a shell command (xdotool, import) on the test's display.
+int shell(const std::string& command)
+{
+    return std::system(command.c_str());
+}
+
+TEST_F(SetupScreensTest, ClosingDuringABuildAsksFirstAndStopAndCloseLeavesNothingRunning)
+{
+    if (shell("command -v xdotool > /dev/null && command -v import > /dev/null") != 0)
+        GTEST_SKIP() << "needs xdotool and ImageMagick's import";
+    const SetupFolder folder = make_setup_folder(temp.path, true);
+    ASSERT_FALSE(install_powershell(temp.path / "bin").empty());
+    write_file(temp.path / "hang.txt", "start\nstep compile\nspawn-grandchild\nhang\n");
+    ProgramRun run = setup_run(folder, temp.path / "unused.bmp");
+    run.env.emplace_back("CFT_BUILD_UI_SCREENSHOT", std::nullopt);
+    run.env.emplace_back("CFT_SETUP_AUTOBUILD", "1");
+    run.env.emplace_back("CFT_FAKE_SCENARIO", seen_by_program(temp.path / "hang.txt"));
+    ChildProcess* program = start_command({}, run);
+    ASSERT_NE(program, nullptr);
+
+    // The build runs once its grandchild has reported (the log is the script's output).
+    const fs::path log = folder.setup / "build" / "setup-build.log";
+    for (int i = 0; i < 1500 && read_text(log).find("grandchild pid") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(read_text(log).find("grandchild pid"), std::string::npos) << "the build did not start";
+    const std::string window = "$(xdotool search --sync --name 'CFT Recomp Setup' | head -1)";
+    ASSERT_EQ(shell("xdotool windowfocus --sync " + window), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto screen = [&](const char* name) {
+        const fs::path path = temp.path / name;
+        EXPECT_EQ(shell("import -window root '" + path.string() + "'"), 0);
+        return Shot(path);
+    };
+    const auto request_close = [&] {
+#ifndef _WIN32
+        if (!runs_under_wine()) {
+            kill(static_cast<pid_t>(command_pid(program)), SIGTERM); // SDL makes it a quit request
+            return;
+        }
+#endif
+        shell("xdotool key alt+F4"); // Windows' own close shortcut
+    };
+
+    const fs::path running_shot = temp.path / "running.bmp";
+    const Shot before = screen("running.bmp");
+    const SDL_Color card_before = before.at(700, 600);
+    request_close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    {
+        const Shot asking = screen("asking.bmp");
+        const SDL_Color card = asking.at(700, 600);
+        EXPECT_LT(card.r + card.g + card.b, card_before.r + card_before.g + card_before.b - 20)
+            << "the window is dimmed behind Stop the build?";
+    }
+    EXPECT_FALSE(wait_command(program, 0).has_value()) << "the program waits for an answer";
+
+    shell("xdotool key Return"); // Keep building has the focus
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    {
+        const Shot kept = screen("kept.bmp");
+        const SDL_Color card = kept.at(700, 600);
+        EXPECT_NEAR(card.r + card.g + card.b, card_before.r + card_before.g + card_before.b, 12) << "no dimming";
+    }
+    EXPECT_FALSE(wait_command(program, 0).has_value()) << "the build goes on";
+
+    request_close();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    shell("xdotool key Right Return"); // Stop and close
+    const std::optional<int> exit_code = wait_command(program, 30000);
+    EXPECT_EQ(exit_code, std::optional<int>(0));
+
+    // Nothing of the build is left: PowerShell's child and grandchild included.
+    const std::string text = read_text(log);
+    if (!runs_under_wine()) {
+        for (const char* name : {"child pid ", "grandchild pid "}) {
+            const std::size_t at = text.find(name);
+            ASSERT_NE(at, std::string::npos) << text;
+            const int64_t pid = std::atoll(text.c_str() + at + std::string(name).size());
+            EXPECT_TRUE(gone_within(pid, 10000)) << name << pid;
+        }
+    } else {
+        EXPECT_NE(shell("sleep 2; pgrep -f 'powershell.exe' > /dev/null"), 0) << "a build process survived";
+    }
+    end_command(program);
+}
+
+} // namespace

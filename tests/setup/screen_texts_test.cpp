@@ -1,0 +1,129 @@
+// The rules behind setup's screens: what is still needed, how rows look, how paths are shortened, end-screen texts.
+#include "setup/screen_texts.hpp"
+
+#include <gtest/gtest.h>
+
+#include "ui/palette.hpp"
+
+namespace {
+
+ChoiceEvaluation evaluation_of(PackageVerdict base, PackageVerdict update, bool keys_ok)
+{
+    ChoiceEvaluation evaluation;
+    evaluation.evaluated = {"b", "u", "k", ""};
+    evaluation.base_verdict = base;
+    evaluation.update_verdict = update;
+    evaluation.keys_ok = keys_ok;
+    return evaluation;
+}
+
+TEST(StillNeeded, ListsWhatIsMissingInOrder)
+{
+    constexpr uint64_t us = us_release.base_id;
+    constexpr uint64_t jp = japanese_release.base_id;
+    const PackageVerdict none{};
+    const PackageVerdict us_base{PackageKind::BaseGame, us};
+    const PackageVerdict us_update{PackageKind::UpdatePackage, us};
+    const PackageVerdict jp_update{PackageKind::UpdatePackage, jp};
+    const struct {
+        const char* what;
+        PackageVerdict base, update;
+        bool keys;
+        const char* needed;
+    } cases[] = {
+        {"nothing chosen", none, none, false, "the base game, update 1.5.0, your prod.keys"},
+        {"all there", us_base, us_update, true, ""},
+        {"the other release's update", us_base, jp_update, true, "update 1.5.0"},
+        {"other release and no keys", us_base, jp_update, false, "update 1.5.0, your prod.keys"},
+        {"a wrong base but a valid update", {PackageKind::DlcPackage, us}, us_update, true, "the base game"},
+        {"the update in the base row", us_update, us_update, false, "the base game, your prod.keys"},
+        {"only keys missing", us_base, us_update, false, "your prod.keys"},
+    };
+    for (const auto& c : cases) {
+        const ChoiceEvaluation evaluation = evaluation_of(c.base, c.update, c.keys);
+        EXPECT_EQ(still_needed(evaluation, file_rows({"b", "u", "k", ""}, evaluation)), c.needed) << c.what;
+        EXPECT_EQ(choices_ready(evaluation), std::string(c.needed).empty()) << c.what;
+    }
+}
+
+TEST(RowLook, GreenGreyOrRed)
+{
+    const struct {
+        bool good, empty, dlc;
+        bool filled;
+        ImU32 marker, verdict;
+    } cases[] = {
+        {true, false, false, true, palette::good_green, palette::good_green},
+        {true, false, true, true, palette::good_green, palette::good_green},
+        {false, true, false, false, palette::text_dim, palette::text_muted},
+        {false, false, true, false, palette::text_dim, palette::text_muted}, // the DLC row never turns red
+        {false, true, true, false, palette::text_dim, palette::text_muted},
+        {false, false, false, false, palette::error_red, palette::error_red},
+    };
+    for (const auto& c : cases) {
+        const RowLook look = row_look(c.good, c.empty, c.dlc);
+        EXPECT_EQ(look.filled_marker, c.filled) << c.good << c.empty << c.dlc;
+        EXPECT_EQ(look.marker, c.marker) << c.good << c.empty << c.dlc;
+        EXPECT_EQ(look.verdict, c.verdict) << c.good << c.empty << c.dlc;
+    }
+}
+
+TEST(ShortenPath, FromTheLeftInStepsOfFiveBytes)
+{
+    const auto bytes = [](std::string_view text) { return static_cast<float>(text.size()); }; // 1 px a byte
+    const struct {
+        std::string path;
+        float room;
+        std::string shown;
+    } cases[] = {
+        {"/a/b/c.nsp", 100.0f, "/a/b/c.nsp"},                     // fits
+        {"12345678", 1.0f, "12345678"},                           // 8 bytes or less: never shortened
+        {"123456789", 1.0f, "...9"},                              // one step, then 4 bytes: stop
+        {"0123456789abcdefghij", 15.0f, "...89abcdefghij"},       // the first step drops 8 bytes
+        {"0123456789abcdefghij", 10.0f, "...defghij"},            // the second drops 5 more
+        {"0123456789abcdefghij", 0.0f, "...ij"},                  // until 8 bytes or less
+        {"/games/\xE6\x97\xA5\xE6\x9C\xAC/base.nsp", 18.0f, "...\xE6\x9C\xAC/base.nsp"}, // never inside a character
+        {"\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5\xE6\x97\xA5x", 8.0f, "...\xE6\x97\xA5x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shorten_path(c.path, c.room, bytes), c.shown) << c.path << " in " << c.room;
+}
+
+TEST(ShortenPath, EveryResultIsWholeUtf8)
+{
+    const auto bytes = [](std::string_view text) { return static_cast<float>(text.size()); };
+    const std::string path = "C:\\Jogos\\\xC3\xB1\xC3\xB1\\\xE6\x97\xA5\xE6\x9C\xAC\\\xF0\x9F\x8E\xAE\xF0\x9F\x8E\xAE\\base.nsp";
+    for (float room = 0; room < 60; room += 1) {
+        const std::string shown = shorten_path(path, room, bytes);
+        ASSERT_GE(shown.size(), 1u);
+        const std::size_t text_start = shown.rfind("...", 0) == 0 ? 3 : 0;
+        EXPECT_NE(static_cast<unsigned char>(shown[text_start]) & 0xC0, 0x80) << room << ": " << shown;
+        const std::string tail = shown.substr(text_start);
+        EXPECT_EQ(path.substr(path.size() - tail.size()), tail) << "the end of the path, whole";
+    }
+}
+
+TEST(EndScreenTexts, ReadyStoppedAndTheMessageColour)
+{
+    ProgressModel model;
+    EXPECT_EQ(ready_text(model), "Start it from here, from a desktop shortcut, or with cft.exe in the game folder.");
+    model.started = true;
+    model.start_time = 1000.0;
+    model.last_event_time = 1000.0 + 25 * 60 + 4;
+    EXPECT_EQ(ready_text(model),
+              "Built in 25 min. Start it from here, from a desktop shortcut, or with cft.exe in the game folder.");
+    model.last_event_time = 900.0;
+    EXPECT_EQ(ready_text(model).substr(0, 12), "Built in 0 s");
+
+    EXPECT_EQ(stopped_reason(model), "See the build log for the reason.");
+    model.error_text = "Disk full";
+    EXPECT_EQ(stopped_reason(model), "Disk full");
+
+    EXPECT_EQ(ready_message_colour("Shortcut \"Crown Forge Tactics\" added to the desktop."), palette::good_green);
+    EXPECT_EQ(ready_message_colour("The shortcut could not be made."), palette::error_red);
+    EXPECT_EQ(ready_message_colour("The game could not be started: x"), palette::error_red);
+
+    EXPECT_EQ(game_files_folder({}), "");
+    EXPECT_EQ(game_files_folder({"/games/cft/base.nsp", "", "", ""}), "/games/cft");
+}
+
+} // namespace

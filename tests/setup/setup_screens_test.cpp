@@ -1,0 +1,101 @@
+// setup_frame without a window: the close request on each screen, the stop confirmation, and the keyboard on the
+// end screens (Enter acts on the focused primary button).
+#include <gtest/gtest.h>
+
+#include "../ui/headless_imgui.hpp"
+#include "setup/build_runner.hpp"
+#include "setup/setup_mode.hpp"
+
+namespace {
+
+class SetupScreens : public ::testing::Test {
+protected:
+    void SetUp() override { ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard; }
+    void TearDown() override { close_build_handles(state); }
+
+    bool frame(bool quit = false)
+    {
+        HeadlessImGui::new_frame();
+        const bool keep = setup_frame(state, nullptr, 1.0f, quit);
+        HeadlessImGui::end_frame();
+        return keep;
+    }
+    bool press(ImGuiKey key)
+    {
+        ImGui::GetIO().AddKeyEvent(key, true);
+        bool keep = frame();
+        ImGui::GetIO().AddKeyEvent(key, false);
+        keep = frame() && keep;
+        return keep;
+    }
+    bool prompt_open() const { return ImGui::GetCurrentContext()->OpenPopupStack.Size > 0; }
+
+    HeadlessImGui imgui{ImVec2(1120, 700)};
+    SetupState state;
+};
+
+TEST_F(SetupScreens, AClosedWindowEndsSetupAtOnceUnlessABuildRuns)
+{
+    for (const SetupScreen screen : {SetupScreen::Files, SetupScreen::Ready, SetupScreen::Stopped}) {
+        state.screen = screen;
+        EXPECT_FALSE(frame(true)) << static_cast<int>(screen);
+        EXPECT_FALSE(prompt_open());
+    }
+    state.screen = SetupScreen::Building; // as a build would; no process behind it
+    EXPECT_TRUE(frame(true));
+    EXPECT_TRUE(prompt_open()) << "Stop the build?";
+    EXPECT_FALSE(state.stop_prompt) << "asked once";
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(press(ImGuiKey_Enter)) << "Keep building has the focus";
+    EXPECT_FALSE(prompt_open());
+    EXPECT_EQ(state.screen, SetupScreen::Building);
+
+    EXPECT_TRUE(frame(true));
+    EXPECT_TRUE(frame());
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_RightArrow, true);
+    frame();
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_RightArrow, false);
+    frame();
+    EXPECT_FALSE(press(ImGuiKey_Enter)) << "Stop and close ends the program";
+    EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
+}
+
+TEST_F(SetupScreens, EnterOnTheReadyScreenPlays)
+{
+    state.screen = SetupScreen::Ready;
+    state.game_exe = "/nonexistent/Jogar no PC/cft.exe";
+    state.focus_primary = true;
+    frame();
+    EXPECT_FALSE(state.focus_primary) << "Play took the focus";
+    frame();
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(state.message, "The game could not be started: /nonexistent/Jogar no PC/cft.exe");
+    EXPECT_EQ(state.screen, SetupScreen::Ready);
+}
+
+TEST_F(SetupScreens, TheFilesScreenKeepsTheFocusRequestUntilTheChoicesAreReady)
+{
+    state.screen = SetupScreen::Files;
+    state.focus_primary = true;
+    frame();
+    frame();
+    EXPECT_TRUE(state.focus_primary) << "Build the game is disabled: nothing to focus yet";
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(state.screen, SetupScreen::Files) << "a disabled button never acts";
+    EXPECT_EQ(state.message, "");
+}
+
+TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
+{
+    state.screen = SetupScreen::Stopped;
+    state.model.error_text = "Disk full";
+    state.focus_primary = true;
+    frame();
+    frame();
+    press(ImGuiKey_Enter);
+    // A start replaces the model whether PowerShell starts or not.
+    EXPECT_EQ(state.model.error_text, "");
+    EXPECT_TRUE(state.screen == SetupScreen::Building || !state.message.empty());
+}
+
+} // namespace
