@@ -142,6 +142,8 @@ TEST_F(SetupScreensTest, ClosingDuringABuildAsksFirstAndStopAndCloseLeavesNothin
     for (int i = 0; i < 1500 && read_text(log).find("grandchild pid") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_NE(read_text(log).find("grandchild pid"), std::string::npos) << "the build did not start";
+    if (runs_under_wine())
+        EXPECT_EQ(shell("pgrep -f '[p]owershell[.]exe' > /dev/null"), 0) << "the build's processes are seen by name";
     const std::string window = "$(xdotool search --sync --name 'CFT Recomp Setup' | head -1)";
     ASSERT_EQ(shell("xdotool windowfocus --sync " + window), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -160,7 +162,6 @@ TEST_F(SetupScreensTest, ClosingDuringABuildAsksFirstAndStopAndCloseLeavesNothin
         shell("xdotool key alt+F4"); // Windows' own close shortcut
     };
 
-    const fs::path running_shot = temp.path / "running.bmp";
     const Shot before = screen("running.bmp");
     const SDL_Color card_before = before.at(700, 600);
     request_close();
@@ -198,7 +199,7 @@ TEST_F(SetupScreensTest, ClosingDuringABuildAsksFirstAndStopAndCloseLeavesNothin
             EXPECT_TRUE(gone_within(pid, 10000)) << name << pid;
         }
     } else {
-        EXPECT_NE(shell("sleep 2; pgrep -f 'powershell.exe' > /dev/null"), 0) << "a build process survived";
+        EXPECT_NE(shell("sleep 2; pgrep -f '[p]owershell[.]exe' > /dev/null"), 0) << "a build process survived";
     }
     end_command(program);
 }
