@@ -142,8 +142,9 @@ TEST_F(SetupScreensTest, ClosingDuringABuildAsksFirstAndStopAndCloseLeavesNothin
     for (int i = 0; i < 1500 && read_text(log).find("grandchild pid") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_NE(read_text(log).find("grandchild pid"), std::string::npos) << "the build did not start";
-    if (runs_under_wine())
+    if (runs_under_wine()) {
         EXPECT_EQ(shell("pgrep -f '[p]owershell[.]exe' > /dev/null"), 0) << "the build's processes are seen by name";
+    }
     const std::string window = "$(xdotool search --sync --name 'CFT Recomp Setup' | head -1)";
     ASSERT_EQ(shell("xdotool windowfocus --sync " + window), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
