@@ -30,6 +30,7 @@ constexpr int marker_x = 423;                          // content_x + 7
 constexpr int marker_rows[] = {301, 357, 413, 469};    // the four file rows' markers
 constexpr int primary_button_x = 430, files_build_y = 556, end_primary_y = 352;
 constexpr int main_card_left = 386;
+constexpr int back_to_play_x = 760; // 16 right of the 300-wide build button
 
 struct Shot {
     SDL_Surface* surface = nullptr;
@@ -100,6 +101,14 @@ TEST_F(SetupScreensTest, AReadyFolderTurnsEveryRowGreenAndEnablesTheBuild)
     ASSERT_NE(shot.surface, nullptr);
     for (const int y : marker_rows) EXPECT_TRUE(is_green(shot.at(marker_x, y))) << "row at " << y;
     EXPECT_TRUE(is_enabled_primary(shot.at(primary_button_x, files_build_y))) << "Build the game is enabled";
+    EXPECT_TRUE(near(shot.at(back_to_play_x, files_build_y), 0x11, 0x20, 0x46, 12)) << "no Back to Play yet";
+
+    // A built game (without a record of these choices) adds "Back to Play" beside the build button.
+    write_file(folder.setup / "Jogar no PC" / "cft.exe", "MZ");
+    ASSERT_EQ(shoot(folder, {}).exit_code, 0);
+    const Shot with_game(temp.path / "shot.bmp");
+    ASSERT_NE(with_game.surface, nullptr);
+    EXPECT_TRUE(near(with_game.at(back_to_play_x, files_build_y), 0x18, 0x2C, 0x5C, 16)) << "Back to Play";
 }
 
 TEST_F(SetupScreensTest, AFailedBuildStopsOnARedCard)
