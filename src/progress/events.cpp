@@ -4,17 +4,30 @@
 
 #include <SDL3/SDL_iostream.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <limits>
 #include <string_view>
 
+#include "platform/utf8_path.hpp"
 #include "progress/json.hpp"
 
 namespace {
 
 // How much of the file one read takes.
 constexpr std::size_t refresh_slice_bytes = std::size_t{1} << 20;
+constexpr std::string_view cut_mark = "...";
+
+// Only a regular file is opened: a FIFO would block the window in open, and opening one that a build writes to
+// would make the build die of SIGPIPE once we close it. Devices, sockets and folders are never an events file.
+bool is_regular_file(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::status(path_from_utf8(path), error));
+}
 
 // The keys an event line may carry. Every other key is read past without being kept.
 enum EventKey : int { Type, T, Id, Log, Steps, Fraction, Text, Done, Total, Eta, Files, Play, Folder, KeyCount };
@@ -265,7 +278,7 @@ void enter_step(ProgressModel& model, std::string_view id)
 std::string step_text(JsonValue& step, const char* key)
 {
     const JsonValue& value = step.member(key);
-    return value.kind == JsonKind::String ? value.text : std::string();
+    return value.kind == JsonKind::String ? capped_event_text(value.text) : std::string();
 }
 
 void apply_start(ProgressModel& model, EventLine& line, double t)
@@ -274,10 +287,11 @@ void apply_start(ProgressModel& model, EventLine& line, double t)
     model.started = true;
     model.start_time = t;
     model.last_event_time = t;
-    model.log_path = line.text(Log);
+    model.log_path = capped_event_text(line.text(Log));
     if (line.get(Steps, JsonKind::Array)) {
-        model.steps.reserve(line.steps.items.size());
+        model.steps.reserve(std::min(line.steps.items.size(), steps_limit));
         for (JsonValue& item : line.steps.items) {
+            if (model.steps.size() == steps_limit) break;
             BuildStep step;
             if (item.kind == JsonKind::Object) {
                 step.id = step_text(item, "id");
@@ -294,7 +308,7 @@ void apply_progress(ProgressModel& model, EventLine& line)
 
     const double fraction = line.number_or(Fraction, -1.0);
     model.fraction = std::isnan(fraction) ? -1.0 : fraction < -1.0 ? -1.0 : fraction > 1.0 ? 1.0 : fraction;
-    model.status_text = line.text(Text);
+    model.status_text = capped_event_text(line.text(Text));
     if (const EventField* done = line.get(Done, JsonKind::Number)) model.done_count = to_count(done->number);
     if (const EventField* total = line.get(Total, JsonKind::Number)) model.total_count = to_count(total->number);
     model.eta_seconds = line.number_or(Eta, -1.0);
@@ -303,7 +317,7 @@ void apply_progress(ProgressModel& model, EventLine& line)
         // Each name goes to the front and the queue keeps the newest few: the ring holds the last names, oldest first.
         const std::size_t kept = line.file_count < recent_files_limit ? line.file_count : recent_files_limit;
         for (std::size_t i = line.file_count - kept; i < line.file_count; ++i) {
-            model.recent_files.emplace_front(line.files[i % recent_files_limit]);
+            model.recent_files.emplace_front(capped_event_text(line.files[i % recent_files_limit]));
             if (model.recent_files.size() > recent_files_limit) model.recent_files.pop_back();
         }
     }
@@ -354,17 +368,28 @@ void apply_event_line(ProgressModel& model, const char* begin, const char* end)
         apply_progress(model, line);
     } else if (type == "done") {
         model.state = BuildState::Done;
-        model.play_path = line.text(Play);
-        model.game_folder = line.text(Folder);
+        model.play_path = capped_event_text(line.text(Play));
+        model.game_folder = capped_event_text(line.text(Folder));
         model.current_step = step_count(model);
     } else if (type == "error") {
         model.state = BuildState::Failed;
-        model.error_text = line.text(Text);
+        model.error_text = capped_event_text(line.text(Text));
     }
+}
+
+std::string capped_event_text(std::string_view text)
+{
+    if (text.size() <= event_text_limit) return std::string(text);
+    std::size_t cut = event_text_limit - cut_mark.size();
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // not inside a character
+    std::string capped(text.substr(0, cut));
+    capped += cut_mark;
+    return capped;
 }
 
 void refresh(EventReader& reader, ProgressModel& model)
 {
+    if (!is_regular_file(reader.events_path)) return; // nothing yet
     SDL_IOStream* io = SDL_IOFromFile(reader.events_path.c_str(), "rb");
     if (!io) return;
 
@@ -373,6 +398,7 @@ void refresh(EventReader& reader, ProgressModel& model)
         // Emptied, shortened or replaced: whatever was learned belongs to another run. Read it anew now.
         reader.read_offset = 0;
         reader.pending_bytes.clear();
+        reader.dropping_line = false;
         model = ProgressModel{};
     }
     if (size <= reader.read_offset || SDL_SeekIO(io, reader.read_offset, SDL_IO_SEEK_SET) != reader.read_offset) {
@@ -381,8 +407,10 @@ void refresh(EventReader& reader, ProgressModel& model)
     }
 
     // The unfinished line and what was appended after it, a slice at a time: a catch-up applies megabytes in one
-    // call, but memory stays bounded by the slice and the longest line, however large the file has grown.
+    // call, but memory stays bounded by the slice and the longest line, however large the file has grown. One call
+    // reads at most the budget, so a huge catch-up spreads over frames.
     std::size_t wanted = static_cast<std::size_t>(size - reader.read_offset);
+    if (wanted > refresh_budget) wanted = refresh_budget;
     std::string& pending = reader.pending_bytes;
     while (wanted > 0) {
         const std::size_t kept = pending.size();
@@ -399,10 +427,18 @@ void refresh(EventReader& reader, ProgressModel& model)
         const char* scan = line + kept;
         while (const void* found = std::memchr(scan, '\n', static_cast<std::size_t>(stop - scan))) {
             const char* line_feed = static_cast<const char*>(found);
-            apply_event_line(model, line, line_feed);
+            if (reader.dropping_line)
+                reader.dropping_line = false; // the end of an overlong line: nothing of it is applied
+            else
+                apply_event_line(model, line, line_feed);
             line = scan = line_feed + 1;
         }
         pending.erase(0, static_cast<std::size_t>(line - pending.data()));
+        if (reader.dropping_line || pending.size() > event_line_limit) {
+            // No event is this long: drop it up to its line feed instead of holding it.
+            reader.dropping_line = true;
+            std::string().swap(pending); // give the memory back, not only the contents
+        }
         if (got < slice) break; // a short read: the rest is taken next time
     }
     SDL_CloseIO(io);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct BuildStep {
@@ -17,6 +18,13 @@ struct BuildStep {
 enum class BuildState : int32_t { Running = 0, Done = 1, Failed = 2, Vanished = 3 };
 
 inline constexpr std::size_t recent_files_limit = 6;
+
+// Bounds on what a hostile or broken events file can make the model hold or a refresh do. The build script sends six
+// steps and short texts; nothing it writes comes near them.
+inline constexpr std::size_t steps_limit = 256;                   // steps beyond it are ignored like unknown ids
+inline constexpr std::size_t event_text_limit = 4096;             // bytes of any text taken from an event
+inline constexpr std::size_t event_line_limit = std::size_t{16} << 20; // a longer line is dropped up to its line feed
+inline constexpr std::size_t refresh_budget = std::size_t{32} << 20;   // bytes one refresh reads at most
 
 struct ProgressModel {
     std::vector<BuildStep> steps;
@@ -43,7 +51,11 @@ struct EventReader {
     std::string events_path;
     int64_t read_offset = 0;
     std::string pending_bytes;
+    bool dropping_line = false; // inside a line longer than event_line_limit: skip to its line feed
 };
+
+// Text from an event, cut at event_text_limit bytes on a UTF-8 character boundary with "..." where cut.
+std::string capped_event_text(std::string_view text);
 
 // Makes the step at index current and clears the per-step fields.
 void begin_step(ProgressModel& model, int32_t index);

@@ -105,3 +105,9 @@ int compiled_rows_shown(int file_count, float y3, float card_bottom, float scale
     while (rows < file_count && compiled_row_top(y3, rows, scale) < limit) ++rows;
     return rows;
 }
+
+float fitted_text_size(float size, float width, float room)
+{
+    if (!(width > room) || !(room > 0.0f)) return size;
+    return size * room / width;
+}

@@ -47,3 +47,6 @@ bool shows_compiled_list(const ProgressModel& model);
 float compiled_row_top(float y3, int row, float scale);
 // How many of `file_count` rows fit: rows are drawn while their top is above card_bottom - 1.5 fs.
 int compiled_rows_shown(int file_count, float y3, float card_bottom, float scale);
+
+// A text size that keeps a text of `width` (measured at `size`) within `room`: the size itself when it fits.
+float fitted_text_size(float size, float width, float room);

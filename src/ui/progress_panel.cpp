@@ -20,6 +20,7 @@ constexpr float bar_height = 34.0f;
 constexpr float stats_gap = 52.0f;        // from the bar's top
 constexpr float stat_label_size = 0.8f;   // fs
 constexpr float stat_value_size = 1.15f;  // fs, one fs below the label
+constexpr float stat_column_gap = 12.0f;  // kept free before the next column
 constexpr float list_gap = 3.2f;          // fs below the statistics' top
 constexpr float hint_size = 0.9f;         // fs
 constexpr float list_heading_size = 0.8f; // fs
@@ -67,7 +68,11 @@ void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, 
         if (!stats[i].shown) continue;
         const float x = x0 + static_cast<float>(i) * column;
         ui_text::draw(list, panel::stat_label_size * fs, ImVec2(x, y2), palette::text_muted, stats[i].label);
-        ui_text::draw(list, panel::stat_value_size * fs, ImVec2(x, y2 + fs), palette::text_bright, stats[i].value.c_str());
+        // Counts of nine digits and more would run into the next column: such a value is drawn smaller.
+        const float value_size = panel::stat_value_size * fs;
+        const float room = column - panel::stat_column_gap * k;
+        ui_text::draw(list, fitted_text_size(value_size, ui_text::width(value_size, stats[i].value.c_str()), room),
+                      ImVec2(x, y2 + fs), palette::text_bright, stats[i].value.c_str());
     }
 
     const float y3 = y2 + panel::list_gap * fs;

@@ -298,8 +298,12 @@ TEST(ChildProcessPosix, TheTreeKillReachesWhatIgnoresSigtermOrLeftTheGroup)
         ASSERT_GT(pids.back(), 0) << name << seen;
         EXPECT_TRUE(alive(pids.back())) << name;
     }
-    EXPECT_NE(getpgid(static_cast<pid_t>(pids[1])), getpgid(static_cast<pid_t>(child_pid(started.process))))
-        << "setsid left the group";
+    // setsid runs a moment after the shell has printed the pid.
+    const auto left_group = [&] {
+        return getpgid(static_cast<pid_t>(pids[1])) != getpgid(static_cast<pid_t>(child_pid(started.process)));
+    };
+    for (int i = 0; i < 200 && !left_group(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(left_group()) << "setsid left the group";
     kill_child_tree(started.process);
     EXPECT_TRUE(wait_child(started.process, 30000).has_value());
     for (const int64_t pid : pids) EXPECT_TRUE(gone_within(pid, 10000)) << pid;

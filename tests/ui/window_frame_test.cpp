@@ -313,3 +313,46 @@ TEST(ProgressPanel, FirstBuildHintStaysInsideTheCard)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgressPanel, HugeCountsStayInsideTheirColumn)
+{
+    HeadlessImGui imgui;
+    HeadlessImGui::new_frame();
+    ProgressModel model = six_steps(BuildState::Running, 4); // the compile step: counts and time left
+    model.fraction = 0.5;
+    model.done_count = 123456789;
+    model.total_count = 987654321;
+    model.eta_seconds = 600;
+    const FrameLayout layout = begin_window_frame(model, 1.0f, FrameOptions{});
+    no_anti_aliasing(ImGui::GetWindowDrawList());
+    draw_progress_panel(model, layout, 1.0f, 0.0, monitor_fallbacks);
+    const auto vertices = all_vertices(ImGui::GetWindowDrawList());
+    // The first column's value is the count. Whatever its length, the strip just before the second column stays free
+    // of it (an overlong text would run through it into the next value).
+    const float column = layout.content_width / 3;
+    const float values_top = bar_top(vertices) + 52 + 20;
+    int in_values_line = 0;
+    int in_gap = 0;
+    for (const ImDrawVert& v : vertices) {
+        if (v.col != palette::text_bright || v.pos.y < values_top - 2 || v.pos.y > values_top + 30) continue;
+        ++in_values_line;
+        if (v.pos.x > layout.content_x + column - 11 && v.pos.x < layout.content_x + column - 1) ++in_gap;
+    }
+    EXPECT_GT(in_values_line, 0) << "no values drawn";
+    EXPECT_EQ(in_gap, 0) << "the count ran into the next column";
+    end_main_content();
+    end_window_frame(layout, "");
+    HeadlessImGui::end_frame();
+}
+
+TEST(FittedTextSize, ShrinksOnlyWhatDoesNotFit)
+{
+    EXPECT_FLOAT_EQ(fitted_text_size(23.0f, 100.0f, 200.0f), 23.0f);
+    EXPECT_FLOAT_EQ(fitted_text_size(23.0f, 200.0f, 200.0f), 23.0f);
+    EXPECT_FLOAT_EQ(fitted_text_size(20.0f, 400.0f, 200.0f), 10.0f);
+    EXPECT_FLOAT_EQ(fitted_text_size(20.0f, 400.0f, 0.0f), 20.0f) << "no room at all: left as it is";
+}
+
+} // namespace

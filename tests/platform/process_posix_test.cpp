@@ -1,0 +1,54 @@
+// The process check on POSIX: an ended but uncollected process (a zombie) is gone; one of another user is running.
+#include "platform/process.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+char state_of(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() ? text[paren + 2] : '?';
+}
+
+TEST(ProcessIsRunningPosix, AZombieHasEnded)
+{
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    for (int i = 0; i < 500 && state_of(child) != 'Z'; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(state_of(child), 'Z') << "the child did not become a zombie";
+    EXPECT_FALSE(process_is_running(static_cast<int32_t>(child)));
+    waitpid(child, nullptr, 0);
+}
+
+TEST(ProcessIsRunningPosix, AProcessOfAnotherUserCountsAsRunning)
+{
+    // As an unprivileged user, this process (root's, or at least not nobody's) cannot be signalled: access denied.
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (getuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(2);
+        if (getuid() == 0) _exit(2);
+        _exit(process_is_running(static_cast<int32_t>(parent)) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become another user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "access denied must count as running";
+}
+
+} // namespace
