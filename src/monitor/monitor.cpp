@@ -49,7 +49,7 @@ bool is_final(BuildState state)
 void play_game(MonitorState& state)
 {
     const ProgressModel& model = state.model;
-    if (!model.play_path.empty() && open_in_shell(model.play_path, model.game_folder)) {
+    if (!model.play_path.empty() && state.opener(model.play_path, model.game_folder)) {
         state.close_requested = true; // the game is up: the monitor has nothing left to do
         return;
     }
@@ -86,7 +86,7 @@ void draw_success(MonitorState& state, const FrameLayout& layout, float k, doubl
                             end_layout.button_height * k, end_layout.button_gap * k)) {
     case 0: play_game(state); break;
     case 1:
-        if (!model.game_folder.empty()) open_in_shell(model.game_folder, "");
+        if (!model.game_folder.empty()) state.opener(model.game_folder, "");
         break;
     case 2: state.close_requested = true; break;
     default: break;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/shell.hpp"
 #include "progress/events.hpp"
 
 struct SDL_Window;
@@ -17,6 +18,8 @@ struct MonitorState {
     bool close_requested = false;
     bool focus_pending = true; // the first end-screen button takes the keyboard focus
     std::string play_error;
+    // How Play and the folder button hand a path to the desktop; tests put a recorder here.
+    bool (*opener)(const std::string& target, const std::string& working_folder) = open_in_shell;
 };
 
 MonitorState make_monitor_state(const std::string& events_path, int32_t watched_pid);

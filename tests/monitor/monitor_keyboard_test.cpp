@@ -1,6 +1,10 @@
 // The end screens take the keyboard: the first button has the focus, so Enter acts at once.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "../ui/headless_imgui.hpp"
 #include "monitor/monitor.hpp"
 
@@ -71,6 +75,64 @@ TEST_F(MonitorKeyboardTest, WhileRunningNothingTakesTheFocus)
     press_enter(state);
     EXPECT_FALSE(state.close_requested);
     EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
+}
+
+// What the buttons hand to the desktop, instead of the real opener.
+struct OpenerCalls {
+    static inline std::vector<std::pair<std::string, std::string>> calls;
+    static inline bool accept = true;
+    static bool record(const std::string& target, const std::string& folder)
+    {
+        calls.emplace_back(target, folder);
+        return accept;
+    }
+};
+
+void press(MonitorState& state, ImGuiKey key)
+{
+    ImGui::GetIO().AddKeyEvent(key, true);
+    run_frame(state);
+    ImGui::GetIO().AddKeyEvent(key, false);
+    run_frame(state);
+}
+
+TEST_F(MonitorKeyboardTest, ASuccessfulPlayClosesTheMonitor)
+{
+    MonitorState state = ended_monitor(BuildState::Done);
+    state.model.play_path = "C:\\CFT\\Jogar no PC\\cft.exe";
+    state.model.game_folder = "C:\\CFT\\Jogar no PC";
+    state.opener = OpenerCalls::record;
+    OpenerCalls::calls.clear();
+    OpenerCalls::accept = true;
+    run_frame(state);
+    run_frame(state);
+    press_enter(state);
+    ASSERT_EQ(OpenerCalls::calls.size(), 1u);
+    EXPECT_EQ(OpenerCalls::calls[0].first, state.model.play_path);
+    EXPECT_EQ(OpenerCalls::calls[0].second, state.model.game_folder) << "started in the game folder";
+    EXPECT_TRUE(state.close_requested) << "the game is up: nothing left to watch";
+    EXPECT_EQ(state.play_error, "");
+}
+
+TEST_F(MonitorKeyboardTest, TheGameFolderButtonOpensTheFolderOrNothing)
+{
+    for (const std::string& folder : {std::string("C:\\CFT\\Jogar no PC"), std::string()}) {
+        MonitorState state = ended_monitor(BuildState::Done);
+        state.model.game_folder = folder;
+        state.opener = OpenerCalls::record;
+        OpenerCalls::calls.clear();
+        run_frame(state);
+        run_frame(state);
+        press(state, ImGuiKey_RightArrow); // from Play to the folder button
+        press_enter(state);
+        if (folder.empty()) {
+            EXPECT_TRUE(OpenerCalls::calls.empty()) << "an empty folder opens nothing";
+        } else {
+            ASSERT_EQ(OpenerCalls::calls.size(), 1u);
+            EXPECT_EQ(OpenerCalls::calls[0], std::make_pair(folder, std::string()));
+        }
+        EXPECT_FALSE(state.close_requested) << "'" << folder << "'";
+    }
 }
 
 } // namespace
