@@ -2,8 +2,12 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "program_run.hpp"
 
@@ -136,6 +140,28 @@ TEST_F(ShellTest, SetupModeFindsTheScriptAboveTheProgramAndRuns)
     EXPECT_EQ(bitmap.width, 1120);
     EXPECT_EQ(bitmap.height, 700);
     SDL_DestroySurface(bitmap.surface);
+}
+
+TEST_F(ShellTest, AQuitRequestEndsEitherModeWithCodeZero)
+{
+    if (runs_under_wine()) GTEST_SKIP() << "a signal to Wine is no quit request; the Wine close is tested with Alt+F4";
+    std::ofstream(folder / "gerar-cft.ps1") << "# build script\n";
+    const fs::path program = folder / fs::path(program_under_test()).filename();
+    fs::copy_file(program_under_test(), program);
+    for (const bool monitor : {true, false}) {
+        ProgramRun run;
+        run.program = program.string();
+        if (monitor) run.args = {"--events", (folder / "e.jsonl").string()};
+        run.env = {{"CFT_BUILD_UI_SCREENSHOT", std::nullopt}, {"XDG_DATA_HOME", (folder / "data").string()}};
+        run.working_folder = folder.string();
+        ChildProcess* started = start_command({}, run);
+        ASSERT_NE(started, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // frames are being presented
+        EXPECT_FALSE(wait_command(started, 0).has_value()) << "ended by itself";
+        kill(static_cast<pid_t>(command_pid(started)), SIGTERM); // SDL turns it into a quit request
+        EXPECT_EQ(wait_command(started, 20000), std::optional<int>(0)) << (monitor ? "monitor" : "setup");
+        end_command(started);
+    }
 }
 
 } // namespace
