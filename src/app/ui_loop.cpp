@@ -14,12 +14,16 @@
 #include "app/window_metrics.hpp"
 #include "monitor/monitor.hpp"
 #include "setup/setup_mode.hpp"
+#include "ui/palette.hpp"
 
 namespace {
 
 constexpr Sint32 event_wait_ms = 33; // an idle window still renders at least every 33 ms: animations keep moving
 constexpr int screenshot_frame = 60;
-constexpr SDL_Color clear_colour{9, 18, 42, 255};
+// The packed 0xAABBGGRR colour as SDL wants it.
+constexpr SDL_Color clear_colour{static_cast<Uint8>(palette::clear & 0xFF), static_cast<Uint8>(palette::clear >> 8 & 0xFF),
+                                 static_cast<Uint8>(palette::clear >> 16 & 0xFF), 255};
+static_assert(clear_colour.r == 9 && clear_colour.g == 18 && clear_colour.b == 42);
 
 bool is_quit_event(const SDL_Event& event)
 {

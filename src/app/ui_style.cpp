@@ -4,12 +4,13 @@
 
 #include <cstddef>
 
+#include "ui/palette.hpp"
+#include "ui/text_draw.hpp"
+
 extern const unsigned char roboto_medium_ttf[];
 extern const std::size_t roboto_medium_ttf_size;
 
 namespace {
-
-constexpr float base_font_size = 20.0f;
 
 struct ColourOverride {
     ImGuiCol slot;
@@ -17,10 +18,10 @@ struct ColourOverride {
 };
 
 constexpr ColourOverride colour_overrides[] = {
-    {ImGuiCol_NavCursor, 0xFF92DEF6},        // light gold keyboard-focus frame
-    {ImGuiCol_PopupBg, 0xFA3E1C0E},          // near-opaque deep blue popups
-    {ImGuiCol_ModalWindowDimBg, 0xA0140804}, // dark dimming behind modal popups
-    {ImGuiCol_TitleBgActive, 0xFF5C2C18},    // dark blue active title bar
+    {ImGuiCol_NavCursor, palette::nav_cursor},
+    {ImGuiCol_PopupBg, palette::popup_fill},
+    {ImGuiCol_ModalWindowDimBg, palette::modal_dim},
+    {ImGuiCol_TitleBgActive, palette::popup_title}
 };
 
 } // namespace
@@ -37,11 +38,11 @@ void configure_imgui(float display_scale)
     ImFontConfig font_config;
     font_config.FontDataOwnedByAtlas = false;
     io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(roboto_medium_ttf),
-                                   static_cast<int>(roboto_medium_ttf_size), base_font_size, &font_config);
+                                   static_cast<int>(roboto_medium_ttf_size), ui_text::base_font, &font_config);
 
     ImGui::StyleColorsDark();
     ImGuiStyle& style = ImGui::GetStyle();
-    style.FontSizeBase = base_font_size;
+    style.FontSizeBase = ui_text::base_font;
     style.FrameRounding = 4.0f;
     style.FramePadding = ImVec2(16.0f, 10.0f);
     style.ItemSpacing = ImVec2(12.0f, 10.0f);

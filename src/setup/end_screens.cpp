@@ -12,6 +12,7 @@
 #include "ui/end_screen.hpp"
 #include "ui/palette.hpp"
 #include "ui/progress_panel.hpp"
+#include "ui/text_draw.hpp"
 
 namespace {
 
@@ -94,7 +95,7 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_muted), "Game files: %s",
                        game_files_folder(state.choices).c_str());
     if (draw_button("Change files or build again",
-                    ImVec2(std::min(change_width * k, layout.content_width), change_height * 20.0f * k), false,
+                    ImVec2(std::min(change_width * k, layout.content_width), change_height * ui_text::base_font * k), false,
                     true)) {
         state.screen = SetupScreen::Files;
         state.message.clear();

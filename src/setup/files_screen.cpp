@@ -7,18 +7,19 @@
 #include "setup/setup_state.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/palette.hpp"
+#include "ui/text_draw.hpp"
 
 namespace {
 
 // In units of K unless marked fs (of the base text size 20 x K).
 namespace files_layout {
-constexpr float title_font = 1.45f * 20.0f; // unscaled; the style applies K
+constexpr float title_font = 1.45f * ui_text::base_font; // unscaled; the style applies K
 constexpr float folder_button_width = 420.0f;
 constexpr float folder_button_height = 1.9f; // fs
 constexpr float rows_gap = 4.0f;
 constexpr float bottom_block_lift = 92.0f; // above card_bottom, plus 1.6 fs
 constexpr float bottom_block_lift_fs = 1.6f;
-constexpr float bottom_text_font = 0.85f * 20.0f;
+constexpr float bottom_text_font = 0.85f * ui_text::base_font;
 constexpr float build_width = 300.0f;
 constexpr float build_height = 52.0f;
 constexpr float back_gap = 16.0f;
@@ -32,7 +33,7 @@ constexpr float marker_y = 0.55f; // fs below the row's top
 constexpr float marker_half = 6.0f;
 constexpr float marker_thickness = 2.0f; // pixels, not scaled
 constexpr float text_x = 24.0f;
-constexpr float path_font = 0.8f * 20.0f;
+constexpr float path_font = 0.8f * ui_text::base_font;
 constexpr float path_room = 40.0f; // kept free between the path and the button
 constexpr float button_height = 1.75f; // fs
 constexpr float min_height = 2.0f;     // fs
@@ -59,7 +60,7 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
 {
     using namespace row_layout;
     const float k = layout.scale;
-    const float fs = 20.0f * k;
+    const float fs = ui_text::base_font * k;
     const float bw = button_width * k;
     const float y0 = ImGui::GetCursorScreenPos().y;
     const bool dlc_row = picker == PickerKind::DlcFolderPicker;
@@ -104,7 +105,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
 {
     using namespace files_layout;
     const float k = layout.scale;
-    const float fs = 20.0f * k;
+    const float fs = ui_text::base_font * k;
     evaluate_choices(state.evaluation, state.choices);
 
     ImGui::PushFont(nullptr, title_font);

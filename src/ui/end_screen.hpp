@@ -7,9 +7,10 @@
 #include <initializer_list>
 
 #include "ui/window_frame.hpp"
+#include "ui/text_draw.hpp"
 
 namespace end_screen {
-inline constexpr float title_font = 1.6f * 20.0f; // unscaled; the style's FontScaleMain applies K
+inline constexpr float title_font = 1.6f * ui_text::base_font; // unscaled; the style's FontScaleMain applies K
 } // namespace end_screen
 
 void draw_end_title(const char* text, ImU32 colour);

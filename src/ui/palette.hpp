@@ -34,4 +34,11 @@ inline constexpr ImU32 text_muted = 0xFFC4A596;
 inline constexpr ImU32 text_dim = 0xFF8C6554;
 inline constexpr ImU32 text_shadow = 0xA0000000;
 
+// The UI library's own widgets (keyboard focus, popups) and the frame's clear colour.
+inline constexpr ImU32 nav_cursor = light_gold;      // the keyboard-focus frame
+inline constexpr ImU32 popup_fill = 0xFA3E1C0E;      // near-opaque deep blue
+inline constexpr ImU32 modal_dim = 0xA0140804;       // dark dimming behind a modal popup
+inline constexpr ImU32 popup_title = secondary_button; // dark blue active title bar
+inline constexpr ImU32 clear = background_top;        // what shows before the background is drawn
+
 } // namespace palette

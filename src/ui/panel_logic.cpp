@@ -5,10 +5,11 @@
 #include <cstdio>
 
 #include "progress/durations.hpp"
+#include "ui/text_draw.hpp"
 
 namespace {
 
-constexpr float base_font = 20.0f; // fs = 20 x K
+using ui_text::base_font; // fs = 20 x K
 
 // Rail geometry, in units of K.
 constexpr float rail_reserved_height = 60.0f; // "STEPS" heading and margins, not shared by the steps

@@ -5,7 +5,7 @@
 
 namespace ui_text {
 
-inline constexpr float base_font = 20.0f; // fs = 20 x K
+inline constexpr float base_font = 20.0f; // fs = 20 x K: the one base text size of every screen
 
 // Text at an explicit pixel size, never wrapped.
 void draw(ImDrawList* list, float size, ImVec2 pos, ImU32 colour, const char* text);
