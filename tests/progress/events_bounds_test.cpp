@@ -5,6 +5,7 @@
 #include <string>
 
 #include "progress/events.hpp"
+#include "process_helpers.hpp"
 #include "test_support.hpp"
 
 #ifndef _WIN32
@@ -124,23 +125,7 @@ TEST(EventBounds, EveryTextIsCappedOnACharacterBoundary)
 }
 
 #ifndef _WIN32
-// Runs check in a child process: true when it returned true within the time. A blocking open cannot hang the run.
-bool passes_within(const std::function<bool()>& check, int seconds)
-{
-    const pid_t child = fork();
-    if (child == 0) _exit(check() ? 0 : 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using fixtures::passes_within;
 
 TEST_F(BoundsTest, AFifoOrADeviceIsNeverOpened)
 {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "game_files.hpp"
+#include "process_helpers.hpp"
 #include "test_files.hpp"
 #include "setup/choice_evaluation.hpp"
 #include "setup/packages.hpp"
@@ -26,24 +27,7 @@ namespace {
 
 constexpr uid_t nobody_id = 65534;
 
-// Runs check in a child process: true when it returned true within the time. A check that blocks cannot hang the
-// test run.
-bool passes_within(const std::function<bool()>& check, int seconds)
-{
-    const pid_t child = fork();
-    if (child == 0) _exit(check() ? 0 : 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using fixtures::passes_within;
 
 // Bytes this process has read through system calls so far.
 long long bytes_read_so_far()

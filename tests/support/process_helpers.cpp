@@ -12,7 +12,10 @@
 #include "platform/process.hpp"
 #include "platform/utf16_win32.hpp"
 #else
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace fixtures {
@@ -55,5 +58,24 @@ std::string native_program_path(std::string path)
 #endif
     return path;
 }
+
+#ifndef _WIN32
+bool passes_within(const std::function<bool()>& check, int seconds)
+{
+    const pid_t child = fork();
+    if (child == 0) _exit(check() ? 0 : 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
 
 } // namespace fixtures

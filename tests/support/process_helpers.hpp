@@ -2,6 +2,7 @@
 // Processes and the environment as tests see them.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,5 +17,11 @@ bool gone_within(int64_t pid, int ms);
 
 // The path of a program built beside the tests (given with forward slashes), as this system wants it.
 std::string native_program_path(std::string path);
+
+#ifndef _WIN32
+// Runs check in a child process: true when it returned true within the time. A check that blocks (an open that
+// waits for ever) cannot hang the test run.
+bool passes_within(const std::function<bool()>& check, int seconds);
+#endif
 
 } // namespace fixtures
