@@ -42,6 +42,17 @@ if [ "$install_packages" -eq 1 ]; then
     as_root apt-get update -qq
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
+  # The fuzzers' runtime belongs to the installed default clang, whose major version is in the package's name.
+  clang_major=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+  if [ -n "$clang_major" ]; then
+    runtime="libclang-rt-$clang_major-dev"
+    status=$(dpkg-query -W -f='${Status}' "$runtime" 2>/dev/null || true)
+    if [ "$status" != "install ok installed" ]; then
+      say "installing $runtime"
+      [ ${#missing[@]} -gt 0 ] || as_root apt-get update -qq
+      as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$runtime"
+    fi
+  fi
 fi
 
 # --- Source packages --------------------------------------------------------------------------------------------
