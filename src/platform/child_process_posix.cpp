@@ -329,11 +329,6 @@ int64_t child_pid(const ChildProcess* child)
     return child != nullptr ? child->pid : 0;
 }
 
-std::optional<int> child_exit_code(ChildProcess* child)
-{
-    return wait_child(child, 0);
-}
-
 std::optional<int> wait_child(ChildProcess* child, int timeout_ms)
 {
     if (child == nullptr) return std::nullopt;

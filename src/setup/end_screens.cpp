@@ -52,11 +52,6 @@ constexpr const char* stopped_note =
     "Building again continues where it stopped. If it stops at the same place, attach the build log when you report "
     "it.";
 
-void coloured_text(ImU32 colour, const std::string& text)
-{
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", text.c_str());
-}
-
 } // namespace
 
 void draw_building_screen(SetupState& state, const FrameLayout& layout, double time)
@@ -73,7 +68,7 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
     using namespace ready_layout;
     const float k = layout.scale;
     draw_end_title("Your game is ready", palette::light_gold);
-    coloured_text(palette::text_muted, ready_text(state.model));
+    ui_text::coloured(palette::text_muted, ready_text(state.model).c_str());
     const float bar_top = draw_full_bar(layout, bar_gap * k, bar_height * k, time);
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x, bar_top + buttons_below_bar * k));
 
@@ -89,7 +84,7 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
     case 2: open_game_folder(state); break;
     default: break;
     }
-    if (!state.message.empty()) coloured_text(ready_message_colour(state.message), state.message);
+    if (!state.message.empty()) ui_text::coloured(ready_message_colour(state.message), state.message.c_str());
 
     ImGui::Dummy(ImVec2(0.0f, files_gap * k));
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_muted), "Game files: %s",
@@ -109,9 +104,9 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
     const float k = layout.scale;
     draw_end_title("The build stopped", palette::error_red);
     ImGui::Spacing();
-    coloured_text(palette::text_bright, stopped_reason(state.model));
+    ui_text::coloured(palette::text_bright, stopped_reason(state.model).c_str());
     ImGui::Spacing();
-    coloured_text(palette::text_muted, stopped_note);
+    ui_text::coloured(palette::text_muted, stopped_note);
     ImGui::Dummy(ImVec2(0.0f, buttons_gap * k));
     focus_next_if(state.focus_primary);
     // The three fixed widths need more than the card has at the smallest sizes: narrow them alike rather than cut

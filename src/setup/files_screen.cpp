@@ -6,6 +6,7 @@
 #include "setup/screens.hpp"
 #include "setup/setup_state.hpp"
 #include "ui/draw_kit.hpp"
+#include "ui/end_screen.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_draw.hpp"
 
@@ -47,11 +48,6 @@ constexpr const char* first_build_note =
     "The first build downloads its tools once (about 1 GB) and takes about 20-45 minutes.";
 constexpr const char* not_chosen = "not chosen yet";
 
-void coloured_text(ImU32 colour, const char* text)
-{
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", text);
-}
-
 } // namespace
 
 void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* window, const char* label,
@@ -75,7 +71,7 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
         draw_diamond_outline(list, marker, marker_half * k, look.marker, marker_thickness);
 
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + text_x * k, y0));
-    coloured_text(palette::text_bright, label);
+    ui_text::coloured(palette::text_bright, label);
     ImGui::SameLine();
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(look.verdict), "  %s", verdict.c_str());
 
@@ -86,9 +82,9 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
         const std::string shown = shorten_path(path, room, [](std::string_view text) {
             return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
         });
-        coloured_text(palette::text_muted, shown.c_str());
+        ui_text::coloured(palette::text_muted, shown.c_str());
     } else if (!dlc_row) {
-        coloured_text(palette::text_muted, not_chosen);
+        ui_text::coloured(palette::text_muted, not_chosen);
     }
     ImGui::PopFont();
     const float path_end = ImGui::GetCursorScreenPos().y;
@@ -109,9 +105,9 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     evaluate_choices(state.evaluation, state.choices);
 
     ImGui::PushFont(nullptr, title_font);
-    coloured_text(palette::light_gold, title);
+    ui_text::coloured(palette::light_gold, title);
     ImGui::PopFont();
-    coloured_text(palette::text_muted, note);
+    ui_text::coloured(palette::text_muted, note);
     if (draw_button("Choose a folder with all of them...",
                     ImVec2(std::min(folder_button_width * k, layout.content_width), folder_button_height * fs), false,
                     true))
@@ -132,21 +128,16 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     // The rest sits at the bottom of the card unless the rows reach further down.
     const float bottom = layout.card_bottom - bottom_block_lift * k - bottom_block_lift_fs * fs;
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x, std::max(ImGui::GetCursorScreenPos().y, bottom)));
-    evaluate_choices(state.evaluation, state.choices); // a picker button may have changed nothing yet; cheap
-    const bool ready = choices_ready(state.evaluation);
+    const bool ready = choices_ready(evaluation);
     ImGui::PushFont(nullptr, bottom_text_font);
     if (ready)
-        coloured_text(palette::text_muted, first_build_note);
+        ui_text::coloured(palette::text_muted, first_build_note);
     else
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "Still needed: %s.",
-                           still_needed(state.evaluation, file_rows(state.choices, state.evaluation)).c_str());
+                           still_needed(evaluation, rows).c_str());
     ImGui::PopFont();
 
-    if (ready && state.focus_primary) {
-        ImGui::SetKeyboardFocusHere();
-        ImGui::SetNavCursorVisible(true);
-        state.focus_primary = false;
-    }
+    if (ready) focus_next_if(state.focus_primary); // until the choices are ready, the request waits
     if (draw_button("Build the game", ImVec2(std::min(build_width * k, layout.content_width / 2), build_height * k),
                     true, ready))
         start_build(state);
@@ -155,5 +146,5 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         if (draw_button("Back to Play", ImVec2(back_width * k, build_height * k), false, true))
             state.screen = SetupScreen::Ready;
     }
-    if (!state.message.empty()) coloured_text(palette::error_red, state.message.c_str());
+    if (!state.message.empty()) ui_text::coloured(palette::error_red, state.message.c_str());
 }

@@ -14,4 +14,9 @@ float width(float size, const char* text)
     return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0.0f, text).x;
 }
 
+void coloured(ImU32 colour, const char* text)
+{
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", text);
+}
+
 } // namespace ui_text

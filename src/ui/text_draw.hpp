@@ -11,4 +11,7 @@ inline constexpr float base_font = 20.0f; // fs = 20 x K: the one base text size
 void draw(ImDrawList* list, float size, ImVec2 pos, ImU32 colour, const char* text);
 float width(float size, const char* text);
 
+// A line of layout text in one colour, wrapped at the current wrap position.
+void coloured(ImU32 colour, const char* text);
+
 } // namespace ui_text
