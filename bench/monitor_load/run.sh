@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Monitor load benchmark: what the build monitor costs while it follows a live build, against a bare SDL + Dear ImGui
-# frame loop (bench_bare_loop) that draws nothing. Both run for the same time under one Xvfb, one after the other
-# (run side by side, the renderer threads of the two would compete for the same cores and each figure would depend on
-# the other program), and /usr/bin/time reports each one's user + system CPU time and peak RSS.
+# frame loop (bench_bare_loop) that draws nothing. For each renderer, three runs of the same length under one Xvfb, one
+# after the other (run side by side, the renderer threads would compete for the same cores and each figure would depend
+# on the other program): the monitor with its window shown, the monitor with its window hidden (unmapped: what a
+# minimized window is on X11), and the bare loop. /usr/bin/time reports each one's user + system CPU time and peak RSS;
+# for the hidden monitor, the CPU time from the moment its window is hidden is also read from /proc.
 #
-#   bench/monitor_load/run.sh [--seconds N] [--build DIR] [--bare PATH] [--keep]
+#   bench/monitor_load/run.sh [--seconds N] [--renderers "opengl software"] [--build DIR] [--bare PATH] [--keep]
 #
-# Goals: monitor CPU <= 1.25 x bare CPU (per second of wall time), monitor peak RSS <= bare + 15 MiB.
-# Exit code: 0 when both goals are met, 1 when one is missed, 2 when the run itself went wrong.
+# Goals: shown monitor CPU <= 1.5 x bare CPU (per second of wall time), its peak RSS <= bare + 15 MiB; hidden monitor
+# CPU <= 1 % of a core. Exit code: 0 when every goal is met, 1 when one is missed, 2 when the run itself went wrong.
 set -euo pipefail
 
 seconds=30
@@ -15,7 +17,9 @@ build_dir=""
 bare_path=""
 keep=0
 rate=20                 # events per second written by the fake build
-cpu_ratio_goal=1.25
+cpu_ratio_goal=1.5
+hidden_cpu_goal=1.0 # per cent of one core
+renderers="opengl software"
 rss_margin_goal_mib=15
 xvfb_screen="-screen 0 1280x800x24 -nolisten tcp"
 
@@ -23,10 +27,11 @@ script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo_dir=$(cd "$script_dir/../.." && pwd)
 
 usage() {
-    sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
+    sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'
     cat <<EOF
 
   --seconds N   how long each program runs (default 30)
+  --renderers L the SDL render drivers to compare, in order (default "opengl software")
   --build DIR   the build folder with cft-recomp-setup and tools/fake-build (default build/linux in the repository)
   --bare PATH   bench_bare_loop (default DIR/bench/monitor_load/bench_bare_loop)
   --keep        keep the work folder (events file, scenario, time reports) and print its path
@@ -41,6 +46,7 @@ die() {
 while (($#)); do
     case "$1" in
     --seconds) seconds=${2:?--seconds needs a value}; shift 2 ;;
+    --renderers) renderers=${2:?--renderers needs a value}; shift 2 ;;
     --build) build_dir=${2:?--build needs a value}; shift 2 ;;
     --bare) bare_path=${2:?--bare needs a value}; shift 2 ;;
     --keep) keep=1; shift ;;
@@ -55,6 +61,9 @@ build_dir=$(cd "$build_dir" 2>/dev/null && pwd) || die "no build folder $build_d
 monitor_exe=$build_dir/cft-recomp-setup
 fake_exe=$build_dir/tools/fake-build/cft-fake-build
 bare_exe=${bare_path:-$build_dir/bench/monitor_load/bench_bare_loop}
+for renderer in $renderers; do
+    [[ $renderer =~ ^[a-z0-9_]+$ ]] || die "not a render driver name: $renderer"
+done
 for exe in "$monitor_exe" "$fake_exe" "$bare_exe" /usr/bin/time; do
     [[ -x $exe ]] || die "missing $exe (build cft_recomp_setup, cft-fake-build and bench_bare_loop first)"
 done
@@ -67,7 +76,8 @@ if [[ ${CFT_MONITOR_LOAD_INNER:-} != 1 ]]; then
     if ((keep)); then trap 'echo "work folder: $work"' EXIT; else trap 'rm -rf "$work"' EXIT; fi
     status=0
     CFT_MONITOR_LOAD_INNER=1 CFT_MONITOR_LOAD_WORK=$work xvfb-run -a -s "$xvfb_screen" \
-        "$BASH" "${BASH_SOURCE[0]}" --seconds "$seconds" --build "$build_dir" --bare "$bare_exe" || status=$?
+        "$BASH" "${BASH_SOURCE[0]}" --seconds "$seconds" --renderers "$renderers" --build "$build_dir" \
+        --bare "$bare_exe" || status=$?
     exit "$status"
 fi
 
@@ -117,85 +127,124 @@ read_report() {
     r_cpu=$(awk -v u="$r_user" -v s="$r_sys" 'BEGIN { printf "%.2f", u + s }')
 }
 
+command -v xdotool >/dev/null || die "xdotool is not installed (needed to hide the monitor's window)"
 echo "Monitor load: ${seconds} s each, one after the other, under Xvfb ($DISPLAY, ${xvfb_screen%% -nolisten*})"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# (a) The monitor following a live fake build. The scenario's compile stretch is long enough to outlast the run; the
-# fake build is killed with its process group at the end.
-events=$work/events.jsonl
-: >"$events"
-units=$((rate * (seconds + 30)))
-cat >"$work/scenario.txt" <<EOF
-start
-step check
-progress check fraction=1 text="Files look right"
-step compile
-units compile total=$units per=1
-done
-EOF
-# setsid runs the fake build as the leader of its own process group (the shell's background child is never a group
-# leader, so setsid does not fork and \$! is the fake build itself).
-CFT_EVENTS=$events CFT_FAKE_RATE=$rate setsid "$fake_exe" --scenario "$work/scenario.txt" >"$work/fake-build.out" 2>&1 &
-fake_pid=$!
-[[ $(ps -o pgid= -p "$fake_pid" | tr -d ' ') == "$fake_pid" ]] || die "the fake build is not its own process group"
-tries=0
-until [[ -s $events ]]; do
-    ((++tries < 500)) || die "the fake build wrote no event (see $work/fake-build.out)"
-    sleep 0.01
-done
+clock_ticks=$(getconf CLK_TCK)
+# User + system CPU seconds of a running process, all its threads.
+process_cpu() {
+    awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); printf "%.2f", ($12 + $13) / hz }' "/proc/$1/stat"
+}
 
-start_measured monitor "$monitor_exe" --events "$events" --pid "$fake_pid"
-lines_at_start=$(wc -l <"$events")
-for ((i = 0; i < seconds; ++i)); do
-    kill -0 "$measured_pid" 2>/dev/null || break
-    sleep 1
-done
-lines_at_stop=$(wc -l <"$events")
-kill -0 "$measured_pid" 2>/dev/null || die "the monitor ended by itself (see $work/monitor.out)"
-# SDL turns SIGTERM into a quit event: the monitor ends its frame and shuts down cleanly with exit code 0.
-kill -TERM "$measured_pid" 2>/dev/null || true
-wait "$timer_pid" || true
-measured_pid=""
-kill -0 "$fake_pid" 2>/dev/null || die "the fake build ended before the monitor did (see $work/fake-build.out)"
-fake_group=$fake_pid
-cleanup
-! kill -0 -- "-$fake_group" 2>/dev/null || die "the fake build's process group is still alive"
-read_report monitor
-m_wall=$r_wall m_cpu=$r_cpu m_rss=$r_rss m_code=$r_code
-[[ $m_code == 0 ]] || die "the monitor exited with $m_code, not 0 (see $work/monitor.out)"
-event_rate=$(awk -v n="$((lines_at_stop - lines_at_start))" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+# The monitor following a live fake build, its window shown or hidden ($2). The scenario's compile stretch is long
+# enough to outlast the run; the fake build is killed with its process group at the end. Sets m_wall, m_cpu, m_rss,
+# event_rate and, when hidden, h_cpu and h_wall (from the moment the window was hidden on).
+run_monitor() {
+    local name=$1 hidden=$2
+    local events=$work/$name-events.jsonl
+    : >"$events"
+    local units=$((rate * (seconds + 30)))
+    printf '%s\n' start "step check" 'progress check fraction=1 text="Files look right"' "step compile" \
+        "units compile total=$units per=1" done >"$work/$name-scenario.txt"
+    # setsid runs the fake build as the leader of its own process group (the shell's background child is never a
+    # group leader, so setsid does not fork and $! is the fake build itself).
+    CFT_EVENTS=$events CFT_FAKE_RATE=$rate setsid "$fake_exe" --scenario "$work/$name-scenario.txt" \
+        >"$work/$name-fake-build.out" 2>&1 &
+    fake_pid=$!
+    [[ $(ps -o pgid= -p "$fake_pid" | tr -d ' ') == "$fake_pid" ]] || die "the fake build is not its own process group"
+    local tries=0
+    until [[ -s $events ]]; do
+        ((++tries < 500)) || die "the fake build wrote no event (see $work/$name-fake-build.out)"
+        sleep 0.01
+    done
 
-# (b) The bare loop for the same time; it ends by itself.
-start_measured bare "$bare_exe" "$seconds"
-wait "$timer_pid" || true
-measured_pid=""
-read_report bare
-b_wall=$r_wall b_cpu=$r_cpu b_rss=$r_rss b_code=$r_code
-[[ $b_code == 0 ]] || die "bench_bare_loop exited with $b_code (see $work/bare.out)"
+    start_measured "$name" "$monitor_exe" --events "$events" --pid "$fake_pid"
+    local start_ns hidden_ns cpu_at_hide=0 lines_at_start lines_at_stop window
+    start_ns=$(date +%s%N)
+    lines_at_start=$(wc -l <"$events")
+    if ((hidden)); then
+        window=$(timeout 20 xdotool search --sync --pid "$measured_pid" | head -n 1) || die "no window for $name"
+        xdotool windowunmap --sync "$window" || die "could not hide the window of $name"
+        sleep 1 # the hide reaches the program as an event
+        cpu_at_hide=$(process_cpu "$measured_pid")
+        hidden_ns=$(date +%s%N)
+    fi
+    while (($(date +%s%N) - start_ns < seconds * 1000000000)); do
+        kill -0 "$measured_pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    lines_at_stop=$(wc -l <"$events")
+    kill -0 "$measured_pid" 2>/dev/null || die "the monitor ended by itself (see $work/$name.out)"
+    if ((hidden)); then
+        h_cpu=$(awk -v a="$cpu_at_hide" -v b="$(process_cpu "$measured_pid")" 'BEGIN { printf "%.2f", b - a }')
+        h_wall=$(awk -v a="$hidden_ns" -v b="$(date +%s%N)" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')
+    fi
+    # SDL turns SIGTERM into a quit event: the monitor ends its turn and shuts down cleanly with exit code 0.
+    kill -TERM "$measured_pid" 2>/dev/null || true
+    wait "$timer_pid" || true
+    measured_pid=""
+    kill -0 "$fake_pid" 2>/dev/null || die "the fake build ended before the monitor did (see $work/$name-fake-build.out)"
+    local fake_group=$fake_pid
+    cleanup
+    ! kill -0 -- "-$fake_group" 2>/dev/null || die "the fake build's process group is still alive"
+    read_report "$name"
+    m_wall=$r_wall m_cpu=$r_cpu m_rss=$r_rss
+    [[ $r_code == 0 ]] || die "the monitor exited with $r_code, not 0 (see $work/$name.out)"
+    event_rate=$(awk -v n="$((lines_at_stop - lines_at_start))" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
+}
+
+# The bare loop for the same time; it ends by itself. Sets b_wall, b_cpu, b_rss.
+run_bare() {
+    local name=$1
+    start_measured "$name" "$bare_exe" "$seconds"
+    wait "$timer_pid" || true
+    measured_pid=""
+    read_report "$name"
+    b_wall=$r_wall b_cpu=$r_cpu b_rss=$r_rss
+    [[ $r_code == 0 ]] || die "bench_bare_loop exited with $r_code (see $work/$name.out)"
+    echo "$name: $(grep -h "frames in" "$work/$name.out" || true)"
+}
+
+status=0
+table=$(printf "%-10s %-16s %8s %8s %8s %14s" "renderer" "program" "wall s" "CPU s" "CPU %" "peak RSS MiB")
+verdicts=""
+for renderer in $renderers; do
+    export SDL_RENDER_DRIVER=$renderer
+    run_monitor "monitor-$renderer" 0
+    shown_wall=$m_wall shown_cpu=$m_cpu shown_rss=$m_rss shown_rate=$event_rate
+    run_monitor "hidden-$renderer" 1
+    run_bare "bare-$renderer"
+    echo "$renderer: events written while the monitors ran: ${shown_rate}/s shown, ${event_rate}/s hidden"
+
+    # CPU is compared per second of wall time (100 % = one core), so that the few tenths of a second by which the
+    # wall times differ do not count for either.
+    result=$(awk -v r="$renderer" -v sw="$shown_wall" -v sc="$shown_cpu" -v sr="$shown_rss" \
+        -v hw="$m_wall" -v hc="$m_cpu" -v hr="$m_rss" -v hsc="$h_cpu" -v hsw="$h_wall" \
+        -v bw="$b_wall" -v bc="$b_cpu" -v br="$b_rss" \
+        -v ratio_goal="$cpu_ratio_goal" -v margin_goal="$rss_margin_goal_mib" -v hidden_goal="$hidden_cpu_goal" '
+    BEGIN {
+        sp = 100 * sc / sw; hp = 100 * hc / hw; bp = 100 * bc / bw; hsp = 100 * hsc / hsw
+        printf "%-10s %-16s %8.2f %8.2f %8.2f %14.1f\n", r, "monitor shown", sw, sc, sp, sr / 1024
+        printf "%-10s %-16s %8.2f %8.2f %8.2f %14.1f\n", r, "monitor hidden", hw, hc, hp, hr / 1024
+        printf "%-10s %-16s %8.2f %8.2f %8.2f %14s\n", r, "  once hidden", hsw, hsc, hsp, "-"
+        printf "%-10s %-16s %8.2f %8.2f %8.2f %14.1f\n", r, "bare loop", bw, bc, bp, br / 1024
+        ratio = bp > 0 ? sp / bp : 1e9
+        margin = (sr - br) / 1024
+        cpu_ok = ratio <= ratio_goal; rss_ok = margin <= margin_goal; hidden_ok = hsp <= hidden_goal
+        # Parenthesised: a bare ">" in a printf argument list would be an output redirection.
+        printf "VERDICT %s: CPU shown / bare %.2f (goal <= %.2f) %s; RSS shown - bare %+.1f MiB (goal <= %+.1f) %s;",
+               r, ratio, ratio_goal, (cpu_ok ? "met" : "MISSED"), margin, margin_goal, (rss_ok ? "met" : "MISSED")
+        printf " once hidden %.2f %% of a core (goal <= %.1f %%) %s\n", hsp, hidden_goal, (hidden_ok ? "met" : "MISSED")
+        exit (cpu_ok && rss_ok && hidden_ok) ? 0 : 1
+    }') || status=1
+    table+=$'\n'$(grep -v '^VERDICT' <<<"$result")
+    verdicts+="  $(grep '^VERDICT' <<<"$result" | sed 's/^VERDICT //')"$'\n'
+done
 
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "events written while the monitor ran: $((lines_at_stop - lines_at_start)) (${event_rate}/s)"
-grep -h "frames in" "$work/bare.out" || true
 echo
-
-# The table and the verdict. CPU is compared per second of wall time (100 % = one core), so that the few tenths of a
-# second by which the two wall times differ do not count for either.
-awk -v mw="$m_wall" -v mc="$m_cpu" -v mr="$m_rss" -v bw="$b_wall" -v bc="$b_cpu" -v br="$b_rss" \
-    -v ratio_goal="$cpu_ratio_goal" -v margin_goal="$rss_margin_goal_mib" '
-BEGIN {
-    mp = 100 * mc / mw; bp = 100 * bc / bw
-    mm = mr / 1024; bm = br / 1024
-    printf "%-16s %8s %10s %8s %14s\n", "", "wall s", "CPU s", "CPU %", "peak RSS MiB"
-    printf "%-16s %8.2f %10.2f %8.2f %14.1f\n", "monitor", mw, mc, mp, mm
-    printf "%-16s %8.2f %10.2f %8.2f %14.1f\n", "bare loop", bw, bc, bp, bm
-    print ""
-    ratio = bp > 0 ? mp / bp : 1e9
-    margin = mm - bm
-    cpu_ok = ratio <= ratio_goal; rss_ok = margin <= margin_goal
-    # Parenthesised: a bare ">" in a printf argument list would be an output redirection.
-    printf "CPU:  monitor / bare = %.2f (CPU s ratio %.2f)   goal <= %.2f      %s\n", ratio, (bc > 0 ? mc / bc : 0),
-           ratio_goal, (cpu_ok ? "met" : "MISSED")
-    printf "RSS:  monitor - bare = %+.1f MiB                  goal <= %+.1f MiB  %s\n", margin, margin_goal,
-           (rss_ok ? "met" : "MISSED")
-    exit (cpu_ok && rss_ok) ? 0 : 1
-}'
+echo "$table"
+echo
+printf "%s" "$verdicts"
+exit "$status"

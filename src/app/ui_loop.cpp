@@ -10,20 +10,16 @@
 #include <string>
 
 #include "app/app_window.hpp"
+#include "app/backdrop_cache.hpp"
 #include "app/ui_style.hpp"
 #include "app/window_metrics.hpp"
 #include "monitor/monitor.hpp"
 #include "setup/setup_mode.hpp"
-#include "ui/palette.hpp"
 
 namespace {
 
 constexpr Sint32 event_wait_ms = 33; // an idle window still renders at least every 33 ms: animations keep moving
 constexpr int screenshot_frame = 60;
-// The packed 0xAABBGGRR colour as SDL wants it.
-constexpr SDL_Color clear_colour{static_cast<Uint8>(palette::clear & 0xFF), static_cast<Uint8>(palette::clear >> 8 & 0xFF),
-                                 static_cast<Uint8>(palette::clear >> 16 & 0xFF), 255};
-static_assert(clear_colour.r == 9 && clear_colour.g == 18 && clear_colour.b == 42);
 
 bool is_quit_event(const SDL_Event& event)
 {
@@ -31,7 +27,7 @@ bool is_quit_event(const SDL_Event& event)
 }
 
 // Waits up to one frame for events and hands all of them to the backend; true when one asked to quit.
-bool pump_events()
+bool pump_events(BackdropCache& backdrop)
 {
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, event_wait_ms) && !SDL_PollEvent(&event)) return false;
@@ -39,6 +35,8 @@ bool pump_events()
     do {
         ImGui_ImplSDL3_ProcessEvent(&event);
         quit = quit || is_quit_event(event);
+        if (event.type == SDL_EVENT_RENDER_TARGETS_RESET || event.type == SDL_EVENT_RENDER_DEVICE_RESET)
+            forget_backdrop(backdrop);
     } while (SDL_PollEvent(&event));
     return quit;
 }
@@ -64,10 +62,13 @@ int run_frames(AppWindow& app, Mode& mode)
     std::optional<std::string> screenshot_path;
     if (const char* path = std::getenv("CFT_BUILD_UI_SCREENSHOT")) screenshot_path = path;
     int screenshot_frames = 0;
+    BackdropCache backdrop = make_backdrop_cache();
 
     bool keep_running = true;
     while (keep_running) {
-        const bool quit_requested = pump_events();
+        const bool quit_requested = pump_events(backdrop);
+        keep_running = mode_update(mode, app.window, quit_requested);
+        if (!window_is_drawn(SDL_GetWindowFlags(app.window))) continue;
 
         int width = 0;
         int height = 0;
@@ -78,12 +79,10 @@ int run_frames(AppWindow& app, Mode& mode)
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui_ImplSDL3_NewFrame();
         ImGui::NewFrame();
-        keep_running = mode_frame(mode, app.window, ui_scale, quit_requested);
+        keep_running = mode_draw(mode, app.window, ui_scale) && keep_running;
 
         ImGui::Render();
-        SDL_SetRenderDrawColor(app.renderer, clear_colour.r, clear_colour.g, clear_colour.b, clear_colour.a);
-        SDL_RenderClear(app.renderer);
-        ImGui_ImplSDLRenderer3_RenderDrawData(ImGui::GetDrawData(), app.renderer);
+        render_frame(app.renderer, backdrop, ImGui::GetDrawData(), ui_scale);
 
         // The frame read back is the one just rendered, before it is presented; frames while the mode holds the
         // screenshot back (a running build in setup mode) do not count.
@@ -95,6 +94,7 @@ int run_frames(AppWindow& app, Mode& mode)
     }
 
     mode_shutdown(mode);
+    destroy_backdrop(backdrop);
     ImGui_ImplSDLRenderer3_Shutdown();
     ImGui_ImplSDL3_Shutdown();
     ImGui::DestroyContext();

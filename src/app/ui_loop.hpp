@@ -1,6 +1,7 @@
 #pragma once
 // The one frame loop both modes share, from the UI library's set-up to its shutdown. A mode is its state record and
-// three hooks of the same names: mode_frame, mode_holds_screenshot and mode_shutdown.
+// four hooks of the same names: mode_update (every turn), mode_draw (only while the window can be seen),
+// mode_holds_screenshot and mode_shutdown.
 
 struct AppWindow;
 struct MonitorState;

@@ -35,3 +35,8 @@ bool is_gamescope(const char* xdg_current_desktop, const char* gamescope_wayland
     if (gamescope_wayland_display != nullptr) return true; // set at all, even empty
     return xdg_current_desktop != nullptr && SDL_strcasecmp(xdg_current_desktop, "gamescope") == 0;
 }
+
+bool window_is_drawn(SDL_WindowFlags flags)
+{
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN | SDL_WINDOW_OCCLUDED)) == 0;
+}

@@ -1,6 +1,8 @@
 #pragma once
 // Window size and UI scale: the layout is designed for 1120 x 700 and scales with the window and the display.
 
+#include <SDL3/SDL_video.h>
+
 struct WindowMetrics {
     int base_width = 1120;
     int base_height = 700;
@@ -31,3 +33,7 @@ float compute_ui_scale(int window_width, int window_height, float display_scale)
 
 // gamescope (the Steam Deck's compositor) gets a full-screen window. Either argument may be null (unset).
 bool is_gamescope(const char* xdg_current_desktop, const char* gamescope_wayland_display);
+
+// Whether a frame drawn now could be seen. A minimized, hidden or fully covered window draws nothing: where the renderer
+// is software (a VM, a remote desktop) each frame costs real CPU that the build could use.
+bool window_is_drawn(SDL_WindowFlags flags);

@@ -200,9 +200,14 @@ void draw_monitor(MonitorState& state, float scale, double time)
     end_window_frame(layout, monitor_footer(model));
 }
 
-bool mode_frame(MonitorState& state, SDL_Window* window, float scale, bool quit_requested)
+bool mode_update(MonitorState& state, SDL_Window* window, bool quit_requested)
 {
     poll_monitor(state, window);
+    return !quit_requested;
+}
+
+bool mode_draw(MonitorState& state, SDL_Window*, float scale)
+{
     draw_monitor(state, scale, ImGui::GetTime());
-    return !quit_requested && !state.close_requested;
+    return !state.close_requested;
 }

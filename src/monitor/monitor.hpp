@@ -38,8 +38,10 @@ const char* monitor_footer(const ProgressModel& model);
 // Between the UI frame's start and its render.
 void draw_monitor(MonitorState& state, float scale, double time);
 
-// The frame loop's hooks (setup mode has the same three).
-bool mode_frame(MonitorState& state, SDL_Window* window, float scale, bool quit_requested);
+// The frame loop's hooks (setup mode has the same four). mode_update runs every turn, mode_draw only when the window
+// can be seen; each returns whether to keep running.
+bool mode_update(MonitorState& state, SDL_Window* window, bool quit_requested);
+bool mode_draw(MonitorState& state, SDL_Window* window, float scale);
 inline bool mode_holds_screenshot(const MonitorState&)
 {
     return false;

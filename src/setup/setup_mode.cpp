@@ -1,6 +1,7 @@
 #include "setup/setup_mode.hpp"
 
 #include <SDL3/SDL_timer.h>
+#include <SDL3/SDL_video.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -39,15 +40,20 @@ const char* setup_footer(const SetupState& state)
     return state.screen == SetupScreen::Building ? footer_building : footer_idle;
 }
 
-bool setup_frame(SetupState& state, SDL_Window* window, float scale, bool quit_requested)
+bool setup_update(SetupState& state, SDL_Window* window, bool quit_requested)
 {
     take_picker_result(state);
     if (state.screen == SetupScreen::Building) poll_build(state, window, static_cast<double>(SDL_GetTicks()) / 1000.0);
-    if (quit_requested) {
-        if (state.screen != SetupScreen::Building) return false; // nothing runs: close at once
-        state.stop_prompt = true;
-    }
+    if (!quit_requested) return true;
+    if (state.screen != SetupScreen::Building) return false; // nothing runs: close at once
+    state.stop_prompt = true;
+    // The question must be seen to be answered.
+    if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window);
+    return true;
+}
 
+bool draw_setup(SetupState& state, SDL_Window* window, float scale)
+{
     const FrameLayout layout = begin_window_frame(state.model, scale, setup_frame_options(state, wall_clock_now()));
     const double time = ImGui::GetTime();
     switch (state.screen) { // a button that changes the screen changes the content from the next frame on

@@ -10,8 +10,12 @@
 
 struct SDL_Window;
 
-// One frame of setup; returns whether to keep running (setup decides itself how to answer a close request).
-bool setup_frame(SetupState& state, SDL_Window* window, float scale, bool quit_requested);
+// Every turn of the loop, drawn or not: takes a picker's result, follows the build and answers a close request (at once
+// unless a build runs, which asks first). Returns whether to keep running.
+bool setup_update(SetupState& state, SDL_Window* window, bool quit_requested);
+
+// Between the UI frame's start and its render; returns false once the user chose to stop the build and close.
+bool draw_setup(SetupState& state, SDL_Window* window, float scale);
 
 // The window frame's texts and flags for the current screen.
 FrameOptions setup_frame_options(const SetupState& state, double now);
@@ -20,10 +24,14 @@ const char* setup_footer(const SetupState& state);
 // At exit: stops a running build and releases what setup holds.
 void setup_shutdown(SetupState& state);
 
-// The frame loop's hooks (monitor mode has the same three).
-inline bool mode_frame(SetupState& state, SDL_Window* window, float scale, bool quit_requested)
+// The frame loop's hooks (monitor mode has the same four).
+inline bool mode_update(SetupState& state, SDL_Window* window, bool quit_requested)
 {
-    return setup_frame(state, window, scale, quit_requested);
+    return setup_update(state, window, quit_requested);
+}
+inline bool mode_draw(SetupState& state, SDL_Window* window, float scale)
+{
+    return draw_setup(state, window, scale);
 }
 inline bool mode_holds_screenshot(const SetupState& state)
 {

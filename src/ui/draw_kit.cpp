@@ -94,9 +94,13 @@ ImU32 scale_alpha(ImU32 colour, float alpha)
     return ImGui::ColorConvertFloat4ToU32(c);
 }
 
-void draw_card(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale, ImU32 border)
+void draw_card_fill(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale)
 {
     list->AddRectFilled(p_min, p_max, palette::card_fill, card_rounding * scale);
+}
+
+void draw_card_frame(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale, ImU32 border)
+{
     list->AddRect(p_min, p_max, border, card_rounding * scale, 0, card_border * scale);
 
     struct Corner {

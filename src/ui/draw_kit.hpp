@@ -4,7 +4,10 @@
 
 #include <imgui.h>
 
-void draw_card(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale, ImU32 border);
+// A card is its fill, which depends only on the layout (the window frame draws it with the backdrop), and its frame:
+// the border in the given colour and the gold corner ticks.
+void draw_card_fill(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale);
+void draw_card_frame(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale, ImU32 border);
 // fraction < 0 draws the indeterminate sweep; time is ImGui::GetTime().
 void draw_progress_bar(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, double fraction, double time, float scale);
 void draw_emblem(ImDrawList* list, ImVec2 centre, float size, float alpha);

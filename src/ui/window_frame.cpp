@@ -153,12 +153,21 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
     const float left = p.x + frame::margin * k;
     const float right = p.x + s.x - frame::margin * k;
 
+    const float card_top = p.y + frame::card_top * k;
+    const float card_bottom = p.y + s.y - frame::card_bottom_margin * k;
+    const float rail_right = left + std::max(frame::rail_share * s.x, frame::rail_min_width * k);
+    const float main_left = rail_right + frame::card_gap * k;
+
+    // The backdrop: everything that depends only on the window size and the scale, in the background list, which the
+    // renderer may keep from one frame to the next. Nothing else is drawn there.
     ImDrawList* background = ImGui::GetBackgroundDrawList();
     background->AddRectFilledMultiColor(p, ImVec2(p.x + s.x, p.y + s.y), palette::background_top,
                                         palette::background_top, palette::background_bottom,
                                         palette::background_bottom);
     draw_emblem(background, ImVec2(p.x + frame::background_emblem_x * s.x, p.y + frame::background_emblem_y * s.y),
                 frame::background_emblem_size * s.y, frame::background_emblem_alpha);
+    draw_card_fill(background, ImVec2(left, card_top), ImVec2(rail_right, card_bottom), k);
+    draw_card_fill(background, ImVec2(main_left, card_top), ImVec2(right, card_bottom), k);
 
     ImGui::SetNextWindowPos(p);
     ImGui::SetNextWindowSize(s);
@@ -195,13 +204,9 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
                  palette::gold);
 
     // Cards.
-    const float card_top = p.y + frame::card_top * k;
-    const float card_bottom = p.y + s.y - frame::card_bottom_margin * k;
-    const float rail_right = left + std::max(frame::rail_share * s.x, frame::rail_min_width * k);
-    const float main_left = rail_right + frame::card_gap * k;
-    draw_card(list, ImVec2(left, card_top), ImVec2(rail_right, card_bottom), k, palette::hairline);
-    draw_card(list, ImVec2(main_left, card_top), ImVec2(right, card_bottom), k,
-              options.alert ? palette::error_red : palette::hairline);
+    draw_card_frame(list, ImVec2(left, card_top), ImVec2(rail_right, card_bottom), k, palette::hairline);
+    draw_card_frame(list, ImVec2(main_left, card_top), ImVec2(right, card_bottom), k,
+                    options.alert ? palette::error_red : palette::hairline);
 
     draw_steps_rail(list, model, left, card_top, card_bottom, k, options.show_steps);
 

@@ -79,4 +79,19 @@ TEST(Gamescope, DetectedByEitherVariable)
             << (c.xdg ? c.xdg : "(unset)") << " / " << (c.wayland_display ? c.wayland_display : "(unset)");
 }
 
+TEST(WindowIsDrawn, OnlyWhileItCanBeSeen)
+{
+    const struct {
+        SDL_WindowFlags flags;
+        bool drawn;
+    } cases[] = {{0, true},
+                 {SDL_WINDOW_RESIZABLE | SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MAXIMIZED, true},
+                 {SDL_WINDOW_FULLSCREEN, true},
+                 {SDL_WINDOW_MINIMIZED, false},
+                 {SDL_WINDOW_HIDDEN, false},
+                 {SDL_WINDOW_OCCLUDED, false},
+                 {SDL_WINDOW_RESIZABLE | SDL_WINDOW_MINIMIZED | SDL_WINDOW_OCCLUDED, false}};
+    for (const auto& c : cases) EXPECT_EQ(window_is_drawn(c.flags), c.drawn) << c.flags;
+}
+
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <signal.h>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -308,6 +310,53 @@ TEST_F(MonitorScreensTest, FollowsALiveBuildToItsSuccessScreen)
     ASSERT_GE(bar, 0);
     EXPECT_TRUE(is_bar_fill(screen.at(content_right - 8, bar + 8))) << "no full bar: not the success screen";
     EXPECT_FALSE(main_border_is_red(screen));
+}
+
+// A minimized window draws nothing but goes on following the build: the end still flashes the window (X11's urgency
+// hint), the end screen is there once it is shown again, and a quit request still ends it.
+TEST_F(MonitorScreensTest, AHiddenMonitorKeepsFollowingTheBuild)
+{
+    if (runs_under_wine()) GTEST_SKIP() << "Wine minimizes its windows itself, not through the X server";
+    const auto shell = [](const std::string& command) { return std::system(command.c_str()); };
+    if (shell("command -v xdotool > /dev/null && command -v xprop > /dev/null && command -v import > /dev/null") != 0)
+        GTEST_SKIP() << "needs xdotool, xprop and ImageMagick's import";
+    const double t = now_seconds();
+    write_events(start_event(t - 30) + step_event("check", t - 29));
+
+    ProgramRun run;
+    run.args = {"--events", events.string()};
+    run.env = {{"CFT_BUILD_UI_SCREENSHOT", std::nullopt}};
+    run.working_folder = folder.string();
+    ChildProcess* monitor = start_command({}, run);
+    ASSERT_NE(monitor, nullptr);
+    const std::string window =
+        "$(xdotool search --sync --pid " + std::to_string(command_pid(monitor)) + " | head -1)";
+    const std::string urgent = "xprop -id " + window + " WM_HINTS | grep -q urgency";
+    ASSERT_EQ(shell("xdotool windowunmap --sync " + window), 0); // X11 has no minimize without a window manager
+    EXPECT_NE(shell(urgent), 0);
+
+    std::ofstream(events, std::ios::app) << R"({"type":"error","t":)" << std::fixed << t
+                                         << R"(,"text":"The compiler ran out of memory."})" << "\n";
+    bool flashed = false;
+    for (int i = 0; i < 100 && !flashed; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        flashed = shell(urgent) == 0;
+    }
+    EXPECT_TRUE(flashed) << "the end was not noticed while hidden";
+
+    ASSERT_EQ(shell("xdotool windowmap --sync " + window), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const fs::path shot = folder / "shown.bmp";
+    ASSERT_EQ(shell("import -window " + window + " '" + shot.string() + "'"), 0);
+    Screen screen;
+    screen.surface = SDL_LoadBMP(shot.string().c_str());
+    ASSERT_NE(screen.surface, nullptr);
+    EXPECT_TRUE(main_border_is_red(screen)) << "the failure screen is drawn once the window is shown";
+
+    ASSERT_EQ(shell("xdotool windowunmap --sync " + window), 0);
+    kill(static_cast<pid_t>(command_pid(monitor)), SIGTERM); // SDL makes it a quit request
+    EXPECT_EQ(wait_command(monitor, 20000), std::optional<int>(0));
+    end_command(monitor);
 }
 
 } // namespace

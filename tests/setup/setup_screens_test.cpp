@@ -1,4 +1,4 @@
-// setup_frame without a window: the close request on each screen, the stop confirmation, and the keyboard on the
+// Setup's frames without a window: the close request on each screen, the stop confirmation, and the keyboard on the
 // end screens (Enter acts on the focused primary button).
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ protected:
     bool frame(bool quit = false)
     {
         HeadlessImGui::new_frame();
-        const bool keep = setup_frame(state, nullptr, 1.0f, quit);
+        const bool keep = setup_update(state, nullptr, quit) && draw_setup(state, nullptr, 1.0f);
         HeadlessImGui::end_frame();
         return keep;
     }

@@ -305,7 +305,10 @@ TEST_F(DrawKit, CardTicksSitInsideEachCorner)
     } cases[] = {{ImVec2(28, 134), ImVec2(412, 736), 1.0f}, {ImVec2(56, 268), ImVec2(900, 1000), 2.0f}};
     for (const auto& c : cases) {
         const float k = c.scale;
-        const auto vertices = vertices_added(list, [&] { draw_card(list, c.p_min, c.p_max, k, palette::hairline); });
+        const auto vertices = vertices_added(list, [&] {
+            draw_card_fill(list, c.p_min, c.p_max, k);
+            draw_card_frame(list, c.p_min, c.p_max, k, palette::hairline);
+        });
         const std::vector<ImU32> order = {palette::card_fill, palette::hairline, palette::gold};
         EXPECT_EQ(colour_runs(vertices), order) << "fill, border, then the ticks";
 
