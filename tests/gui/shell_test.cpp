@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "program_run.hpp"
@@ -143,12 +144,13 @@ TEST_F(ShellTest, SetupModeFindsTheScriptAboveTheProgramAndRuns)
     SDL_DestroySurface(bitmap.surface);
 }
 
-TEST_F(ShellTest, AQuitRequestEndsEitherModeWithCodeZero)
+// Runs the program in either mode with nothing to do (setup's script beside it, the monitor on a missing events
+// file), lets it present frames, asks it to end as ask_to_end does, and expects it to end with code 0.
+void expect_ends_with_code_zero(const fs::path& folder, const std::function<void(ChildProcess*, bool monitor)>& ask_to_end)
 {
-    if (runs_under_wine()) GTEST_SKIP() << "a signal to Wine is no quit request; the Wine close is tested with Alt+F4";
     std::ofstream(folder / "gerar-cft.ps1") << "# build script\n";
     const fs::path program = folder / fs::path(program_under_test()).filename();
-    fs::copy_file(program_under_test(), program);
+    fs::copy_file(program_under_test(), program, fs::copy_options::overwrite_existing);
     for (const bool monitor : {true, false}) {
         ProgramRun run;
         run.program = program.string();
@@ -159,12 +161,19 @@ TEST_F(ShellTest, AQuitRequestEndsEitherModeWithCodeZero)
         ASSERT_NE(started, nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // frames are being presented
         EXPECT_FALSE(wait_command(started, 0).has_value()) << "ended by itself";
-        kill(static_cast<pid_t>(command_pid(started)), SIGTERM); // SDL turns it into a quit request
+        ask_to_end(started, monitor);
         EXPECT_EQ(wait_command(started, 20000), std::optional<int>(0)) << (monitor ? "monitor" : "setup");
         end_command(started);
     }
 }
 
+TEST_F(ShellTest, AQuitRequestEndsEitherModeWithCodeZero)
+{
+    if (runs_under_wine()) GTEST_SKIP() << "a signal to Wine is no quit request; the Wine close is tested with Alt+F4";
+    expect_ends_with_code_zero(folder, [](ChildProcess* started, bool) {
+        kill(static_cast<pid_t>(command_pid(started)), SIGTERM); // SDL turns it into a quit request
+    });
+}
 
 // The close button of a window manager (WM_DELETE_WINDOW; Wine turns it into WM_CLOSE) ends either mode, when no build
 // runs, with exit code 0.
@@ -173,25 +182,11 @@ TEST_F(ShellTest, AWindowCloseRequestEndsEitherModeWithCodeZero)
     const char* close_request = std::getenv("CFT_CLOSE_REQUEST");
     if (close_request == nullptr || std::system("command -v xdotool > /dev/null") != 0)
         GTEST_SKIP() << "needs xdotool and cft-close-request";
-    std::ofstream(folder / "gerar-cft.ps1") << "# build script\n";
-    const fs::path program = folder / fs::path(program_under_test()).filename();
-    fs::copy_file(program_under_test(), program);
-    for (const bool monitor : {true, false}) {
-        ProgramRun run;
-        run.program = program.string();
-        if (monitor) run.args = {"--events", (folder / "e.jsonl").string()};
-        run.env = {{"CFT_BUILD_UI_SCREENSHOT", std::nullopt}, {"XDG_DATA_HOME", (folder / "data").string()}};
-        run.working_folder = folder.string();
-        ChildProcess* started = start_command({}, run);
-        ASSERT_NE(started, nullptr);
+    expect_ends_with_code_zero(folder, [&](ChildProcess*, bool monitor) {
         const std::string title = monitor ? "Crown Forge Tactics - PC build" : "CFT Recomp Setup";
         const std::string window = "$(timeout 30 xdotool search --sync --name '^" + title + "$' | head -1)";
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000)); // frames are being presented
-        EXPECT_FALSE(wait_command(started, 0).has_value()) << "ended by itself";
         EXPECT_EQ(std::system((std::string(close_request) + " " + window).c_str()), 0);
-        EXPECT_EQ(wait_command(started, 20000), std::optional<int>(0)) << (monitor ? "monitor" : "setup");
-        end_command(started);
-    }
+    });
 }
 
 } // namespace
