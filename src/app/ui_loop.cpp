@@ -15,6 +15,7 @@
 #include "app/window_metrics.hpp"
 #include "monitor/monitor.hpp"
 #include "setup/setup_mode.hpp"
+#include "ui/window_input.hpp"
 
 namespace {
 
@@ -26,19 +27,29 @@ bool is_quit_event(const SDL_Event& event)
     return event.type == SDL_EVENT_QUIT || event.type == SDL_EVENT_WINDOW_CLOSE_REQUESTED;
 }
 
-// Waits up to one frame for events and hands all of them to the backend; true when one asked to quit.
-bool pump_events(BackdropCache& backdrop)
+// Waits up to one frame for events and hands all of them to the backend; what they ask of the mode goes to input
+// (the drag state lasts from turn to turn, the rest is this turn's).
+void pump_events(BackdropCache& backdrop, WindowInput& input)
 {
+    input.quit_requested = false;
+    input.dropped.clear();
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, event_wait_ms) && !SDL_PollEvent(&event)) return false;
-    bool quit = false;
+    if (!SDL_WaitEventTimeout(&event, event_wait_ms) && !SDL_PollEvent(&event)) return;
     do {
         ImGui_ImplSDL3_ProcessEvent(&event);
-        quit = quit || is_quit_event(event);
-        if (event.type == SDL_EVENT_RENDER_TARGETS_RESET || event.type == SDL_EVENT_RENDER_DEVICE_RESET)
-            forget_backdrop(backdrop);
+        input.quit_requested = input.quit_requested || is_quit_event(event);
+        switch (event.type) {
+        case SDL_EVENT_RENDER_TARGETS_RESET:
+        case SDL_EVENT_RENDER_DEVICE_RESET: forget_backdrop(backdrop); break;
+        case SDL_EVENT_DROP_BEGIN:
+        case SDL_EVENT_DROP_POSITION: input.dragging = true; break;
+        case SDL_EVENT_DROP_COMPLETE: input.dragging = false; break;
+        case SDL_EVENT_DROP_FILE:
+            if (event.drop.data != nullptr) input.dropped.emplace_back(event.drop.data); // SDL frees its copy
+            break;
+        default: break;
+        }
     } while (SDL_PollEvent(&event));
-    return quit;
 }
 
 void save_screenshot(SDL_Renderer* renderer, const std::string& path)
@@ -63,11 +74,12 @@ int run_frames(AppWindow& app, Mode& mode)
     if (const char* path = std::getenv("CFT_BUILD_UI_SCREENSHOT")) screenshot_path = path;
     int screenshot_frames = 0;
     BackdropCache backdrop = make_backdrop_cache();
+    WindowInput input;
 
     bool keep_running = true;
     while (keep_running) {
-        const bool quit_requested = pump_events(backdrop);
-        keep_running = mode_update(mode, app.window, quit_requested);
+        pump_events(backdrop, input);
+        keep_running = mode_update(mode, app.window, input);
         if (!window_is_drawn(SDL_GetWindowFlags(app.window))) continue;
 
         int width = 0;

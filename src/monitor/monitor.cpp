@@ -200,10 +200,10 @@ void draw_monitor(MonitorState& state, float scale, double time)
     end_window_frame(layout, monitor_footer(model));
 }
 
-bool mode_update(MonitorState& state, SDL_Window* window, bool quit_requested)
+bool mode_update(MonitorState& state, SDL_Window* window, const WindowInput& input)
 {
-    poll_monitor(state, window);
-    return !quit_requested;
+    poll_monitor(state, window); // drops mean nothing here
+    return !input.quit_requested;
 }
 
 bool mode_draw(MonitorState& state, SDL_Window*, float scale)

@@ -6,6 +6,7 @@
 
 #include "platform/shell.hpp"
 #include "progress/events.hpp"
+#include "ui/window_input.hpp"
 
 struct SDL_Window;
 
@@ -40,7 +41,7 @@ void draw_monitor(MonitorState& state, float scale, double time);
 
 // The frame loop's hooks (setup mode has the same four). mode_update runs every turn, mode_draw only when the window
 // can be seen; each returns whether to keep running.
-bool mode_update(MonitorState& state, SDL_Window* window, bool quit_requested);
+bool mode_update(MonitorState& state, SDL_Window* window, const WindowInput& input);
 bool mode_draw(MonitorState& state, SDL_Window* window, float scale);
 inline bool mode_holds_screenshot(const MonitorState&)
 {

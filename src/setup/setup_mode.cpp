@@ -9,6 +9,7 @@
 #include "platform/com.hpp"
 #include "progress/durations.hpp"
 #include "setup/build_runner.hpp"
+#include "setup/file_drop.hpp"
 #include "setup/pickers.hpp"
 #include "setup/screens.hpp"
 #include "ui/window_frame.hpp"
@@ -32,6 +33,7 @@ FrameOptions setup_frame_options(const SetupState& state, double now)
         options.header_note = "Elapsed  " + format_duration(std::max(0.0, now - state.model.start_time));
     options.show_steps = true;
     options.alert = state.screen == SetupScreen::Stopped;
+    options.highlight = state.drag_over;
     return options;
 }
 
@@ -40,11 +42,14 @@ const char* setup_footer(const SetupState& state)
     return state.screen == SetupScreen::Building ? footer_building : footer_idle;
 }
 
-bool setup_update(SetupState& state, SDL_Window* window, bool quit_requested)
+bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& input)
 {
     take_picker_result(state);
+    const bool files_screen = state.screen == SetupScreen::Files;
+    state.drag_over = files_screen && input.dragging;
+    if (files_screen && !input.dropped.empty()) apply_drops(state, input.dropped);
     if (state.screen == SetupScreen::Building) poll_build(state, window, static_cast<double>(SDL_GetTicks()) / 1000.0);
-    if (!quit_requested) return true;
+    if (!input.quit_requested) return true;
     if (state.screen != SetupScreen::Building) return false; // nothing runs: close at once
     state.stop_prompt = true;
     // The question must be seen to be answered.

@@ -7,12 +7,14 @@
 #include "setup/setup_init.hpp"
 #include "setup/setup_state.hpp"
 #include "ui/window_frame.hpp"
+#include "ui/window_input.hpp"
 
 struct SDL_Window;
 
-// Every turn of the loop, drawn or not: takes a picker's result, follows the build and answers a close request (at once
-// unless a build runs, which asks first). Returns whether to keep running.
-bool setup_update(SetupState& state, SDL_Window* window, bool quit_requested);
+// Every turn of the loop, drawn or not: takes a picker's result and, on the files screen, what was dropped onto the
+// window, follows the build and answers a close request (at once unless a build runs, which asks first). Returns
+// whether to keep running.
+bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& input);
 
 // Between the UI frame's start and its render; returns false once the user chose to stop the build and close.
 bool draw_setup(SetupState& state, SDL_Window* window, float scale);
@@ -25,9 +27,9 @@ const char* setup_footer(const SetupState& state);
 void setup_shutdown(SetupState& state);
 
 // The frame loop's hooks (monitor mode has the same four).
-inline bool mode_update(SetupState& state, SDL_Window* window, bool quit_requested)
+inline bool mode_update(SetupState& state, SDL_Window* window, const WindowInput& input)
 {
-    return setup_update(state, window, quit_requested);
+    return setup_update(state, window, input);
 }
 inline bool mode_draw(SetupState& state, SDL_Window* window, float scale)
 {

@@ -39,6 +39,7 @@ struct SetupState {
     std::string message;              // a one-line notice: a failed start, Play and shortcut results
     bool focus_primary = false;       // the next screen puts keyboard focus on its primary button
     bool stop_prompt = false;         // the stop confirmation is asked for
+    bool drag_over = false;           // files are dragged over the files screen: the main card is highlighted
     double next_poll = 0.0;           // seconds, on the poll clock
 
     // Results of the native dialogs, handed over from their threads.

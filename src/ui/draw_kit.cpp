@@ -10,6 +10,7 @@ namespace {
 // Card, in units of the scale.
 constexpr float card_rounding = 6.0f;
 constexpr float card_border = 1.5f;
+constexpr float highlight_border = 3.0f;
 constexpr float tick_thickness = 2.0f;
 constexpr float tick_inset = 3.0f;   // the L starts this far inside the corner
 constexpr float tick_length = 10.0f; // and reaches this far from the corner
@@ -97,6 +98,12 @@ ImU32 scale_alpha(ImU32 colour, float alpha)
 void draw_card_fill(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale)
 {
     list->AddRectFilled(p_min, p_max, palette::card_fill, card_rounding * scale);
+}
+
+void draw_card_highlight(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale)
+{
+    list->AddRectFilled(p_min, p_max, palette::drop_wash, card_rounding * scale);
+    list->AddRect(p_min, p_max, palette::gold, card_rounding * scale, 0, highlight_border * scale);
 }
 
 void draw_card_frame(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale, ImU32 border)

@@ -8,6 +8,8 @@
 // the border in the given colour and the gold corner ticks.
 void draw_card_fill(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale);
 void draw_card_frame(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale, ImU32 border);
+// A gold wash and a second, wider gold border over a card: where dropped files will land.
+void draw_card_highlight(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, float scale);
 // fraction < 0 draws the indeterminate sweep; time is ImGui::GetTime().
 void draw_progress_bar(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, double fraction, double time, float scale);
 void draw_emblem(ImDrawList* list, ImVec2 centre, float size, float alpha);

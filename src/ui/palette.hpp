@@ -39,6 +39,7 @@ inline constexpr ImU32 nav_cursor = light_gold;      // the keyboard-focus frame
 inline constexpr ImU32 popup_fill = 0xFA3E1C0E;      // near-opaque deep blue
 inline constexpr ImU32 modal_dim = 0xA0140804;       // dark dimming behind a modal popup
 inline constexpr ImU32 popup_title = secondary_button; // dark blue active title bar
+inline constexpr ImU32 drop_wash = 0x245CBADE;         // gold, faint: a card that takes a drop
 inline constexpr ImU32 clear = background_top;        // what shows before the background is drawn
 
 } // namespace palette

@@ -206,7 +206,8 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
     // Cards.
     draw_card_frame(list, ImVec2(left, card_top), ImVec2(rail_right, card_bottom), k, palette::hairline);
     draw_card_frame(list, ImVec2(main_left, card_top), ImVec2(right, card_bottom), k,
-                    options.alert ? palette::error_red : palette::hairline);
+                    options.alert ? palette::error_red : options.highlight ? palette::gold : palette::hairline);
+    if (options.highlight) draw_card_highlight(list, ImVec2(main_left, card_top), ImVec2(right, card_bottom), k);
 
     draw_steps_rail(list, model, left, card_top, card_bottom, k, options.show_steps);
 

@@ -21,6 +21,7 @@ struct FrameOptions {
     std::string header_note;
     bool show_steps = false;
     bool alert = false;
+    bool highlight = false; // the main card in gold: something is dragged over it
 };
 
 // Draws background, header, divider, both cards and the steps rail; opens the window "frame" and inside it the

@@ -5,6 +5,8 @@
 #include "../ui/headless_imgui.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/setup_mode.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
 
 namespace {
 
@@ -16,7 +18,9 @@ protected:
     bool frame(bool quit = false)
     {
         HeadlessImGui::new_frame();
-        const bool keep = setup_update(state, nullptr, quit) && draw_setup(state, nullptr, 1.0f);
+        WindowInput input;
+        input.quit_requested = quit;
+        const bool keep = setup_update(state, nullptr, input) && draw_setup(state, nullptr, 1.0f);
         HeadlessImGui::end_frame();
         return keep;
     }
@@ -96,6 +100,30 @@ TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
     // A start replaces the model whether PowerShell starts or not.
     EXPECT_EQ(state.model.error_text, "");
     EXPECT_TRUE(state.screen == SetupScreen::Building || !state.message.empty());
+}
+
+TEST_F(SetupScreens, DropsCountOnlyOnTheFilesScreen)
+{
+    fixtures::TempFolder temp;
+    fixtures::write_keys(temp.path / "prod.keys");
+    state.settings_path = fixtures::utf8(temp.path / "setup.ini");
+    WindowInput input;
+    input.dragging = true;
+    input.dropped = {fixtures::utf8(temp.path / "prod.keys")};
+    for (const SetupScreen screen : {SetupScreen::Building, SetupScreen::Ready, SetupScreen::Stopped}) {
+        state.screen = screen;
+        EXPECT_TRUE(setup_update(state, nullptr, input));
+        EXPECT_FALSE(state.drag_over) << static_cast<int>(screen);
+        EXPECT_EQ(state.choices.keys, "") << static_cast<int>(screen);
+    }
+    state.screen = SetupScreen::Files;
+    EXPECT_TRUE(setup_update(state, nullptr, input));
+    EXPECT_TRUE(state.drag_over);
+    EXPECT_EQ(state.choices.keys, input.dropped.front());
+    EXPECT_TRUE(setup_frame_options(state, 0.0).highlight);
+    input = {};
+    EXPECT_TRUE(setup_update(state, nullptr, input));
+    EXPECT_FALSE(setup_frame_options(state, 0.0).highlight) << "the drag ended";
 }
 
 } // namespace

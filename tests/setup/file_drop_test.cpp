@@ -1,0 +1,95 @@
+// Files and folders dropped onto the files screen: where each lands, what is saved, and what a refused file leaves.
+#include "setup/file_drop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "game_files.hpp"
+#include "setup/settings.hpp"
+#include "setup/setup_state.hpp"
+#include "test_files.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+class FileDrop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        state.settings_path = p("data/setup.ini");
+        write_package(at("dump/base.nsp"), us_base);
+        write_package(at("dump/update.nsp"), us_update);
+        write_package(at("dlc/extra [0100A7C2095D9001].NSP"), us_dlc + 1);
+        write_package(at("dump/other.nsp"), other_game);
+        write_package(at("dump/base copy.bin"), us_base);
+        write_keys(at("keys/prod.keys"));
+        write_keys(at("keys/my keys.txt"));
+        std::ofstream(at("dump/notes.txt")) << "not a package\n";
+    }
+    fs::path at(const std::string& relative) { return (temp.path / from_utf8(relative)).make_preferred(); }
+    std::string p(const std::string& relative) { return utf8(at(relative)); }
+    FileChoices saved() const { return choices_from_ini(read_ini(state.settings_path)); }
+
+    TempFolder temp;
+    SetupState state;
+};
+
+TEST_F(FileDrop, EachPathHasItsPlace)
+{
+    const struct {
+        const char* path;
+        DropPlace place;
+    } cases[] = {
+        {"dump", DropPlace::Folder},
+        {"dump/base.nsp", DropPlace::BaseGame},
+        {"dump/update.nsp", DropPlace::Update},
+        {"dlc/extra [0100A7C2095D9001].NSP", DropPlace::DlcFolder},
+        {"keys/prod.keys", DropPlace::Keys},
+        {"keys/my keys.txt", DropPlace::Keys}, // known by its content, not its name
+        {"dump/other.nsp", DropPlace::Refused},
+        {"dump/base copy.bin", DropPlace::Refused}, // a package only as an .nsp, as the dialogs offer them
+        {"dump/notes.txt", DropPlace::Refused},
+        {"dump/gone.nsp", DropPlace::Refused},
+    };
+    for (const auto& c : cases) EXPECT_EQ(place_of_drop(p(c.path)), c.place) << c.path;
+}
+
+TEST_F(FileDrop, SeveralFilesAreEachPlacedAndSavedOnce)
+{
+    state.choices.keys = "old keys";
+    EXPECT_TRUE(apply_drops(state, {p("dump/update.nsp"), p("dlc/extra [0100A7C2095D9001].NSP"), p("dump/base.nsp")}));
+    const FileChoices expected{p("dump/base.nsp"), p("dump/update.nsp"), "old keys", p("dlc")};
+    EXPECT_EQ(state.choices, expected);
+    EXPECT_EQ(saved(), expected);
+    EXPECT_EQ(state.message, "");
+}
+
+TEST_F(FileDrop, AFolderIsSearchedLikeThePicker)
+{
+    EXPECT_TRUE(apply_drops(state, {p("dump")}));
+    EXPECT_EQ(state.choices.base, p("dump/base.nsp"));
+    EXPECT_EQ(state.choices.update, p("dump/update.nsp"));
+    EXPECT_EQ(saved(), state.choices);
+}
+
+TEST_F(FileDrop, ARefusedFileChangesNothingAndIsNamed)
+{
+    state.choices = {"a", "b", "c", "d"};
+    state.message = "Could not start the build.";
+    EXPECT_FALSE(apply_drops(state, {p("dump/other.nsp")}));
+    EXPECT_EQ(state.choices, (FileChoices{"a", "b", "c", "d"}));
+    EXPECT_FALSE(fs::exists(at("data/setup.ini"))) << "nothing to save";
+    EXPECT_EQ(state.message, "other.nsp is not a game package or keys file.");
+
+    EXPECT_TRUE(apply_drops(state, {p("dump/notes.txt"), p("keys/prod.keys")}));
+    EXPECT_EQ(state.choices, (FileChoices{"a", "b", p("keys/prod.keys"), "d"})) << "the good one is placed";
+    EXPECT_EQ(state.message, "notes.txt is not a game package or keys file.");
+
+    EXPECT_TRUE(apply_drops(state, {p("dump/update.nsp")}));
+    EXPECT_EQ(state.message, "") << "a good drop clears the notice";
+}
+
+} // namespace
