@@ -13,6 +13,7 @@
 #include "app/ui_loop.hpp"
 #include "app/window_metrics.hpp"
 #include "monitor/monitor.hpp"
+#include "setup/setup_folder.hpp"
 #include "setup/setup_mode.hpp"
 
 namespace {
@@ -54,6 +55,9 @@ int main(int argc, char** argv)
         show_app_window(app);
         exit_code = run_ui(app, setup);
     } else {
+        // Started from a setup folder (the build script starts it so), the monitor names the release it builds.
+        const std::string setup_folder = find_setup_folder(program_folder());
+        if (!setup_folder.empty()) monitor.release = release_of_setup_folder(setup_folder);
         show_app_window(app);
         exit_code = run_ui(app, monitor);
     }

@@ -9,6 +9,7 @@
 #include "platform/process.hpp"
 #include "platform/shell.hpp"
 #include "progress/durations.hpp"
+#include "progress/failure_report.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/palette.hpp"
 #include "ui/end_screen.hpp"
@@ -38,6 +39,7 @@ struct EndScreenLayout {
     float failure_gap = 20.0f;
     float failure_close_width = 160.0f;
     float failure_close_height = 52.0f;
+    float failure_copy_width = 200.0f; // "Copy details", after Close
 };
 constexpr EndScreenLayout end_layout{};
 
@@ -95,21 +97,26 @@ void draw_success(MonitorState& state, const FrameLayout& layout, float k, doubl
     if (!state.play_error.empty()) draw_text(palette::error_red, "%s", state.play_error.c_str());
 }
 
+std::string vanished_reason(const ProgressModel& model)
+{
+    const BuildStep* step = current_step_of(model);
+    return "Its terminal window was closed, or it was stopped, during \"" +
+           (step != nullptr ? step->label : std::string("Starting")) + "\".";
+}
+
+std::string failure_reason(const ProgressModel& model)
+{
+    if (model.state == BuildState::Vanished) return vanished_reason(model);
+    return model.error_text.empty() ? std::string("See the terminal window for the reason.") : model.error_text;
+}
+
 void draw_failure(MonitorState& state, float k)
 {
     const ProgressModel& model = state.model;
     const bool vanished = model.state == BuildState::Vanished;
     draw_end_title(vanished ? "The build is no longer running" : "The build stopped", palette::error_red);
     ImGui::Spacing();
-
-    if (vanished) {
-        const BuildStep* step = current_step_of(model);
-        draw_text(palette::text_bright, "Its terminal window was closed, or it was stopped, during \"%s\".",
-                  step != nullptr ? step->label.c_str() : "Starting");
-    } else {
-        draw_text(palette::text_bright, "%s",
-                  model.error_text.empty() ? "See the terminal window for the reason." : model.error_text.c_str());
-    }
+    draw_text(palette::text_bright, "%s", failure_reason(model).c_str());
     ImGui::Spacing();
     draw_text(palette::text_muted, "%s", "Running it again continues where it stopped.");
     if (!model.log_path.empty())
@@ -119,12 +126,27 @@ void draw_failure(MonitorState& state, float k)
 
     ImGui::Dummy(ImVec2(0.0f, end_layout.failure_gap * k));
     focus_next_if(state.focus_pending);
-    if (draw_button_row({{"Close", end_layout.failure_close_width * k, true}}, end_layout.failure_close_height * k,
-                        0.0f) == 0)
-        state.close_requested = true;
+    switch (draw_button_row({{"Close", end_layout.failure_close_width * k, true},
+                             {"Copy details", end_layout.failure_copy_width * k}},
+                            end_layout.failure_close_height * k, end_layout.button_gap * k)) {
+    case 0: state.close_requested = true; break;
+    case 1: state.notice = copy_to_clipboard(monitor_failure_report(state)); break;
+    default: break;
+    }
+    if (!state.notice.empty()) draw_text(palette::text_muted, "%s", state.notice.c_str());
 }
 
 } // namespace
+
+std::string monitor_failure_report(const MonitorState& state)
+{
+    FailureReport report;
+    report.reason = failure_reason(state.model);
+    if (const BuildStep* step = current_step_of(state.model)) report.step_label = step->label;
+    report.log_path = state.model.log_path;
+    report.release = state.release;
+    return format_failure_report(report);
+}
 
 MonitorState make_monitor_state(const std::string& events_path, int32_t watched_pid)
 {

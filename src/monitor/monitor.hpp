@@ -19,11 +19,16 @@ struct MonitorState {
     bool close_requested = false;
     bool focus_pending = true; // the first end-screen button takes the keyboard focus
     std::string play_error;
+    std::string notice;  // under the failure screen's buttons: what "Copy details" did
+    std::string release; // the port's release tag when the program sits in a setup folder; else empty
     // How Play and the folder button hand a path to the desktop; tests put a recorder here.
     bool (*opener)(const std::string& target, const std::string& working_folder) = open_in_shell;
 };
 
 MonitorState make_monitor_state(const std::string& events_path, int32_t watched_pid);
+
+// What "Copy details" puts on the clipboard after a failure: the reason shown, the step, the log, version and release.
+std::string monitor_failure_report(const MonitorState& state);
 
 // Once per frame before the UI scale is computed: reads new events (4 times a second) and watches the process.
 void poll_monitor(MonitorState& state, SDL_Window* window);

@@ -2,7 +2,10 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
+#include "progress/failure_report.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/game_actions.hpp"
 #include "setup/screen_texts.hpp"
@@ -45,9 +48,29 @@ constexpr float button_gap = 16.0f;
 constexpr float again_width = 220.0f;
 constexpr float log_width = 240.0f;
 constexpr float change_width = 200.0f;
+constexpr float copy_width = 200.0f; // "Copy details", on a line of its own below the others
 } // namespace stopped_layout
 
 constexpr StatusFallbacks setup_fallbacks{"Working...", "Starting..."};
+
+// What the stopped screen shows, and the output that setup kept.
+std::string stopped_report(SetupState& state)
+{
+    FailureReport report;
+    report.reason = stopped_reason(state.model);
+    if (const BuildStep* step = current_step_of(state.model)) report.step_label = step->label;
+    report.log_path = state.log_path;
+    report.release = state.release;
+    const std::shared_ptr<BuildOutput> output = state.build.output;
+    if (output) {
+        const std::lock_guard lock(output->output_lock);
+        const std::size_t kept = output->recent_output.size();
+        const std::size_t first = kept > report_output_lines ? kept - report_output_lines : 0;
+        report.last_output.assign(output->recent_output.begin() + static_cast<std::ptrdiff_t>(first),
+                                  output->recent_output.end());
+    }
+    return format_failure_report(report);
+}
 constexpr const char* stopped_note =
     "Building again continues where it stopped. If it stops at the same place, attach the build log when you report "
     "it.";
@@ -120,9 +143,15 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
     case 0: start_build(state); break;
     case 1: open_build_log(state); break;
     case 2:
+        if (state.message == copied_text) state.message.clear(); // said; the files screen shows only problems
         state.screen = SetupScreen::Files;
         state.focus_primary = true;
         break;
     default: break;
     }
+    ImGui::Dummy(ImVec2(0.0f, buttons_gap * k));
+    if (draw_button_row({{"Copy details", copy_width * k * fit}}, button_height * k, 0.0f) == 0)
+        state.message = copy_to_clipboard(stopped_report(state));
+    if (!state.message.empty())
+        ui_text::coloured(state.message == copied_text ? palette::text_muted : palette::error_red, state.message.c_str());
 }

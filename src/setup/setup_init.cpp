@@ -47,7 +47,7 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
         message = script_missing_message;
         return false;
     }
-    state.release = read_release_tag(setup_path(state, release_file_name));
+    state.release = release_of_setup_folder(state.setup_folder);
     state.settings_path = settings_path_in(launch.local_app_data);
     state.events_path = setup_path(state, events_relative);
     state.log_path = setup_path(state, log_relative);
@@ -74,6 +74,11 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
 std::string setup_path(const SetupState& state, const std::string& relative)
 {
     return utf8_from_path((path_from_utf8(state.setup_folder) / path_from_utf8(relative)).make_preferred());
+}
+
+std::string release_of_setup_folder(const std::string& setup_folder)
+{
+    return read_release_tag(utf8_from_path((path_from_utf8(setup_folder) / release_file_name).make_preferred()));
 }
 
 bool autobuild_requested(const std::optional<std::string>& value)

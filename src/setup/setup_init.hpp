@@ -31,6 +31,9 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
 // The setup folder joined with a relative path (forward slashes become the system's separator).
 std::string setup_path(const SetupState& state, const std::string& relative);
 
+// The release tag in the setup folder's RELEASE file; "dev" when it cannot be read.
+std::string release_of_setup_folder(const std::string& setup_folder);
+
 // CFT_SETUP_AUTOBUILD asks for a build: set, not empty and not exactly "0".
 bool autobuild_requested(const std::optional<std::string>& value);
 

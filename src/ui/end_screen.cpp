@@ -1,5 +1,9 @@
 #include "ui/end_screen.hpp"
 
+#include <SDL3/SDL_clipboard.h>
+#include <SDL3/SDL_error.h>
+
+#include "progress/failure_report.hpp"
 #include "ui/draw_kit.hpp"
 
 void draw_end_title(const char* text, ImU32 colour)
@@ -36,4 +40,10 @@ int draw_button_row(std::initializer_list<RowButton> buttons, float height, floa
         ++index;
     }
     return clicked;
+}
+
+std::string copy_to_clipboard(const std::string& text)
+{
+    if (SDL_SetClipboardText(text.c_str())) return copied_text;
+    return std::string("Could not copy the details: ") + SDL_GetError();
 }

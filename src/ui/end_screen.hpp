@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "ui/window_frame.hpp"
 #include "ui/text_draw.hpp"
@@ -32,3 +33,6 @@ struct RowButton {
 
 // Buttons on one line, gap apart (scaled); the index of the one clicked in this frame, or -1.
 int draw_button_row(std::initializer_list<RowButton> buttons, float height, float gap);
+
+// Puts text on the clipboard; returns the line to show: that it was copied, or why not.
+std::string copy_to_clipboard(const std::string& text);

@@ -48,11 +48,6 @@ protected:
         fs::remove(settings_file(temp.path / "data"), error);
     }
 
-    // The window's id once it is shown, as a shell expression.
-    static std::string window_of(const char* title)
-    {
-        return "$(timeout 30 xdotool search --sync --name '^" + std::string(title) + "$' | head -1)";
-    }
     std::string drop_command(const std::string& window, const std::vector<fs::path>& paths, int hover_ms = 0) const
     {
         std::string command = drop_tool + " " + window + " --hover-ms " + std::to_string(hover_ms);
@@ -94,7 +89,7 @@ TEST_F(FileDropTest, DroppedFilesLandInTheirRowsAndAreSaved)
     run.env.emplace_back("LC_ALL", "C.UTF-8");
     ChildProcess* program = start_command({}, run);
     ASSERT_NE(program, nullptr);
-    const std::string window = window_of("CFT Recomp Setup");
+    const std::string window = window_id_of("CFT Recomp Setup");
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_FALSE(is_gold(border_colour(window, "before.bmp"))) << "a hairline before anything is dragged";
 
@@ -131,7 +126,7 @@ TEST_F(FileDropTest, TheMonitorTakesNoDrop)
     run.working_folder = temp.path.string();
     ChildProcess* monitor = start_command({}, run);
     ASSERT_NE(monitor, nullptr);
-    const std::string window = window_of("Crown Forge Tactics - PC build");
+    const std::string window = window_id_of("Crown Forge Tactics - PC build");
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ProgramRun hover;
     ChildProcess* dragging = start_command({"sh", "-c", drop_command(window, {temp.path / "prod.keys"}, 1500)}, hover);

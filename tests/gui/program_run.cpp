@@ -112,3 +112,8 @@ ProgramResult run_program(const ProgramRun& run)
     if (exit_code && !result.timed_out) result.exit_code = *exit_code;
     return result;
 }
+
+std::string window_id_of(const std::string& title)
+{
+    return "$(timeout 30 xdotool search --sync --name '^" + title + "$' | head -1)";
+}

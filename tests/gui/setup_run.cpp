@@ -78,3 +78,12 @@ ProgramRun setup_run(const SetupFolder& folder, const fs::path& shot)
     run.timeout_seconds = 180;
     return run;
 }
+
+ProgramRun autobuild_run(const SetupFolder& folder, const fs::path& scenario)
+{
+    ProgramRun run = setup_run(folder, folder.root / "unused.bmp");
+    run.env.emplace_back("CFT_BUILD_UI_SCREENSHOT", std::nullopt);
+    run.env.emplace_back("CFT_SETUP_AUTOBUILD", "1");
+    run.env.emplace_back("CFT_FAKE_SCENARIO", seen_by_program(scenario));
+    return run;
+}

@@ -28,3 +28,6 @@ SetupFolder make_setup_folder(const std::filesystem::path& root, bool game_files
 
 // A run of the program in that folder with its own data, home and PATH, taking a screenshot to shot.
 ProgramRun setup_run(const SetupFolder& folder, const std::filesystem::path& shot);
+
+// A run that starts the build at once, PowerShell's stand-in playing the scenario file, and takes no screenshot.
+ProgramRun autobuild_run(const SetupFolder& folder, const std::filesystem::path& scenario);

@@ -139,11 +139,7 @@ TEST_F(SetupScreensTest, ClosingDuringABuildAsksFirstAndStopAndCloseLeavesNothin
     const SetupFolder folder = make_setup_folder(temp.path, true);
     ASSERT_FALSE(install_powershell(temp.path / "bin").empty());
     write_file(temp.path / "hang.txt", "start\nstep compile\nspawn-grandchild\nhang\n");
-    ProgramRun run = setup_run(folder, temp.path / "unused.bmp");
-    run.env.emplace_back("CFT_BUILD_UI_SCREENSHOT", std::nullopt);
-    run.env.emplace_back("CFT_SETUP_AUTOBUILD", "1");
-    run.env.emplace_back("CFT_FAKE_SCENARIO", seen_by_program(temp.path / "hang.txt"));
-    ChildProcess* program = start_command({}, run);
+    ChildProcess* program = start_command({}, autobuild_run(folder, temp.path / "hang.txt"));
     ASSERT_NE(program, nullptr);
 
     // The build runs once its grandchild has reported (the log is the script's output).

@@ -183,8 +183,7 @@ TEST_F(ShellTest, AWindowCloseRequestEndsEitherModeWithCodeZero)
     if (close_request == nullptr || std::system("command -v xdotool > /dev/null") != 0)
         GTEST_SKIP() << "needs xdotool and cft-close-request";
     expect_ends_with_code_zero(folder, [&](ChildProcess*, bool monitor) {
-        const std::string title = monitor ? "Crown Forge Tactics - PC build" : "CFT Recomp Setup";
-        const std::string window = "$(timeout 30 xdotool search --sync --name '^" + title + "$' | head -1)";
+        const std::string window = window_id_of(monitor ? "Crown Forge Tactics - PC build" : "CFT Recomp Setup");
         EXPECT_EQ(std::system((std::string(close_request) + " " + window).c_str()), 0);
     });
 }
