@@ -14,6 +14,7 @@
 #include "app/ui_style.hpp"
 #include "app/window_metrics.hpp"
 #include "monitor/monitor.hpp"
+#include "platform/taskbar_progress.hpp"
 #include "setup/setup_mode.hpp"
 #include "ui/window_input.hpp"
 
@@ -75,11 +76,16 @@ int run_frames(AppWindow& app, Mode& mode)
     int screenshot_frames = 0;
     BackdropCache backdrop = make_backdrop_cache();
     WindowInput input;
+    // The window is shown by now, so its taskbar button exists (Windows only; elsewhere nothing happens).
+    TaskbarProgress taskbar = open_taskbar_progress(
+        SDL_GetPointerProperty(SDL_GetWindowProperties(app.window), SDL_PROP_WINDOW_WIN32_HWND_POINTER, nullptr));
 
     bool keep_running = true;
     while (keep_running) {
         pump_events(backdrop, input);
         keep_running = mode_update(mode, app.window, input);
+        const TaskbarShow show = mode_taskbar(mode);
+        show_taskbar_progress(taskbar, show.mark, show.fraction);
         if (!window_is_drawn(SDL_GetWindowFlags(app.window))) continue;
 
         int width = 0;
@@ -106,6 +112,7 @@ int run_frames(AppWindow& app, Mode& mode)
     }
 
     mode_shutdown(mode);
+    close_taskbar_progress(taskbar);
     destroy_backdrop(backdrop);
     ImGui_ImplSDLRenderer3_Shutdown();
     ImGui_ImplSDL3_Shutdown();

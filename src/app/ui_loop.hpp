@@ -1,7 +1,7 @@
 #pragma once
 // The one frame loop both modes share, from the UI library's set-up to its shutdown. A mode is its state record and
-// four hooks of the same names: mode_update (every turn), mode_draw (only while the window can be seen),
-// mode_holds_screenshot and mode_shutdown.
+// five hooks of the same names: mode_update (every turn), mode_draw (only while the window can be seen), mode_taskbar
+// (what the taskbar button shows), mode_holds_screenshot and mode_shutdown.
 
 struct AppWindow;
 struct MonitorState;

@@ -6,6 +6,7 @@
 
 #include "platform/shell.hpp"
 #include "progress/events.hpp"
+#include "ui/taskbar_show.hpp"
 #include "ui/window_input.hpp"
 
 struct SDL_Window;
@@ -44,10 +45,14 @@ const char* monitor_footer(const ProgressModel& model);
 // Between the UI frame's start and its render.
 void draw_monitor(MonitorState& state, float scale, double time);
 
-// The frame loop's hooks (setup mode has the same four). mode_update runs every turn, mode_draw only when the window
+// The frame loop's hooks (setup mode has the same five). mode_update runs every turn, mode_draw only when the window
 // can be seen; each returns whether to keep running.
 bool mode_update(MonitorState& state, SDL_Window* window, const WindowInput& input);
 bool mode_draw(MonitorState& state, SDL_Window* window, float scale);
+inline TaskbarShow mode_taskbar(const MonitorState& state)
+{
+    return taskbar_show_of(state.model);
+}
 inline bool mode_holds_screenshot(const MonitorState&)
 {
     return false;

@@ -7,6 +7,7 @@
 #include "setup/setup_init.hpp"
 #include "setup/setup_state.hpp"
 #include "ui/window_frame.hpp"
+#include "ui/taskbar_show.hpp"
 #include "ui/window_input.hpp"
 
 struct SDL_Window;
@@ -26,7 +27,7 @@ const char* setup_footer(const SetupState& state);
 // At exit: stops a running build and releases what setup holds.
 void setup_shutdown(SetupState& state);
 
-// The frame loop's hooks (monitor mode has the same four).
+// The frame loop's hooks (monitor mode has the same five).
 inline bool mode_update(SetupState& state, SDL_Window* window, const WindowInput& input)
 {
     return setup_update(state, window, input);
@@ -34,6 +35,16 @@ inline bool mode_update(SetupState& state, SDL_Window* window, const WindowInput
 inline bool mode_draw(SetupState& state, SDL_Window* window, float scale)
 {
     return draw_setup(state, window, scale);
+}
+inline TaskbarShow mode_taskbar(const SetupState& state)
+{
+    switch (state.screen) {
+    case SetupScreen::Building: return running_taskbar_show(state.model.fraction);
+    case SetupScreen::Stopped: return {TaskbarMark::Error, state.model.fraction};
+    case SetupScreen::Files:
+    case SetupScreen::Ready: break;
+    }
+    return {};
 }
 inline bool mode_holds_screenshot(const SetupState& state)
 {

@@ -50,6 +50,27 @@ TEST(SetupFrameOptions, RunningScreenCountsFromNowAndNeverBelowZero)
     EXPECT_EQ(setup_frame_options(state, 4600.0).header_note, "Elapsed  1 h 00 min") << "now, not the last event";
 }
 
+TEST(SetupTaskbar, ShowsTheBuildOnlyWhileItRunsOrAfterItStopped)
+{
+    const struct {
+        SetupScreen screen;
+        double fraction;
+        TaskbarMark mark;
+    } cases[] = {
+        {SetupScreen::Files, 0.4, TaskbarMark::NoProgress},
+        {SetupScreen::Building, -1.0, TaskbarMark::Indeterminate},
+        {SetupScreen::Building, 0.4, TaskbarMark::Normal},
+        {SetupScreen::Stopped, 0.4, TaskbarMark::Error},
+        {SetupScreen::Ready, 1.0, TaskbarMark::NoProgress},
+    };
+    for (const auto& c : cases) {
+        SetupState state;
+        state.screen = c.screen;
+        state.model.fraction = c.fraction;
+        EXPECT_EQ(mode_taskbar(state).mark, c.mark) << static_cast<int>(c.screen);
+    }
+}
+
 TEST(SetupState, StartsWithTheDefaultStepsAndDevRelease)
 {
     const SetupState state;

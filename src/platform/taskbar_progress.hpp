@@ -1,0 +1,31 @@
+#pragma once
+// The build's progress on the window's taskbar button (Windows' ITaskbarList3): visible while the window is minimized
+// or covered. Elsewhere, or where the interface is missing, it is unavailable and every call does nothing.
+
+#include <cstdint>
+
+enum class TaskbarMark : int32_t {
+    NoProgress = 0,    // the plain button
+    Indeterminate = 1, // a build runs, no fraction known yet
+    Normal = 2,        // a build runs at fraction
+    Error = 3,         // it stopped: red at the last fraction
+};
+
+struct TaskbarProgress {
+    void* taskbar = nullptr; // the ITaskbarList3; null when unavailable
+    void* window = nullptr;  // the window's native handle
+    TaskbarMark shown = TaskbarMark::NoProgress;
+    int32_t shown_permille = -1; // the value last set, in thousandths; -1 before the first
+};
+
+// After the window is shown (the taskbar button must exist). native_window is the HWND on Windows; null gives an
+// unavailable record.
+TaskbarProgress open_taskbar_progress(void* native_window);
+bool taskbar_available(const TaskbarProgress& progress);
+
+// Shows the mark (fraction from 0 to 1 for Normal and Error; outside that range Error shows a full red bar). The
+// system is called only when what it shows changes. False when a call failed; the next call tries again.
+bool show_taskbar_progress(TaskbarProgress& progress, TaskbarMark mark, double fraction);
+
+// Clears the button and releases the interface; the record becomes unavailable.
+void close_taskbar_progress(TaskbarProgress& progress);

@@ -1,0 +1,61 @@
+// The taskbar button's progress: under Windows (Wine) the interface's calls succeed for every mark and the record
+// follows what was shown; without a window (and on every other system) the record is unavailable and nothing happens.
+#include "platform/taskbar_progress.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+TEST(TaskbarProgress, WithoutAWindowNothingHappens)
+{
+    TaskbarProgress progress = open_taskbar_progress(nullptr);
+    EXPECT_FALSE(taskbar_available(progress));
+    EXPECT_TRUE(show_taskbar_progress(progress, TaskbarMark::Normal, 0.5));
+    EXPECT_EQ(progress.shown, TaskbarMark::NoProgress) << "nothing was shown";
+    close_taskbar_progress(progress);
+    EXPECT_FALSE(taskbar_available(progress));
+}
+
+#ifdef _WIN32
+TEST(TaskbarProgress, EveryMarkReachesTheTaskbar)
+{
+    // The unit tests run without a display: a message-only window is what can be made there.
+    const HWND window = CreateWindowExW(0, L"STATIC", L"taskbar test", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr) << GetLastError();
+    TaskbarProgress progress = open_taskbar_progress(window);
+    ASSERT_TRUE(taskbar_available(progress)) << "no ITaskbarList3";
+    const struct {
+        TaskbarMark mark;
+        double fraction;
+        int32_t permille;
+    } steps[] = {
+        {TaskbarMark::Indeterminate, -1.0, -1},
+        {TaskbarMark::Normal, 0.25, 250},
+        {TaskbarMark::Normal, 0.2504, 250}, // the same thousandth: no call
+        {TaskbarMark::Normal, 0.75, 750},
+        {TaskbarMark::Error, 0.75, 750},
+        {TaskbarMark::Error, std::numeric_limits<double>::quiet_NaN(), 1000},
+        {TaskbarMark::NoProgress, -1.0, 1000},
+        {TaskbarMark::Normal, 2.0, 0},
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(show_taskbar_progress(progress, step.mark, step.fraction)) << static_cast<int>(step.mark);
+        EXPECT_EQ(progress.shown, step.mark);
+        EXPECT_EQ(progress.shown_permille, step.permille) << step.fraction;
+    }
+    close_taskbar_progress(progress);
+    EXPECT_FALSE(taskbar_available(progress));
+    EXPECT_TRUE(show_taskbar_progress(progress, TaskbarMark::Normal, 0.5)) << "after closing, nothing happens";
+    DestroyWindow(window);
+}
+#endif
+
+} // namespace
