@@ -47,6 +47,9 @@ int main(int argc, char** argv)
     MonitorState monitor = make_monitor_state(options.events_path, options.watched_pid);
     int exit_code = 0;
     if (mode == AppMode::Setup) {
+        // The native dialogs do not work full-screen under gamescope; CFT_IN_APP_BROWSER=1 asks for the browser anywhere.
+        const char* forced = std::getenv("CFT_IN_APP_BROWSER");
+        setup.in_app_browser = gamescope || (forced != nullptr && std::string(forced) == "1");
         std::string message;
         if (!init_setup(setup, message)) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "CFT Recomp Setup", message.c_str(), app.window);

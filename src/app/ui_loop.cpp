@@ -61,9 +61,64 @@ void save_screenshot(SDL_Renderer* renderer, const std::string& path)
     SDL_DestroySurface(frame);
 }
 
-// The loop for any mode that has the three hooks.
+// One turn of the loop for any mode that has the hooks.
+template <class Mode>
+bool turn(AppWindow& app, UiLoop& loop, Mode& mode)
+{
+    pump_events(loop.backdrop, loop.input);
+    bool keep_running = mode_update(mode, app.window, loop.input);
+    const TaskbarShow show = mode_taskbar(mode);
+    show_taskbar_progress(loop.taskbar, show.mark, show.fraction);
+    if (!window_is_drawn(SDL_GetWindowFlags(app.window))) return keep_running;
+
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(app.window, &width, &height);
+    const float ui_scale = compute_ui_scale(width, height, app.display_scale);
+    ImGui::GetStyle().FontScaleMain = ui_scale;
+
+    ImGui_ImplSDLRenderer3_NewFrame();
+    ImGui_ImplSDL3_NewFrame();
+    ImGui::NewFrame();
+    keep_running = mode_draw(mode, app.window, ui_scale) && keep_running;
+
+    ImGui::Render();
+    render_frame(app.renderer, loop.backdrop, ImGui::GetDrawData(), ui_scale);
+
+    // The frame read back is the one just rendered, before it is presented; frames while the mode holds the
+    // screenshot back (a running build in setup mode) do not count.
+    if (loop.screenshot_path && !mode_holds_screenshot(mode) && ++loop.screenshot_frames == screenshot_frame) {
+        save_screenshot(app.renderer, *loop.screenshot_path);
+        keep_running = false;
+    }
+    SDL_RenderPresent(app.renderer);
+    return keep_running;
+}
+
+template <class Mode>
+void finish(UiLoop& loop, Mode& mode)
+{
+    mode_shutdown(mode);
+    close_taskbar_progress(loop.taskbar);
+    destroy_backdrop(loop.backdrop);
+    ImGui_ImplSDLRenderer3_Shutdown();
+    ImGui_ImplSDL3_Shutdown();
+    ImGui::DestroyContext();
+}
+
 template <class Mode>
 int run_frames(AppWindow& app, Mode& mode)
+{
+    UiLoop loop = start_ui(app);
+    while (turn(app, loop, mode)) {
+    }
+    finish(loop, mode);
+    return 0;
+}
+
+} // namespace
+
+UiLoop start_ui(AppWindow& app)
 {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -71,56 +126,34 @@ int run_frames(AppWindow& app, Mode& mode)
     ImGui_ImplSDL3_InitForSDLRenderer(app.window, app.renderer);
     ImGui_ImplSDLRenderer3_Init(app.renderer);
 
-    std::optional<std::string> screenshot_path;
-    if (const char* path = std::getenv("CFT_BUILD_UI_SCREENSHOT")) screenshot_path = path;
-    int screenshot_frames = 0;
-    BackdropCache backdrop = make_backdrop_cache();
-    WindowInput input;
+    UiLoop loop;
+    if (const char* path = std::getenv("CFT_BUILD_UI_SCREENSHOT")) loop.screenshot_path = path;
+    loop.backdrop = make_backdrop_cache();
     // The window is shown by now, so its taskbar button exists (Windows only; elsewhere nothing happens).
-    TaskbarProgress taskbar = open_taskbar_progress(
+    loop.taskbar = open_taskbar_progress(
         SDL_GetPointerProperty(SDL_GetWindowProperties(app.window), SDL_PROP_WINDOW_WIN32_HWND_POINTER, nullptr));
-
-    bool keep_running = true;
-    while (keep_running) {
-        pump_events(backdrop, input);
-        keep_running = mode_update(mode, app.window, input);
-        const TaskbarShow show = mode_taskbar(mode);
-        show_taskbar_progress(taskbar, show.mark, show.fraction);
-        if (!window_is_drawn(SDL_GetWindowFlags(app.window))) continue;
-
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(app.window, &width, &height);
-        const float ui_scale = compute_ui_scale(width, height, app.display_scale);
-        ImGui::GetStyle().FontScaleMain = ui_scale;
-
-        ImGui_ImplSDLRenderer3_NewFrame();
-        ImGui_ImplSDL3_NewFrame();
-        ImGui::NewFrame();
-        keep_running = mode_draw(mode, app.window, ui_scale) && keep_running;
-
-        ImGui::Render();
-        render_frame(app.renderer, backdrop, ImGui::GetDrawData(), ui_scale);
-
-        // The frame read back is the one just rendered, before it is presented; frames while the mode holds the
-        // screenshot back (a running build in setup mode) do not count.
-        if (screenshot_path && !mode_holds_screenshot(mode) && ++screenshot_frames == screenshot_frame) {
-            save_screenshot(app.renderer, *screenshot_path);
-            keep_running = false;
-        }
-        SDL_RenderPresent(app.renderer);
-    }
-
-    mode_shutdown(mode);
-    close_taskbar_progress(taskbar);
-    destroy_backdrop(backdrop);
-    ImGui_ImplSDLRenderer3_Shutdown();
-    ImGui_ImplSDL3_Shutdown();
-    ImGui::DestroyContext();
-    return 0;
+    return loop;
 }
 
-} // namespace
+bool ui_turn(AppWindow& app, UiLoop& loop, MonitorState& monitor)
+{
+    return turn(app, loop, monitor);
+}
+
+bool ui_turn(AppWindow& app, UiLoop& loop, SetupState& setup)
+{
+    return turn(app, loop, setup);
+}
+
+void finish_ui(UiLoop& loop, MonitorState& monitor)
+{
+    finish(loop, monitor);
+}
+
+void finish_ui(UiLoop& loop, SetupState& setup)
+{
+    finish(loop, setup);
+}
 
 int run_ui(AppWindow& app, MonitorState& monitor)
 {

@@ -21,7 +21,10 @@ constexpr ColourOverride colour_overrides[] = {
     {ImGuiCol_NavCursor, palette::nav_cursor},
     {ImGuiCol_PopupBg, palette::popup_fill},
     {ImGuiCol_ModalWindowDimBg, palette::modal_dim},
-    {ImGuiCol_TitleBgActive, palette::popup_title}
+    {ImGuiCol_TitleBgActive, palette::popup_title},
+    {ImGuiCol_Header, palette::list_selected},
+    {ImGuiCol_HeaderHovered, palette::list_hovered},
+    {ImGuiCol_HeaderActive, palette::list_pressed},
 };
 
 } // namespace

@@ -102,6 +102,10 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     using namespace files_layout;
     const float k = layout.scale;
     const float fs = ui_text::base_font * k;
+    if (state.browser.open) {
+        draw_file_browser(state, k);
+        return;
+    }
     evaluate_choices(state.evaluation, state.choices);
 
     ImGui::PushFont(nullptr, title_font);

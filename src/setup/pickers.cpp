@@ -5,6 +5,7 @@
 #include "platform/known_folders.hpp"
 #include "platform/utf8_path.hpp"
 #include "setup/discovery.hpp"
+#include "setup/file_browser.hpp"
 #include "setup/setup_state.hpp"
 
 namespace {
@@ -66,6 +67,10 @@ void open_picker(SetupState& state, SDL_Window* window, PickerKind kind)
     if (!begin_picker(state.picker, kind)) return; // a second click while a dialog is open
     const std::string location =
         picker_default_location(state.choices, known_folder_path(KnownFolder::Downloads));
+    if (state.in_app_browser) {
+        open_file_browser(state, kind, location);
+        return;
+    }
     const char* default_location = location.empty() ? nullptr : location.c_str();
     // The mailbox outlives every dialog: it belongs to the state, which lives until the program ends.
     void* mailbox = &state.picker;

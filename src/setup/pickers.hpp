@@ -38,7 +38,8 @@ void on_picker_done(void* user_data, const char* const* paths, int filter);
 // Where a dialog opens: the base game's folder when one is chosen, else Downloads.
 std::string picker_default_location(const FileChoices& choices, const std::string& downloads_folder);
 
-// Opens the native dialog for kind, parented to window, unless one is open already.
+// Opens the native dialog for kind, parented to window (or the in-app browser when the state asks for it), unless one
+// is open already.
 void open_picker(SetupState& state, SDL_Window* window, PickerKind kind);
 
 // Applies a finished dialog's first path (setting a choice and saving, or searching the folder); a cancel changes

@@ -8,6 +8,7 @@
 #include "progress/events.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/choice_evaluation.hpp"
+#include "setup/file_browser.hpp"
 #include "setup/pickers.hpp"
 #include "setup/settings.hpp"
 
@@ -44,6 +45,9 @@ struct SetupState {
 
     // Results of the native dialogs, handed over from their threads.
     PickerMailbox picker;
+    // Under gamescope (or when asked for) the pickers open the in-app browser instead of the native dialogs.
+    bool in_app_browser = false;
+    FileBrowser browser;
 
     // What the chosen files are; redone only when a choice changes.
     ChoiceEvaluation evaluation;

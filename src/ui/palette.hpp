@@ -39,6 +39,9 @@ inline constexpr ImU32 nav_cursor = light_gold;      // the keyboard-focus frame
 inline constexpr ImU32 popup_fill = 0xFA3E1C0E;      // near-opaque deep blue
 inline constexpr ImU32 modal_dim = 0xA0140804;       // dark dimming behind a modal popup
 inline constexpr ImU32 popup_title = secondary_button; // dark blue active title bar
+inline constexpr ImU32 list_selected = secondary_button; // a list row under the cursor or the focus
+inline constexpr ImU32 list_hovered = secondary_button_hovered;
+inline constexpr ImU32 list_pressed = secondary_button_pressed;
 inline constexpr ImU32 drop_wash = 0x245CBADE;         // gold, faint: a card that takes a drop
 inline constexpr ImU32 clear = background_top;        // what shows before the background is drawn
 

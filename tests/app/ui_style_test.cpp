@@ -35,7 +35,10 @@ TEST(UiStyle, ConfiguresTheLibraryForThisProgram)
     } overrides[] = {{ImGuiCol_NavCursor, 0xFF92DEF6},
                      {ImGuiCol_PopupBg, 0xFA3E1C0E},
                      {ImGuiCol_ModalWindowDimBg, 0xA0140804},
-                     {ImGuiCol_TitleBgActive, 0xFF5C2C18}};
+                     {ImGuiCol_TitleBgActive, 0xFF5C2C18},
+                     {ImGuiCol_Header, 0xFF5C2C18},
+                     {ImGuiCol_HeaderHovered, 0xFF7A3E24},
+                     {ImGuiCol_HeaderActive, 0xFF965030}};
     for (const auto& o : overrides)
         EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[o.slot]), o.colour) << ImGui::GetStyleColorName(o.slot);
     ImGui::DestroyContext();

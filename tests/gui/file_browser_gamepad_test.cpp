@@ -1,0 +1,124 @@
+// The in-app file browser with a gamepad: the real window, frame loop and UI library under Xvfb, driven through SDL's
+// virtual joystick as a controller would (D-pad, A, B); the choice reaches the picker mailbox and is saved as a native
+// dialog's would be.
+#include <SDL3/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/app_window.hpp"
+#include "app/launch_options.hpp"
+#include "app/ui_loop.hpp"
+#include "game_files.hpp"
+#include "setup/pickers.hpp"
+#include "setup/settings.hpp"
+#include "setup/setup_mode.hpp"
+#include "test_files.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+class GamepadBrowser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | SDL_INIT_EVENTS)) << SDL_GetError();
+        ASSERT_TRUE(open_app_window(app, mode_texts(AppMode::Setup), false)) << SDL_GetError();
+        show_app_window(app);
+
+        SDL_VirtualJoystickDesc desc;
+        SDL_INIT_INTERFACE(&desc);
+        desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+        desc.naxes = SDL_GAMEPAD_AXIS_COUNT;
+        desc.nbuttons = SDL_GAMEPAD_BUTTON_COUNT;
+        desc.name = "Test gamepad";
+        const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+        ASSERT_NE(id, 0u) << SDL_GetError();
+        pad = SDL_OpenJoystick(id);
+        ASSERT_NE(pad, nullptr) << SDL_GetError();
+
+        state.setup_folder = utf8(temp.path / "setup");
+        state.settings_path = utf8(temp.path / "data" / "setup.ini");
+        state.in_app_browser = true;
+        loop = start_ui(app);
+        looping = true;
+        turns(10); // the backend has found the gamepad
+    }
+    void TearDown() override
+    {
+        if (looping) finish_ui(loop, state);
+        if (pad != nullptr) SDL_CloseJoystick(pad);
+        close_app_window(app);
+        SDL_Quit();
+    }
+
+    void turns(int count)
+    {
+        for (int i = 0; i < count; ++i) ASSERT_TRUE(ui_turn(app, loop, state));
+    }
+    void press(SDL_GamepadButton button)
+    {
+        SDL_SetJoystickVirtualButton(pad, button, true);
+        turns(3);
+        SDL_SetJoystickVirtualButton(pad, button, false);
+        turns(3);
+    }
+
+    TempFolder temp;
+    AppWindow app;
+    SDL_Joystick* pad = nullptr;
+    SetupState state;
+    UiLoop loop;
+    bool looping = false;
+};
+
+TEST_F(GamepadBrowser, DpadAndAChooseAFileBGoesUp)
+{
+    const fs::path dump = temp.path / "dump";
+    write_package(dump / "base.nsp", us_base);
+    write_package(dump / "update.nsp", us_update);
+    write_file(dump / "notes.txt", "not offered\n");
+    write_package(dump / "sub" / "old.nsp", us_base);
+    state.choices.base = utf8(dump / "sub" / "old.nsp"); // the browser opens beside the chosen base game
+
+    open_picker(state, app.window, PickerKind::BaseGamePicker);
+    turns(3);
+    ASSERT_TRUE(state.browser.open);
+    EXPECT_EQ(fs::path(state.browser.folder), dump / "sub");
+
+    press(SDL_GAMEPAD_BUTTON_EAST); // B: up
+    ASSERT_EQ(fs::path(state.browser.folder), dump);
+    ASSERT_EQ(state.browser.entries.size(), 3u) << "sub/, base.nsp, update.nsp";
+    press(SDL_GAMEPAD_BUTTON_DPAD_DOWN); // from sub/ to base.nsp
+    press(SDL_GAMEPAD_BUTTON_DPAD_DOWN); // to update.nsp
+    press(SDL_GAMEPAD_BUTTON_DPAD_UP);   // back to base.nsp
+    press(SDL_GAMEPAD_BUTTON_SOUTH);     // A: choose
+    EXPECT_FALSE(state.browser.open);
+    EXPECT_EQ(from_utf8(state.choices.base), dump / "base.nsp");
+    EXPECT_EQ(choices_from_ini(read_ini(state.settings_path)).base, state.choices.base) << "saved as a dialog's choice";
+}
+
+TEST_F(GamepadBrowser, AOpensAFolderAndBAtTheTopCancels)
+{
+    const fs::path dump = temp.path / "dump";
+    write_package(dump / "DLC" / "dlc.nsp", us_dlc);
+    write_keys(dump / "prod.keys");
+    state.choices.base = utf8(dump / "base.nsp");
+
+    open_picker(state, app.window, PickerKind::KeysPicker);
+    turns(3);
+    ASSERT_EQ(state.browser.entries.size(), 2u) << "DLC/, prod.keys";
+    press(SDL_GAMEPAD_BUTTON_SOUTH); // A on DLC/: opens it
+    EXPECT_EQ(fs::path(state.browser.folder), dump / "DLC");
+    EXPECT_TRUE(state.browser.entries.empty()) << "no keys file in there";
+
+    // B up to the top of the file system, and once more: cancelled, nothing chosen or saved.
+    for (int i = 0; i < 64 && state.browser.open; ++i) press(SDL_GAMEPAD_BUTTON_EAST);
+    EXPECT_FALSE(state.browser.open);
+    EXPECT_EQ(state.choices.keys, "");
+    EXPECT_FALSE(fs::exists(from_utf8(state.settings_path)));
+}
+
+} // namespace
