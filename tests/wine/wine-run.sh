@@ -17,6 +17,9 @@ wineserver=$(dirname "$wine")/wineserver
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
+# SDL loads XInput1_4.dll for gamepads and frees it at exit while Wine's XInput still runs a thread in it: now and then
+# that thread faults at exit and Wine's debugger holds the process. The tests use SDL's other gamepad backends.
+export SDL_XINPUT_ENABLED=${SDL_XINPUT_ENABLED:-0}
 # No Mono or Gecko installers, no desktop menu entries.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
