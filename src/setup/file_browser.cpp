@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* game_files_folder = "Game Files";
+constexpr const char* removable_media_root = "/run/media"; // where desktops mount removable media, per user
 
 std::string lower(std::string text)
 {
@@ -144,7 +145,7 @@ void open_file_browser(SetupState& state, PickerKind kind, const std::string& st
     browser.kind = kind;
     const std::string home = known_folder_path(KnownFolder::Profile);
     browser.places = browser_places(state.setup_folder, home, known_folder_path(KnownFolder::Downloads),
-                                    "/run/media");
+                                    removable_media_root);
     browse_to(browser, is_folder(path_from_utf8(start_folder)) || home.empty() ? start_folder : home);
 }
 

@@ -104,7 +104,10 @@ void draw_file_browser(SetupState& state, float scale)
     cancel = draw_button("Cancel", ImVec2(cancel_width * k, action_height * k), false, true);
 
     if (!browser.problem.empty()) ui_text::coloured(palette::error_red, browser.problem.c_str());
-    if (browser.more) ui_text::coloured(palette::text_muted, "Only the first 5000 entries are shown.");
+    if (browser.more) {
+        const std::string bounded = "Only the first " + std::to_string(browser_entry_limit) + " entries are shown.";
+        ui_text::coloured(palette::text_muted, bounded.c_str());
+    }
     if (nothing_listed && browser.problem.empty())
         ui_text::coloured(palette::text_muted, chooses_folders(browser.kind) ? "No folders here." : "Nothing to choose here.");
 

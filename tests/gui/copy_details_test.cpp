@@ -47,16 +47,21 @@ std::string clipboard_text()
     return text;
 }
 
-// Clicks the window at a point given at ui_scale 1 and returns the clipboard's text after the click.
-std::string click_and_paste(const std::string& window, int x, int y)
+// Clicks the window at a point given at ui_scale 1 until the clipboard holds a text with this run's mark in it (a
+// window that shows late misses a click; under Wine the clipboard can still offer what an earlier program put there)
+// and returns that text; the last text seen when none came.
+std::string click_and_paste(const std::string& window, int x, int y, const std::string& mark)
 {
-    EXPECT_EQ(shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-                    " click 1"),
-              0);
     std::string text;
-    for (int i = 0; i < 20 && text.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        text = clipboard_text();
+    for (int click = 0; click < 3; ++click) {
+        EXPECT_EQ(shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                        " click 1"),
+                  0);
+        for (int i = 0; i < 12; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            text = clipboard_text();
+            if (text.find(mark) != std::string::npos) return text;
+        }
     }
     return text;
 }
@@ -96,7 +101,7 @@ TEST_F(CopyDetailsTest, AfterAFailedBuildInSetup)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the stopped screen is up
 
-    const std::string text = click_and_paste(window, setup_copy_x, setup_copy_y);
+    const std::string text = click_and_paste(window, setup_copy_x, setup_copy_y, seen_by_program(log));
     EXPECT_NE(text.find(", release v2.5-test\n"), std::string::npos) << text;
     EXPECT_NE(text.find("The build stopped: the download failed\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Step: Getting the build tools\n"), std::string::npos) << text;
@@ -111,7 +116,11 @@ TEST_F(CopyDetailsTest, AfterAFailedBuildInSetup)
 TEST_F(CopyDetailsTest, OnTheMonitorsFailureScreen)
 {
     const fs::path events = temp.path / "events.jsonl";
-    write_file(events, R"({"type":"start","t":1000,"log":"C:\\CFT\\build\\build.log","steps":[)"
+    // A log path of this run's own: the mark of this run's report.
+    const std::string log = utf8(temp.path / "build.log");
+    std::string log_json;
+    for (const char c : log) log_json += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    write_file(events, R"({"type":"start","t":1000,"log":")" + log_json + R"(","steps":[)"
                        R"({"id":"check","label":"Checking your files"},{"id":"compile","label":"Compiling the game"}]})"
                        "\n"
                        R"({"type":"step","id":"compile","t":1002})"
@@ -127,11 +136,11 @@ TEST_F(CopyDetailsTest, OnTheMonitorsFailureScreen)
     const std::string window = window_id_of("Crown Forge Tactics - PC build");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 
-    const std::string text = click_and_paste(window, monitor_copy_x, monitor_copy_y);
+    const std::string text = click_and_paste(window, monitor_copy_x, monitor_copy_y, log);
     EXPECT_NE(text.find("CFT Recomp Setup "), std::string::npos) << text;
     EXPECT_NE(text.find("The build stopped: The compiler ran out of memory.\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Step: Compiling the game\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Build log: C:\\CFT\\build\\build.log\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Build log: " + log + "\n"), std::string::npos) << text;
     EXPECT_FALSE(wait_command(monitor, 0).has_value()) << "copying does not close the monitor";
     end_command(monitor);
 }
