@@ -7,6 +7,7 @@
 
 #include "platform/known_folders.hpp"
 #include "platform/utf8_path.hpp"
+#include "setup/packages.hpp"
 #include "setup/setup_state.hpp"
 
 namespace fs = std::filesystem;
@@ -52,11 +53,13 @@ std::vector<fs::path> subfolders(const fs::path& folder, std::size_t limit)
 
 bool browser_offers_file(PickerKind kind, const std::string& name)
 {
-    const std::string lowered = lower(name);
     switch (kind) {
     case PickerKind::BaseGamePicker:
-    case PickerKind::UpdatePicker: return ends_with(lowered, ".nsp");
-    case PickerKind::KeysPicker: return ends_with(lowered, ".keys") || ends_with(lowered, ".txt");
+    case PickerKind::UpdatePicker: return is_package_name(name);
+    case PickerKind::KeysPicker: {
+        const std::string lowered = lower(name);
+        return ends_with(lowered, ".keys") || ends_with(lowered, ".txt");
+    }
     default: return false; // the folder pickers choose folders
     }
 }

@@ -31,12 +31,18 @@ constexpr float title_font = 1.3f * ui_text::base_font; // unscaled
 const char* browser_title(PickerKind kind)
 {
     switch (kind) {
-    case PickerKind::BaseGamePicker: return "Choose the base game (.nsp)";
-    case PickerKind::UpdatePicker: return "Choose update 1.5.0 (.nsp)";
-    case PickerKind::KeysPicker: return "Choose your prod.keys";
-    case PickerKind::DlcFolderPicker: return "Choose the folder with your DLCs";
-    case PickerKind::AllFilesFolderPicker: return "Choose a folder with all of them";
-    case PickerKind::NoPicker: break;
+    case PickerKind::BaseGamePicker:
+        return "Choose the base game (.nsp)";
+    case PickerKind::UpdatePicker:
+        return "Choose update 1.5.0 (.nsp)";
+    case PickerKind::KeysPicker:
+        return "Choose your prod.keys";
+    case PickerKind::DlcFolderPicker:
+        return "Choose the folder with your DLCs";
+    case PickerKind::AllFilesFolderPicker:
+        return "Choose a folder with all of them";
+    case PickerKind::NoPicker:
+        break;
     }
     return "Choose";
 }
@@ -109,26 +115,33 @@ void draw_file_browser(SetupState& state, float scale)
         ui_text::coloured(palette::text_muted, bounded.c_str());
     }
     if (nothing_listed && browser.problem.empty())
-        ui_text::coloured(palette::text_muted, chooses_folders(browser.kind) ? "No folders here." : "Nothing to choose here.");
+        ui_text::coloured(palette::text_muted,
+                          chooses_folders(browser.kind) ? "No folders here." : "Nothing to choose here.");
 
     ImGui::Dummy(ImVec2(0.0f, list_gap * k));
     const float list_height = std::max(ImGui::GetContentRegionAvail().y - list_bottom_room * k, action_height * k);
     if (ImGui::BeginChild("entries", ImVec2(width, list_height), ImGuiChildFlags_NavFlattened)) {
-        for (std::size_t i = 0; i < browser.entries.size(); ++i) {
-            const BrowserEntry& entry = browser.entries[i];
-            ImGui::PushID(static_cast<int>(i));
-            if (i == 0) focus_next_if(browser.focus_first);
-            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(entry.folder ? palette::light_gold
-                                                                                           : palette::text_bright));
-            const std::string label = entry.folder ? entry.name + "/" : entry.name;
-            if (ImGui::Selectable(label.c_str())) {
-                if (entry.folder)
-                    go_to = entry.path;
-                else
-                    choose = entry.path;
+        if (browser.focus_first) ImGui::SetScrollY(0.0f); // a new folder starts at its top
+        // Only the rows in view are laid out: a folder may hold thousands of entries.
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(browser.entries.size()));
+        while (clipper.Step()) {
+            for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+                const BrowserEntry& entry = browser.entries[static_cast<std::size_t>(i)];
+                ImGui::PushID(i);
+                if (i == 0) focus_next_if(browser.focus_first);
+                ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(
+                                                         entry.folder ? palette::light_gold : palette::text_bright));
+                const std::string label = entry.folder ? entry.name + "/" : entry.name;
+                if (ImGui::Selectable(label.c_str())) {
+                    if (entry.folder)
+                        go_to = entry.path;
+                    else
+                        choose = entry.path;
+                }
+                ImGui::PopStyleColor();
+                ImGui::PopID();
             }
-            ImGui::PopStyleColor();
-            ImGui::PopID();
         }
     }
     ImGui::EndChild();

@@ -1,7 +1,5 @@
 #include "setup/file_drop.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -13,24 +11,12 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool has_package_extension(const fs::path& path)
-{
-    std::string extension = utf8_from_path(path.extension());
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".nsp";
-}
-
-} // namespace
-
 DropPlace place_of_drop(const std::string& path)
 {
     const fs::path native = path_from_utf8(path);
     std::error_code error;
     if (fs::is_directory(native, error)) return DropPlace::Folder;
-    if (has_package_extension(native)) {
+    if (is_package_name(utf8_from_path(native.filename()))) {
         switch (identify_package(path).kind) {
         case PackageKind::BaseGame: return DropPlace::BaseGame;
         case PackageKind::UpdatePackage: return DropPlace::Update;

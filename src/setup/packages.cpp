@@ -52,14 +52,6 @@ char ascii_lower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool has_package_extension(const fs::path& path)
-{
-    const std::string extension = utf8_from_path(path.extension());
-    if (extension.size() != package_extension.size()) return false;
-    for (std::size_t i = 0; i < extension.size(); ++i)
-        if (ascii_lower(extension[i]) != package_extension[i]) return false;
-    return true;
-}
 
 void append_packages(const fs::path& folder, bool this_folder_only, std::vector<std::string>& found)
 {
@@ -72,7 +64,7 @@ void append_packages(const fs::path& folder, bool this_folder_only, std::vector<
         if (status_error) continue;
         if (fs::is_directory(status)) {
             if (!this_folder_only) append_packages(entry.path(), true, found);
-        } else if (fs::is_regular_file(status) && has_package_extension(entry.path())) {
+        } else if (fs::is_regular_file(status) && is_package_name(utf8_from_path(entry.path().filename()))) {
             found.push_back(utf8_from_path(entry.path()));
         }
     }
@@ -150,6 +142,15 @@ uint64_t read_title_id_from_name(const std::string& path)
         if (const uint64_t id = parse_title_id(std::string_view(name).substr(open + 1, title_id_digits))) return id;
     }
     return 0;
+}
+
+bool is_package_name(std::string_view name)
+{
+    if (name.size() <= package_extension.size()) return false; // ".nsp" alone is a hidden file, not a package
+    const std::string_view extension = name.substr(name.size() - package_extension.size());
+    for (std::size_t i = 0; i < extension.size(); ++i)
+        if (ascii_lower(extension[i]) != package_extension[i]) return false;
+    return true;
 }
 
 PackageVerdict identify_package(const std::string& path)

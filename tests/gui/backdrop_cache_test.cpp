@@ -49,11 +49,6 @@ std::size_t bytes_differing(const std::string& a, const std::string& b)
     return differing;
 }
 
-int shell(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
 class BackdropCacheTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(program_under_test().empty()); }

@@ -27,11 +27,6 @@ constexpr int monitor_copy_x = 692, monitor_copy_y = 368; // after the failure s
 
 const std::string key_value = "00112233445566778899aabbccddeeff";
 
-int shell(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
 // What the clipboard holds now, through the test display's X server.
 std::string clipboard_text()
 {

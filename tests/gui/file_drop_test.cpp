@@ -22,11 +22,6 @@ namespace {
 constexpr int main_card_left = 386; // its left border at ui_scale 1
 constexpr int border_y = 400;
 
-int shell(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
 bool is_gold(SDL_Color c)
 {
     return c.r > 180 && c.g > 140 && c.b < 140;

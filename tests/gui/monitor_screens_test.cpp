@@ -317,7 +317,6 @@ TEST_F(MonitorScreensTest, FollowsALiveBuildToItsSuccessScreen)
 TEST_F(MonitorScreensTest, AHiddenMonitorKeepsFollowingTheBuild)
 {
     if (runs_under_wine()) GTEST_SKIP() << "Wine minimizes its windows itself, not through the X server";
-    const auto shell = [](const std::string& command) { return std::system(command.c_str()); };
     if (shell("command -v xdotool > /dev/null && command -v xprop > /dev/null && command -v import > /dev/null") != 0)
         GTEST_SKIP() << "needs xdotool, xprop and ImageMagick's import";
     const double t = now_seconds();

@@ -117,3 +117,8 @@ std::string window_id_of(const std::string& title)
 {
     return "$(timeout 30 xdotool search --sync --name '^" + title + "$' | head -1)";
 }
+
+int shell(const std::string& command)
+{
+    return std::system(command.c_str());
+}

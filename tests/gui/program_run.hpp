@@ -40,6 +40,9 @@ std::optional<int> wait_command(ChildProcess* command, int timeout_ms);
 // Kills the command with everything it started, waits for it and releases it.
 void end_command(ChildProcess* command);
 
+// Runs a command line through the shell (xdotool, import, the X11 helpers) on the test's display; its exit status.
+int shell(const std::string& command);
+
 // A shell expression for the id of the X11 window with exactly this title, once it is shown (xdotool; Wine's windows
 // carry their Windows titles).
 std::string window_id_of(const std::string& title);

@@ -126,12 +126,6 @@ TEST_F(SetupScreensTest, AFailedBuildStopsOnARedCard)
     EXPECT_FALSE(fs::exists(folder.setup / "build" / "setup-built.ini"));
 }
 
-// Runs a shell command (xdotool, import) on the test's display.
-int shell(const std::string& command)
-{
-    return std::system(command.c_str());
-}
-
 TEST_F(SetupScreensTest, ClosingDuringABuildAsksFirstAndStopAndCloseLeavesNothingRunning)
 {
     if (shell("command -v xdotool > /dev/null && command -v import > /dev/null") != 0)

@@ -180,11 +180,11 @@ TEST_F(ShellTest, AQuitRequestEndsEitherModeWithCodeZero)
 TEST_F(ShellTest, AWindowCloseRequestEndsEitherModeWithCodeZero)
 {
     const char* close_request = std::getenv("CFT_CLOSE_REQUEST");
-    if (close_request == nullptr || std::system("command -v xdotool > /dev/null") != 0)
+    if (close_request == nullptr || shell("command -v xdotool > /dev/null") != 0)
         GTEST_SKIP() << "needs xdotool and cft-close-request";
     expect_ends_with_code_zero(folder, [&](ChildProcess*, bool monitor) {
         const std::string window = window_id_of(monitor ? "Crown Forge Tactics - PC build" : "CFT Recomp Setup");
-        EXPECT_EQ(std::system((std::string(close_request) + " " + window).c_str()), 0);
+        EXPECT_EQ(shell(std::string(close_request) + " " + window), 0);
     });
 }
 
