@@ -87,12 +87,12 @@ int main(int argc, char** argv)
     const double cpu_start = thread_cpu_seconds();
     start_build(state);
     if (state.screen != SetupScreen::Building) {
-        std::fprintf(stderr, "could not start: %s\n", state.message.c_str());
+        std::fprintf(stderr, "could not start: %s\n", state.notice.text.c_str());
         return 1;
     }
     // A watcher notes when the reader has copied the last byte; the frame loop only sees it at its next poll.
     double copied_at = 0.0;
-    std::thread watcher([&, output = state.build.output] {
+    std::thread watcher([&, output = state.run.output] {
         while (!output->finished) std::this_thread::sleep_for(std::chrono::microseconds(500));
         copied_at = wall_seconds();
     });
@@ -104,8 +104,8 @@ int main(int argc, char** argv)
     watcher.join();
     const double ours_seconds = copied_at - ours_start;
     const double copy_cost = (thread_cpu_seconds() - cpu_start) / judged_seconds;
-    const auto log_size = static_cast<long long>(fs::file_size(state.log_path));
-    close_build_handles(state);
+    const auto log_size = static_cast<long long>(fs::file_size(state.places.log_path));
+    close_build_handles(state.run);
 
     // cat: the same producer through a pipe into a file.
     const std::string command = "CFT_EVENTS='" + (root / "cat-events.jsonl").string() + "' '" + fake_build +

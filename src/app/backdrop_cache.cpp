@@ -4,9 +4,6 @@
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer3.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "ui/palette.hpp"
 
 namespace {
@@ -21,12 +18,6 @@ void clear(SDL_Renderer* renderer)
 {
     SDL_SetRenderDrawColor(renderer, clear_colour.r, clear_colour.g, clear_colour.b, clear_colour.a);
     SDL_RenderClear(renderer);
-}
-
-bool switched_off()
-{
-    const char* value = std::getenv("CFT_BACKDROP_CACHE");
-    return value != nullptr && std::strcmp(value, "0") == 0;
 }
 
 // Draws only the backdrop list into the cache's texture, (re)made at the given size.
@@ -53,10 +44,10 @@ bool redraw_backdrop(SDL_Renderer* renderer, BackdropCache& cache, const ImDrawD
 
 } // namespace
 
-BackdropCache make_backdrop_cache()
+BackdropCache make_backdrop_cache(bool enabled)
 {
     BackdropCache cache;
-    cache.enabled = !switched_off();
+    cache.enabled = enabled;
     return cache;
 }
 

@@ -2,7 +2,7 @@
 // The backdrop (the UI's background draw list: gradient, faint emblem, card fills) depends only on the window size and
 // the UI scale, yet covers every pixel. Where the renderer is software, drawing it is most of a frame's cost, so it is
 // drawn once into a target texture and copied each frame until the size or the scale changes. The frame is
-// pixel-identical either way; CFT_BACKDROP_CACHE=0 turns the cache off.
+// pixel-identical either way; the cache can be switched off (CFT_BACKDROP_CACHE=0).
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -16,7 +16,7 @@ struct BackdropCache {
     bool enabled = true; // false when switched off or when the renderer has no target textures
 };
 
-BackdropCache make_backdrop_cache();
+BackdropCache make_backdrop_cache(bool enabled);
 
 // Clears to the clear colour and draws the UI's draw data, the backdrop from the cache when it can.
 void render_frame(SDL_Renderer* renderer, BackdropCache& cache, ImDrawData* data, float ui_scale);

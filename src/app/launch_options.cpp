@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/window_metrics.hpp"
+#include "platform/environment.hpp"
+
 namespace {
 
 // strtol semantics (blanks, sign, stop at the first non-digit, no digits give 0), saturated to 32 bits as on
@@ -42,4 +45,26 @@ ModeTexts mode_texts(AppMode mode)
 {
     if (mode == AppMode::BuildMonitor) return {"Crown Forge Tactics build", "Crown Forge Tactics - PC build"};
     return {"CFT Recomp Setup", "CFT Recomp Setup"};
+}
+
+LaunchSettings launch_settings_from(const EnvironmentLookup& lookup)
+{
+    LaunchSettings settings;
+    settings.screenshot_path = lookup("CFT_BUILD_UI_SCREENSHOT");
+    settings.backdrop_cache = lookup("CFT_BACKDROP_CACHE") != "0";
+    const std::optional<std::string> desktop = lookup("XDG_CURRENT_DESKTOP");
+    const std::optional<std::string> gamescope_display = lookup("GAMESCOPE_WAYLAND_DISPLAY");
+    settings.gamescope = is_gamescope(desktop ? desktop->c_str() : nullptr,
+                                      gamescope_display ? gamescope_display->c_str() : nullptr);
+    // The native dialogs do not work full-screen under gamescope.
+    settings.in_app_browser = settings.gamescope || lookup("CFT_IN_APP_BROWSER") == "1";
+    settings.files_folder = lookup("CFT_SETUP_FOLDER");
+    const std::optional<std::string> autobuild = lookup("CFT_SETUP_AUTOBUILD");
+    settings.autobuild = autobuild && !autobuild->empty() && *autobuild != "0";
+    return settings;
+}
+
+LaunchSettings read_launch_settings()
+{
+    return launch_settings_from(environment_variable);
 }

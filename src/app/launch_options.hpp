@@ -1,7 +1,10 @@
 #pragma once
-// What the command line gave, and the mode it selects.
+// What the command line and the environment gave, and the mode it selects. The environment is read here, once, at
+// start; everything below takes what it needs from these records.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 enum class AppMode { Setup, BuildMonitor };
@@ -23,3 +26,19 @@ struct ModeTexts {
 };
 
 ModeTexts mode_texts(AppMode mode);
+
+// The program's settings from the environment (the README lists them).
+struct LaunchSettings {
+    std::optional<std::string> screenshot_path; // CFT_BUILD_UI_SCREENSHOT: a BMP of the 60th counted frame, then exit
+    bool backdrop_cache = true;                 // CFT_BACKDROP_CACHE=0 draws the backdrop every frame
+    bool in_app_browser = false;                // CFT_IN_APP_BROWSER=1, or gamescope: pickers open the in-app browser
+    std::optional<std::string> files_folder;    // CFT_SETUP_FOLDER: a folder searched for the game files at start
+    bool autobuild = false;                     // CFT_SETUP_AUTOBUILD set, not empty, not "0": build at once
+    bool gamescope = false;                     // XDG_CURRENT_DESKTOP or GAMESCOPE_WAYLAND_DISPLAY say so
+};
+
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// The settings as the lookup gives the variables; read_launch_settings looks in this process's environment.
+LaunchSettings launch_settings_from(const EnvironmentLookup& lookup);
+LaunchSettings read_launch_settings();

@@ -5,7 +5,6 @@
 #include <SDL3/SDL_main.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/app_window.hpp"
@@ -13,7 +12,7 @@
 #include "app/ui_loop.hpp"
 #include "app/window_metrics.hpp"
 #include "monitor/monitor.hpp"
-#include "setup/setup_folder.hpp"
+#include "platform/program_info.hpp"
 #include "setup/setup_mode.hpp"
 
 namespace {
@@ -32,37 +31,35 @@ int fail_start()
 int main(int argc, char** argv)
 {
     const LaunchOptions options = parse_launch_options(argc, argv);
+    const LaunchSettings settings = read_launch_settings();
     const AppMode mode = choose_mode(options);
     const ModeTexts texts = mode_texts(mode);
 
     SDL_SetHint(SDL_HINT_APP_NAME, texts.app_name);
     if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | SDL_INIT_EVENTS)) return fail_start();
 
-    const bool gamescope = is_gamescope(std::getenv("XDG_CURRENT_DESKTOP"), std::getenv("GAMESCOPE_WAYLAND_DISPLAY"));
     AppWindow app;
-    if (!open_app_window(app, texts, gamescope)) return fail_start();
+    if (!open_app_window(app, texts, settings.gamescope)) return fail_start();
 
     // Both records outlive SDL: a file dialog that reports late still finds its mailbox.
     SetupState setup;
     MonitorState monitor = make_monitor_state(options.events_path, options.watched_pid);
     int exit_code = 0;
     if (mode == AppMode::Setup) {
-        // The native dialogs do not work full-screen under gamescope; CFT_IN_APP_BROWSER=1 asks for the browser anywhere.
-        const char* forced = std::getenv("CFT_IN_APP_BROWSER");
-        setup.in_app_browser = gamescope || (forced != nullptr && std::string(forced) == "1");
+        setup.pickers.in_app_browser = settings.in_app_browser;
         std::string message;
-        if (!init_setup(setup, message)) {
+        if (!init_setup(setup, settings.files_folder, settings.autobuild, message)) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "CFT Recomp Setup", message.c_str(), app.window);
             return exit_setup_failed;
         }
         show_app_window(app);
-        exit_code = run_ui(app, setup);
+        exit_code = run_ui(app, settings, setup);
     } else {
         // Started from a setup folder (the build script starts it so), the monitor names the release it builds.
         const std::string setup_folder = find_setup_folder(program_folder());
         if (!setup_folder.empty()) monitor.release = release_of_setup_folder(setup_folder);
         show_app_window(app);
-        exit_code = run_ui(app, monitor);
+        exit_code = run_ui(app, settings, monitor);
     }
     close_app_window(app);
     SDL_Quit();

@@ -5,11 +5,11 @@
 #include <imgui_impl_sdl3.h>
 #include <imgui_impl_sdlrenderer3.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "app/app_window.hpp"
+#include "app/launch_options.hpp"
 #include "app/backdrop_cache.hpp"
 #include "app/ui_style.hpp"
 #include "app/window_metrics.hpp"
@@ -66,10 +66,11 @@ template <class Mode>
 bool turn(AppWindow& app, UiLoop& loop, Mode& mode)
 {
     pump_events(loop.backdrop, loop.input);
-    bool keep_running = mode_update(mode, app.window, loop.input);
+    // A mode that stops here (a close request) ends with nothing more drawn, so nothing clicked in the same batch acts.
+    if (!mode_update(mode, app.window, loop.input)) return false;
     const TaskbarShow show = mode_taskbar(mode);
     show_taskbar_progress(loop.taskbar, show.mark, show.fraction);
-    if (!window_is_drawn(SDL_GetWindowFlags(app.window))) return keep_running;
+    if (!window_is_drawn(SDL_GetWindowFlags(app.window))) return true;
 
     int width = 0;
     int height = 0;
@@ -80,7 +81,7 @@ bool turn(AppWindow& app, UiLoop& loop, Mode& mode)
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();
     ImGui::NewFrame();
-    keep_running = mode_draw(mode, app.window, ui_scale) && keep_running;
+    bool keep_running = mode_draw(mode, app.window, ui_scale);
 
     ImGui::Render();
     render_frame(app.renderer, loop.backdrop, ImGui::GetDrawData(), ui_scale);
@@ -107,9 +108,9 @@ void finish(UiLoop& loop, Mode& mode)
 }
 
 template <class Mode>
-int run_frames(AppWindow& app, Mode& mode)
+int run_frames(AppWindow& app, const LaunchSettings& settings, Mode& mode)
 {
-    UiLoop loop = start_ui(app);
+    UiLoop loop = start_ui(app, settings);
     while (turn(app, loop, mode)) {
     }
     finish(loop, mode);
@@ -118,7 +119,7 @@ int run_frames(AppWindow& app, Mode& mode)
 
 } // namespace
 
-UiLoop start_ui(AppWindow& app)
+UiLoop start_ui(AppWindow& app, const LaunchSettings& settings)
 {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -127,8 +128,8 @@ UiLoop start_ui(AppWindow& app)
     ImGui_ImplSDLRenderer3_Init(app.renderer);
 
     UiLoop loop;
-    if (const char* path = std::getenv("CFT_BUILD_UI_SCREENSHOT")) loop.screenshot_path = path;
-    loop.backdrop = make_backdrop_cache();
+    loop.screenshot_path = settings.screenshot_path;
+    loop.backdrop = make_backdrop_cache(settings.backdrop_cache);
     // The window is shown by now, so its taskbar button exists (Windows only; elsewhere nothing happens).
     loop.taskbar = open_taskbar_progress(
         SDL_GetPointerProperty(SDL_GetWindowProperties(app.window), SDL_PROP_WINDOW_WIN32_HWND_POINTER, nullptr));
@@ -155,12 +156,12 @@ void finish_ui(UiLoop& loop, SetupState& setup)
     finish(loop, setup);
 }
 
-int run_ui(AppWindow& app, MonitorState& monitor)
+int run_ui(AppWindow& app, const LaunchSettings& settings, MonitorState& monitor)
 {
-    return run_frames(app, monitor);
+    return run_frames(app, settings, monitor);
 }
 
-int run_ui(AppWindow& app, SetupState& setup)
+int run_ui(AppWindow& app, const LaunchSettings& settings, SetupState& setup)
 {
-    return run_frames(app, setup);
+    return run_frames(app, settings, setup);
 }

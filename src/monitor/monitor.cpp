@@ -7,18 +7,17 @@
 #include <algorithm>
 
 #include "platform/process.hpp"
-#include "platform/shell.hpp"
 #include "progress/durations.hpp"
 #include "progress/failure_report.hpp"
+#include "progress/finished_game.hpp"
 #include "ui/draw_kit.hpp"
-#include "ui/palette.hpp"
 #include "ui/end_screen.hpp"
+#include "ui/palette.hpp"
 #include "ui/progress_panel.hpp"
 #include "ui/window_frame.hpp"
 
 namespace {
 
-constexpr double refresh_interval = 0.25; // seconds between reads of the events file
 constexpr double process_interval = 2.0;  // seconds between looks at the watched process
 
 constexpr const char* subtitle = "Building the PC version from your own copy of the game";
@@ -43,19 +42,14 @@ struct EndScreenLayout {
 };
 constexpr EndScreenLayout end_layout{};
 
-bool is_final(BuildState state)
+void play(MonitorState& state)
 {
-    return state != BuildState::Running;
-}
-
-void play_game(MonitorState& state)
-{
-    const ProgressModel& model = state.model;
-    if (!model.play_path.empty() && state.opener(model.play_path, model.game_folder)) {
+    const ProgressModel& model = state.follower.model;
+    if (play_game(model.play_path, model.game_folder, state.opener)) {
         state.close_requested = true; // the game is up: the monitor has nothing left to do
         return;
     }
-    state.play_error = "The game could not be started from here: start it from " + model.play_path;
+    state.notice = {"The game could not be started from here: start it from " + model.play_path, NoticeKind::Problem};
 }
 
 void draw_text(ImU32 colour, const char* format, const char* argument)
@@ -65,15 +59,15 @@ void draw_text(ImU32 colour, const char* format, const char* argument)
 
 void draw_success(MonitorState& state, const FrameLayout& layout, float k, double time)
 {
-    const ProgressModel& model = state.model;
+    const ProgressModel& model = state.follower.model;
     const float x0 = layout.content_x;
     const float w = layout.content_width;
 
     draw_end_title("Your game is ready", palette::light_gold);
-    const std::string built_in = format_duration(build_seconds(model));
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_muted),
-                       "Built in %s. It can now be started from here or from %s.", built_in.c_str(),
-                       "cft.exe in the game folder");
+    std::string built_in = built_in_text(model);
+    if (!built_in.empty()) built_in += ' ';
+    draw_text(palette::text_muted, "%sIt can now be started from here or from cft.exe in the game folder.",
+              built_in.c_str());
 
     const float y = draw_full_bar(layout, end_layout.bar_gap * k, end_layout.bar_height * k, time);
 
@@ -86,22 +80,19 @@ void draw_success(MonitorState& state, const FrameLayout& layout, float k, doubl
     focus_next_if(state.focus_pending);
     switch (draw_button_row({{"Play", play_w, true}, {"Open the game folder", folder_w}, {"Close", close_w}},
                             end_layout.button_height * k, end_layout.button_gap * k)) {
-    case 0: play_game(state); break;
+    case 0: play(state); break;
     case 1:
         if (!model.game_folder.empty()) state.opener(model.game_folder, "");
         break;
     case 2: state.close_requested = true; break;
     default: break;
     }
-
-    if (!state.play_error.empty()) draw_text(palette::error_red, "%s", state.play_error.c_str());
+    draw_notice(state.notice);
 }
 
 std::string vanished_reason(const ProgressModel& model)
 {
-    const BuildStep* step = current_step_of(model);
-    return "Its terminal window was closed, or it was stopped, during \"" +
-           (step != nullptr ? step->label : std::string("Starting")) + "\".";
+    return "Its terminal window was closed, or it was stopped, during \"" + step_label_or_starting(model) + "\".";
 }
 
 std::string failure_reason(const ProgressModel& model)
@@ -112,7 +103,7 @@ std::string failure_reason(const ProgressModel& model)
 
 void draw_failure(MonitorState& state, float k)
 {
-    const ProgressModel& model = state.model;
+    const ProgressModel& model = state.follower.model;
     const bool vanished = model.state == BuildState::Vanished;
     draw_end_title(vanished ? "The build is no longer running" : "The build stopped", palette::error_red);
     ImGui::Spacing();
@@ -130,20 +121,21 @@ void draw_failure(MonitorState& state, float k)
                              {"Copy details", end_layout.failure_copy_width * k}},
                             end_layout.failure_close_height * k, end_layout.button_gap * k)) {
     case 0: state.close_requested = true; break;
-    case 1: state.notice = copy_to_clipboard(monitor_failure_report(state)); break;
+    case 1: state.notice = copy_details(monitor_failure_report(state)); break;
     default: break;
     }
-    if (!state.notice.empty()) draw_text(palette::text_muted, "%s", state.notice.c_str());
+    draw_notice(state.notice);
 }
 
 } // namespace
 
 std::string monitor_failure_report(const MonitorState& state)
 {
+    const ProgressModel& model = state.follower.model;
     FailureReport report;
-    report.reason = failure_reason(state.model);
-    if (const BuildStep* step = current_step_of(state.model)) report.step_label = step->label;
-    report.log_path = state.model.log_path;
+    report.reason = failure_reason(model);
+    if (const BuildStep* step = current_step_of(model)) report.step_label = step->label;
+    report.log_path = model.log_path;
     report.release = state.release;
     return format_failure_report(report);
 }
@@ -151,28 +143,26 @@ std::string monitor_failure_report(const MonitorState& state)
 MonitorState make_monitor_state(const std::string& events_path, int32_t watched_pid)
 {
     MonitorState state;
-    state.reader.events_path = events_path;
+    reset_follower(state.follower, events_path);
     state.watched_pid = watched_pid;
     return state;
 }
 
 bool poll_monitor_at(MonitorState& state, double now, bool (*is_running)(int32_t pid))
 {
-    if (state.next_refresh > now) return false;
-    state.next_refresh = now + refresh_interval;
-    const BuildState old_state = state.model.state;
-    refresh(state.reader, state.model);
+    if (!follow_build(state.follower, now)) return false;
+    ProgressModel& model = state.follower.model;
 
     // The process is only watched once the build has announced itself, and only while it runs.
-    if (state.model.state == BuildState::Running && state.model.started && now >= state.next_pid_check) {
+    if (model.state == BuildState::Running && model.started && now >= state.next_pid_check) {
         state.next_pid_check = now + process_interval;
         if (state.watched_pid > 0 && !is_running(state.watched_pid)) {
-            refresh(state.reader, state.model); // its last words may have landed since
-            if (state.model.state == BuildState::Running) state.model.state = BuildState::Vanished;
+            follow_to_end(state.follower); // its last words may have landed since
+            if (model.state == BuildState::Running) model.state = BuildState::Vanished;
         }
     }
 
-    if (state.model.state == old_state || !is_final(state.model.state)) return false;
+    if (!take_build_end(state.follower)) return false;
     state.focus_pending = true;
     return true;
 }
@@ -180,28 +170,22 @@ bool poll_monitor_at(MonitorState& state, double now, bool (*is_running)(int32_t
 void poll_monitor(MonitorState& state, SDL_Window* window)
 {
     if (poll_monitor_at(state, static_cast<double>(SDL_GetTicks()) / 1000.0, process_is_running))
-        SDL_FlashWindow(window, SDL_FLASH_UNTIL_FOCUSED);
-}
-
-std::string monitor_header_note(const ProgressModel& model, double now)
-{
-    if (!model.started) return {};
-    return "Elapsed  " + format_duration(elapsed_seconds(model, now));
+        flash_for_build_end(window);
 }
 
 const char* monitor_footer(const ProgressModel& model)
 {
-    if (!is_final(model.state))
+    if (model.state == BuildState::Running)
         return "Closing this window does not stop the build. Every detail is in its terminal window.";
     return "You can close this window.";
 }
 
 void draw_monitor(MonitorState& state, float scale, double time)
 {
-    const ProgressModel& model = state.model;
+    const ProgressModel& model = state.follower.model;
     FrameOptions options;
     options.subtitle = subtitle;
-    options.header_note = monitor_header_note(model, wall_clock_now());
+    options.header_note = elapsed_note(model, wall_clock_now());
     options.show_steps = model.started;
     options.alert = model.state == BuildState::Failed || model.state == BuildState::Vanished;
 

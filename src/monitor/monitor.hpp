@@ -5,25 +5,22 @@
 #include <string>
 
 #include "platform/shell.hpp"
-#include "progress/events.hpp"
+#include "progress/build_follower.hpp"
+#include "ui/notice.hpp"
 #include "ui/taskbar_show.hpp"
 #include "ui/window_input.hpp"
 
 struct SDL_Window;
 
 struct MonitorState {
-    ProgressModel model;
-    EventReader reader;
-    int32_t watched_pid = 0;   // 0 or negative: no process check
-    double next_refresh = 0.0; // seconds on the monotonic clock
-    double next_pid_check = 0.0;
+    BuildFollower follower;
+    int32_t watched_pid = 0;      // 0 or negative: no process check
+    double next_pid_check = 0.0;  // seconds on the monotonic clock
     bool close_requested = false;
     bool focus_pending = true; // the first end-screen button takes the keyboard focus
-    std::string play_error;
-    std::string notice;  // under the failure screen's buttons: what "Copy details" did
-    std::string release; // the port's release tag when the program sits in a setup folder; else empty
-    // How Play and the folder button hand a path to the desktop; tests put a recorder here.
-    bool (*opener)(const std::string& target, const std::string& working_folder) = open_in_shell;
+    Notice notice;             // under the end screen's buttons: a failed Play, what "Copy details" did
+    std::string release;       // the port's release tag when the program sits in a setup folder; else empty
+    ShellOpener opener = open_in_shell; // how Play and the folder button hand a path to the desktop
 };
 
 MonitorState make_monitor_state(const std::string& events_path, int32_t watched_pid);
@@ -38,8 +35,6 @@ void poll_monitor(MonitorState& state, SDL_Window* window);
 // check. Returns true when the state changed to a final one (the window should flash).
 bool poll_monitor_at(MonitorState& state, double now, bool (*is_running)(int32_t pid));
 
-// The header note: the elapsed time once the build has started, stopping at the last event once it has ended.
-std::string monitor_header_note(const ProgressModel& model, double now);
 const char* monitor_footer(const ProgressModel& model);
 
 // Between the UI frame's start and its render.
@@ -51,7 +46,7 @@ bool mode_update(MonitorState& state, SDL_Window* window, const WindowInput& inp
 bool mode_draw(MonitorState& state, SDL_Window* window, float scale);
 inline TaskbarShow mode_taskbar(const MonitorState& state)
 {
-    return taskbar_show_of(state.model);
+    return taskbar_show_of(state.follower.model);
 }
 inline bool mode_holds_screenshot(const MonitorState&)
 {

@@ -1,4 +1,5 @@
 #include "platform/child_process.hpp"
+#include "platform/process.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -363,11 +364,7 @@ void kill_child_tree(ChildProcess* child)
         const std::vector<pid_t> left = processes_with_marker(child->tree_marker);
         bool any_alive = false;
         for (const pid_t pid : left) {
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-            const std::size_t close_paren = text.rfind(')');
-            if (close_paren != std::string::npos && close_paren + 2 < text.size() && text[close_paren + 2] == 'Z')
-                continue; // a zombie is already dead
+            if (process_is_zombie(static_cast<int32_t>(pid))) continue; // a zombie is already dead
             any_alive = true;
             kill(pid, SIGKILL);
         }

@@ -1,9 +1,9 @@
 #include "platform/known_folders.hpp"
+#include "platform/environment.hpp"
 
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,8 +12,7 @@ namespace {
 
 std::string environment_or_empty(const char* name)
 {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
+    return environment_variable(name).value_or("");
 }
 
 std::string home_folder()

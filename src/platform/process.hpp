@@ -7,5 +7,9 @@
 // any other failure counts as gone.
 bool process_is_running(int32_t pid);
 
+// The process has ended but its parent has not collected it yet (a zombie): it still answers a kill(0), yet it
+// runs no more. Only POSIX systems have such processes; elsewhere false.
+bool process_is_zombie(int32_t pid);
+
 // This process's id, as other programs see it.
 int32_t current_process_id();

@@ -8,10 +8,7 @@
 
 #include <unistd.h>
 
-namespace {
-
-// An ended process whose parent has not collected it yet still answers kill(); on Linux its state says so.
-bool is_zombie(int32_t pid)
+bool process_is_zombie(int32_t pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -19,12 +16,10 @@ bool is_zombie(int32_t pid)
     return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'Z';
 }
 
-} // namespace
-
 bool process_is_running(int32_t pid)
 {
     if (pid <= 0) return false; // kill() would address a process group
-    if (kill(static_cast<pid_t>(pid), 0) == 0) return !is_zombie(pid);
+    if (kill(static_cast<pid_t>(pid), 0) == 0) return !process_is_zombie(pid);
     return errno == EPERM; // exists, but belongs to someone else
 }
 

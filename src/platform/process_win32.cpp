@@ -16,3 +16,8 @@ int32_t current_process_id()
 {
     return static_cast<int32_t>(GetCurrentProcessId());
 }
+
+bool process_is_zombie(int32_t)
+{
+    return false; // a Windows process that has ended is gone for OpenProcess's caller too
+}

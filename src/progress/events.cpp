@@ -21,14 +21,6 @@ namespace {
 constexpr std::size_t refresh_slice_bytes = std::size_t{1} << 20;
 constexpr std::string_view cut_mark = "...";
 
-// Only a regular file is opened: a FIFO would block the window in open, and opening one that a build writes to
-// would make the build die of SIGPIPE once we close it. Devices, sockets and folders are never an events file.
-bool is_regular_file(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::status(path_from_utf8(path), error));
-}
-
 // The keys an event line may carry. Every other key is read past without being kept.
 enum EventKey : int { Type, T, Id, Log, Steps, Fraction, Text, Done, Total, Eta, Files, Play, Folder, KeyCount };
 
@@ -336,17 +328,6 @@ void begin_step(ProgressModel& model, int32_t index)
     model.recent_files.clear();
 }
 
-ProgressModel make_setup_model()
-{
-    ProgressModel model;
-    model.steps = {
-        {"check", "Checking your files"},     {"tools", "Getting the build tools"},
-        {"update", "Unpacking update 1.5.0"}, {"translate", "Translating the game's code to C"},
-        {"compile", "Compiling the game"},    {"finish", "Finishing the game folder"},
-    };
-    return model;
-}
-
 void apply_event_line(ProgressModel& model, const char* begin, const char* end)
 {
     // Every line may begin with a byte-order mark, not only the first: writers that add one per append exist.
@@ -387,23 +368,30 @@ std::string capped_event_text(std::string_view text)
     return capped;
 }
 
-void refresh(EventReader& reader, ProgressModel& model)
+void rewind(EventReader& reader)
 {
-    if (!is_regular_file(reader.events_path)) return; // nothing yet
+    reader.read_offset = 0;
+    reader.pending_bytes.clear();
+    reader.dropping_line = false;
+}
+
+bool refresh(EventReader& reader, ProgressModel& model)
+{
+    // Only a regular file is opened: a FIFO would block the window in open, and opening one that a build writes to
+    // would make the build die of SIGPIPE once we close it. Devices, sockets and folders are never an events file.
+    if (!is_regular_file_at(reader.events_path)) return false; // nothing yet
     SDL_IOStream* io = SDL_IOFromFile(reader.events_path.c_str(), "rb");
-    if (!io) return;
+    if (!io) return false;
 
     const Sint64 size = SDL_GetIOSize(io); // negative when it cannot be determined
     if (size < reader.read_offset) {
         // Emptied, shortened or replaced: whatever was learned belongs to another run. Read it anew now.
-        reader.read_offset = 0;
-        reader.pending_bytes.clear();
-        reader.dropping_line = false;
+        rewind(reader);
         model = ProgressModel{};
     }
     if (size <= reader.read_offset || SDL_SeekIO(io, reader.read_offset, SDL_IO_SEEK_SET) != reader.read_offset) {
         SDL_CloseIO(io);
-        return;
+        return false;
     }
 
     // The unfinished line and what was appended after it, a slice at a time: a catch-up applies megabytes in one
@@ -442,6 +430,18 @@ void refresh(EventReader& reader, ProgressModel& model)
         if (got < slice) break; // a short read: the rest is taken next time
     }
     SDL_CloseIO(io);
+    return reader.read_offset < size;
+}
+
+void refresh_to_end(EventReader& reader, ProgressModel& model)
+{
+    // Each round reads a full budget or ends the loop, so a file that keeps growing cannot hold the caller for long:
+    // the rounds are counted against the size at the start.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path_from_utf8(reader.events_path), error);
+    const std::uintmax_t rounds = error ? 1 : size / refresh_budget + 2;
+    for (std::uintmax_t round = 0; round < rounds && refresh(reader, model); ++round) {
+    }
 }
 
 const BuildStep* current_step_of(const ProgressModel& model)

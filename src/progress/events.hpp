@@ -1,6 +1,6 @@
 #pragma once
 // The build events file (one JSON object per line, appended by the build script) and the progress model that both
-// modes draw. EventReader::refresh applies whatever complete lines were appended since the last call.
+// modes draw. refresh applies whatever complete lines were appended since the last call.
 
 #include <cstdint>
 #include <deque>
@@ -60,14 +60,19 @@ std::string capped_event_text(std::string_view text);
 // Makes the step at index current and clears the per-step fields.
 void begin_step(ProgressModel& model, int32_t index);
 
-// A fresh model holding setup's six default steps.
-ProgressModel make_setup_model();
-
 // Applies one line of the events file (without its line feed) to the model; lines that are no event are ignored.
 void apply_event_line(ProgressModel& model, const char* begin, const char* end);
 
-// Reads what was appended to reader.events_path since the last call and applies every complete line.
-void refresh(EventReader& reader, ProgressModel& model);
+// Forgets everything read: the next refresh reads the file from its start.
+void rewind(EventReader& reader);
+
+// Reads what was appended to reader.events_path since the last call (at most refresh_budget bytes) and applies every
+// complete line. True when the file holds more than one call could read.
+bool refresh(EventReader& reader, ProgressModel& model);
+
+// Refreshes until everything the file held when called is read, whatever the budget: for judging a build whose writer
+// has ended, whose last events must not wait for later calls.
+void refresh_to_end(EventReader& reader, ProgressModel& model);
 
 // The current step, or nullptr before the first step and after the last.
 const BuildStep* current_step_of(const ProgressModel& model);

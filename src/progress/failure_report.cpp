@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/program_info.hpp"
+
 namespace {
 
 constexpr std::size_t key_digits = 32;
@@ -13,11 +15,6 @@ bool is_hex(char c)
 }
 
 } // namespace
-
-const char* program_version()
-{
-    return CFT_PROGRAM_VERSION;
-}
 
 std::string hide_key_values(std::string_view text)
 {

@@ -19,9 +19,6 @@ struct FailureReport {
     std::vector<std::string> last_output; // oldest first; only the last report_output_lines are used
 };
 
-// This program's version: the project's, which the Windows version resource states too.
-const char* program_version();
-
 // Every run of 32 or more hexadecimal digits (the length of a key) replaced by "[hidden]": the output of a script that
 // read prod.keys could hold a key value, and this text leaves the machine.
 std::string hide_key_values(std::string_view text);

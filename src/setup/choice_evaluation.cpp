@@ -20,11 +20,6 @@ const char* release_name(uint64_t base_id)
     return base_id == japanese_release.base_id ? japanese_release.name : us_release.name;
 }
 
-std::string parent_folder(const std::string& path)
-{
-    return utf8_from_path(path_from_utf8(path).parent_path());
-}
-
 } // namespace
 
 void mark_unevaluated(ChoiceEvaluation& evaluation)

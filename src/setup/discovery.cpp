@@ -2,10 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/known_folders.hpp"
 #include "platform/utf8_path.hpp"
 #include "setup/packages.hpp"
-#include "setup/setup_state.hpp"
 
 namespace fs = std::filesystem;
 
@@ -20,18 +18,6 @@ struct ReleaseFinds {
     std::string update;
 };
 
-fs::path folder_itself(const std::string& folder)
-{
-    fs::path path = path_from_utf8(folder);
-    if (!path.has_filename() && path.has_relative_path()) path = path.parent_path(); // "games/" names "games"
-    return path;
-}
-
-std::string folder_of(const std::string& file)
-{
-    return file.empty() ? std::string() : utf8_from_path(path_from_utf8(file).parent_path());
-}
-
 } // namespace
 
 FileChoices detect_files_in(const std::string& folder, FileChoices choices, const KeysPlaces& places)
@@ -44,7 +30,7 @@ FileChoices detect_files_in(const std::string& folder, FileChoices choices, cons
         ReleaseFinds& finds = verdict.title_id == japanese_release.base_id ? japanese : us;
         if (verdict.kind == PackageKind::BaseGame) finds.base = path;
         if (verdict.kind == PackageKind::UpdatePackage) finds.update = path;
-        if (verdict.kind == PackageKind::DlcPackage && dlc_folder.empty()) dlc_folder = folder_of(path);
+        if (verdict.kind == PackageKind::DlcPackage && dlc_folder.empty()) dlc_folder = parent_folder(path);
     }
 
     const ReleaseFinds* chosen = !us.base.empty() ? &us : !japanese.base.empty() ? &japanese : nullptr;
@@ -55,17 +41,15 @@ FileChoices detect_files_in(const std::string& folder, FileChoices choices, cons
         choices.update = us.update; // a Japanese update alone is no reason to change anything
     }
 
-    choices.dlc_dir = dlc_folder == folder_of(choices.base) ? std::string() : dlc_folder;
+    choices.dlc_dir = dlc_folder == parent_folder(choices.base) ? std::string() : dlc_folder;
 
-    const fs::path searched = folder_itself(folder);
+    const fs::path searched = folder_named(folder);
     std::string candidates[] = {
         utf8_from_path(searched / keys_file_name),
         searched.has_parent_path() ? utf8_from_path(searched.parent_path() / keys_file_name) : std::string(),
-        places.profile_folder.empty()
-            ? std::string()
-            : utf8_from_path(path_from_utf8(places.profile_folder) / emulator_keys_folder / keys_file_name),
-        places.setup_folder.empty() ? std::string()
-                                    : utf8_from_path(path_from_utf8(places.setup_folder) / keys_file_name),
+        places.profile_folder.empty() ? std::string()
+                                      : join_path(join_path(places.profile_folder, emulator_keys_folder), keys_file_name),
+        places.setup_folder.empty() ? std::string() : join_path(places.setup_folder, keys_file_name),
     };
     for (std::string& candidate : candidates) {
         if (!candidate.empty() && is_prod_keys(candidate)) {
@@ -74,11 +58,4 @@ FileChoices detect_files_in(const std::string& folder, FileChoices choices, cons
         }
     }
     return choices;
-}
-
-void detect_files(SetupState& state, const std::string& folder)
-{
-    state.choices =
-        detect_files_in(folder, state.choices, {known_folder_path(KnownFolder::Profile), state.setup_folder});
-    save_choices(state.settings_path, state.choices);
 }

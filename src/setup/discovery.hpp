@@ -6,8 +6,6 @@
 
 #include "setup/settings.hpp"
 
-struct SetupState;
-
 // Places searched for prod.keys after the folder itself and its parent.
 struct KeysPlaces {
     std::string profile_folder; // its ".switch" folder is where emulators keep the keys
@@ -16,6 +14,3 @@ struct KeysPlaces {
 
 // The choices after searching folder; what is not found keeps its value, except the DLC folder, which is rewritten.
 FileChoices detect_files_in(const std::string& folder, FileChoices choices, const KeysPlaces& places);
-
-// Searches folder, updates the choices and saves them.
-void detect_files(SetupState& state, const std::string& folder);

@@ -2,9 +2,8 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
 
+#include "platform/utf8_path.hpp"
 #include "progress/failure_report.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/game_actions.hpp"
@@ -13,6 +12,7 @@
 #include "setup/setup_state.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/end_screen.hpp"
+#include "ui/notice.hpp"
 #include "ui/palette.hpp"
 #include "ui/progress_panel.hpp"
 #include "ui/text_draw.hpp"
@@ -54,21 +54,15 @@ constexpr float copy_width = 200.0f; // "Copy details", on a line of its own bel
 constexpr StatusFallbacks setup_fallbacks{"Working...", "Starting..."};
 
 // What the stopped screen shows, and the output that setup kept.
-std::string stopped_report(SetupState& state)
+std::string stopped_report(const SetupState& state)
 {
+    const ProgressModel& model = state.follower.model;
     FailureReport report;
-    report.reason = stopped_reason(state.model);
-    if (const BuildStep* step = current_step_of(state.model)) report.step_label = step->label;
-    report.log_path = state.log_path;
-    report.release = state.release;
-    const std::shared_ptr<BuildOutput> output = state.build.output;
-    if (output) {
-        const std::lock_guard lock(output->output_lock);
-        const std::size_t kept = output->recent_output.size();
-        const std::size_t first = kept > report_output_lines ? kept - report_output_lines : 0;
-        report.last_output.assign(output->recent_output.begin() + static_cast<std::ptrdiff_t>(first),
-                                  output->recent_output.end());
-    }
+    report.reason = stopped_reason(model);
+    if (const BuildStep* step = current_step_of(model)) report.step_label = step->label;
+    report.log_path = state.places.log_path;
+    report.release = state.places.release;
+    report.last_output = last_output_lines(state.run, report_output_lines);
     return format_failure_report(report);
 }
 constexpr const char* stopped_note =
@@ -80,7 +74,7 @@ constexpr const char* stopped_note =
 void draw_building_screen(SetupState& state, const FrameLayout& layout, double time)
 {
     const float k = layout.scale;
-    draw_progress_panel(state.model, layout, k, time, setup_fallbacks);
+    draw_progress_panel(state.follower.model, layout, k, time, setup_fallbacks);
     if (draw_button("Cancel", ImVec2(building_layout::cancel_width * k, building_layout::cancel_height * k), false,
                     true))
         cancel_build(state);
@@ -91,7 +85,7 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
     using namespace ready_layout;
     const float k = layout.scale;
     draw_end_title("Your game is ready", palette::light_gold);
-    ui_text::coloured(palette::text_muted, ready_text(state.model).c_str());
+    ui_text::coloured(palette::text_muted, ready_text(state.follower.model).c_str());
     const float bar_top = draw_full_bar(layout, bar_gap * k, bar_height * k, time);
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x, bar_top + buttons_below_bar * k));
 
@@ -102,21 +96,23 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
     focus_next_if(state.focus_primary);
     switch (draw_button_row({{"Play", play_w, true}, {"Desktop shortcut", shortcut_w}, {"Open game folder", folder_w}},
                             button_height * k, button_gap * k)) {
-    case 0: play_game(state); break;
-    case 1: make_desktop_shortcut(state); break;
-    case 2: open_game_folder(state); break;
+    case 0:
+        if (Notice failed = play_built_game(state.places); !failed.text.empty()) state.notice = std::move(failed);
+        break;
+    case 1: state.notice = make_desktop_shortcut(state.places); break;
+    case 2: open_game_folder(state.places); break;
     default: break;
     }
-    if (!state.message.empty()) ui_text::coloured(ready_message_colour(state.message), state.message.c_str());
+    draw_notice(state.notice);
 
     ImGui::Dummy(ImVec2(0.0f, files_gap * k));
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_muted), "Game files: %s",
-                       game_files_folder(state.choices).c_str());
+                       parent_folder(state.choices.base).c_str());
     if (draw_button("Change files or build again",
                     ImVec2(std::min(change_width * k, layout.content_width), change_height * ui_text::base_font * k), false,
                     true)) {
         state.screen = SetupScreen::Files;
-        state.message.clear();
+        state.notice = {};
         state.focus_primary = true;
     }
 }
@@ -127,7 +123,7 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
     const float k = layout.scale;
     draw_end_title("The build stopped", palette::error_red);
     ImGui::Spacing();
-    ui_text::coloured(palette::text_bright, stopped_reason(state.model).c_str());
+    ui_text::coloured(palette::text_bright, stopped_reason(state.follower.model).c_str());
     ImGui::Spacing();
     ui_text::coloured(palette::text_muted, stopped_note);
     ImGui::Dummy(ImVec2(0.0f, buttons_gap * k));
@@ -141,9 +137,9 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
                              {"Change files", change_width * k * fit}},
                             button_height * k, button_gap * k)) {
     case 0: start_build(state); break;
-    case 1: open_build_log(state); break;
+    case 1: open_build_log(state.places); break;
     case 2:
-        if (state.message == copied_text) state.message.clear(); // said; the files screen shows only problems
+        if (state.notice.kind != NoticeKind::Problem) state.notice = {}; // said; the files screen shows only problems
         state.screen = SetupScreen::Files;
         state.focus_primary = true;
         break;
@@ -151,7 +147,6 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
     }
     ImGui::Dummy(ImVec2(0.0f, buttons_gap * k));
     if (draw_button_row({{"Copy details", copy_width * k * fit}}, button_height * k, 0.0f) == 0)
-        state.message = copy_to_clipboard(stopped_report(state));
-    if (!state.message.empty())
-        ui_text::coloured(state.message == copied_text ? palette::text_muted : palette::error_red, state.message.c_str());
+        state.notice = copy_details(stopped_report(state));
+    draw_notice(state.notice);
 }

@@ -3,20 +3,6 @@
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_iostream.h>
 
-#include <filesystem>
-#include <system_error>
-
-#include "platform/utf8_path.hpp"
-
-namespace fs = std::filesystem;
-
-bool is_regular_file_at(const std::string& path)
-{
-    if (path.empty()) return false;
-    std::error_code error;
-    return fs::is_regular_file(fs::status(path_from_utf8(path), error));
-}
-
 bool anything_at(const std::string& path)
 {
     return !path.empty() && SDL_GetPathInfo(path.c_str(), nullptr);

@@ -6,8 +6,7 @@
 #include <optional>
 #include <string>
 
-// A regular file is at path (links followed). Folders, devices, FIFOs, sockets, dangling links and link loops are not.
-bool is_regular_file_at(const std::string& path);
+#include "platform/utf8_path.hpp" // is_regular_file_at
 
 // Anything at all is at path (links not followed), as the setup-folder and game checks ask.
 bool anything_at(const std::string& path);

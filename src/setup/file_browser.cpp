@@ -1,40 +1,19 @@
 #include "setup/file_browser.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/known_folders.hpp"
 #include "platform/utf8_path.hpp"
-#include "setup/packages.hpp"
-#include "setup/setup_state.hpp"
+#include "setup/file_names.hpp"
+#include "setup/setup_places.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* game_files_folder = "Game Files";
 constexpr const char* removable_media_root = "/run/media"; // where desktops mount removable media, per user
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool ends_with(const std::string& text, const char* suffix)
-{
-    const std::string tail(suffix);
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool is_folder(const fs::path& path)
-{
-    std::error_code error;
-    return fs::is_directory(path, error);
-}
 
 // Subfolders of folder, sorted, at most limit of them.
 std::vector<fs::path> subfolders(const fs::path& folder, std::size_t limit)
@@ -43,26 +22,14 @@ std::vector<fs::path> subfolders(const fs::path& folder, std::size_t limit)
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end && found.size() < limit;
          it.increment(error)) {
-        if (is_folder(it->path())) found.push_back(it->path());
+        std::error_code kind_error;
+        if (it->is_directory(kind_error)) found.push_back(it->path());
     }
     std::sort(found.begin(), found.end());
     return found;
 }
 
 } // namespace
-
-bool browser_offers_file(PickerKind kind, const std::string& name)
-{
-    switch (kind) {
-    case PickerKind::BaseGamePicker:
-    case PickerKind::UpdatePicker: return is_package_name(name);
-    case PickerKind::KeysPicker: {
-        const std::string lowered = lower(name);
-        return ends_with(lowered, ".keys") || ends_with(lowered, ".txt");
-    }
-    default: return false; // the folder pickers choose folders
-    }
-}
 
 std::vector<BrowserEntry> list_browser_folder(const std::string& folder, PickerKind kind, std::string& problem,
                                               bool& more)
@@ -87,15 +54,15 @@ std::vector<BrowserEntry> list_browser_folder(const std::string& folder, PickerK
         std::error_code kind_error;
         if (it->is_directory(kind_error)) {
             entries.push_back({std::move(name), utf8_from_path(path), true});
-        } else if (it->is_regular_file(kind_error) && browser_offers_file(kind, name)) {
+        } else if (it->is_regular_file(kind_error) && picker_offers_file(kind, name)) {
             entries.push_back({std::move(name), utf8_from_path(path), false});
         }
     }
     if (error && entries.empty()) problem = "This folder cannot be read.";
     std::sort(entries.begin(), entries.end(), [](const BrowserEntry& a, const BrowserEntry& b) {
         if (a.folder != b.folder) return a.folder;
-        const std::string la = lower(a.name);
-        const std::string lb = lower(b.name);
+        const std::string la = ascii_lowercase(a.name);
+        const std::string lb = ascii_lowercase(b.name);
         return la != lb ? la < lb : a.name < b.name;
     });
     return entries;
@@ -107,8 +74,8 @@ std::vector<BrowserPlace> browser_places(const std::string& setup_folder, const 
     std::vector<BrowserPlace> places;
     if (!setup_folder.empty()) {
         places.push_back({"Setup folder", setup_folder});
-        const fs::path game_files = path_from_utf8(setup_folder) / game_files_folder;
-        if (is_folder(game_files)) places.push_back({game_files_folder, utf8_from_path(game_files)});
+        const std::string game_files = join_path(setup_folder, game_files_folder_name);
+        if (is_folder_at(game_files)) places.push_back({game_files_folder_name, game_files});
     }
     if (!home.empty()) places.push_back({"Home", home});
     if (!downloads.empty()) places.push_back({"Downloads", downloads});
@@ -133,28 +100,20 @@ void browse_to(FileBrowser& browser, const std::string& folder)
 
 bool browse_up(FileBrowser& browser)
 {
-    const fs::path current = path_from_utf8(browser.folder);
-    const fs::path parent = current.parent_path();
-    if (parent.empty() || parent == current) return false;
-    browse_to(browser, utf8_from_path(parent));
+    const std::string parent = parent_folder(browser.folder);
+    if (parent.empty() || parent == browser.folder) return false;
+    browse_to(browser, parent);
     return true;
 }
 
-void open_file_browser(SetupState& state, PickerKind kind, const std::string& start_folder)
+void open_file_browser(FileBrowser& browser, PickerKind kind, const std::string& start_folder,
+                       const std::string& setup_folder)
 {
-    FileBrowser& browser = state.browser;
     browser = FileBrowser{};
     browser.open = true;
     browser.kind = kind;
     const std::string home = known_folder_path(KnownFolder::Profile);
-    browser.places = browser_places(state.setup_folder, home, known_folder_path(KnownFolder::Downloads),
-                                    removable_media_root);
-    browse_to(browser, is_folder(path_from_utf8(start_folder)) || home.empty() ? start_folder : home);
-}
-
-void finish_file_browser(SetupState& state, const std::string* chosen)
-{
-    state.browser = FileBrowser{};
-    const char* paths[] = {chosen != nullptr ? chosen->c_str() : nullptr, nullptr};
-    on_picker_done(&state.picker, paths, 0); // a list with no path is a cancel
+    browser.places =
+        browser_places(setup_folder, home, known_folder_path(KnownFolder::Downloads), removable_media_root);
+    browse_to(browser, is_folder_at(start_folder) || home.empty() ? start_folder : home);
 }

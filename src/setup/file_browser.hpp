@@ -1,15 +1,14 @@
 #pragma once
 // The in-app file browser: where the native dialogs cannot be used (full screen under gamescope, with a gamepad), each
-// picker button opens this instead, inside the main card. It hands its result to the picker mailbox exactly as a
-// native dialog does, so take_picker_result applies it the same way.
+// picker button opens this instead, inside the main card. Its result goes to the picker mailbox exactly as a native
+// dialog's does (finish_browser_pick), so it is applied the same way.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "setup/pickers.hpp"
-
-struct SetupState;
+#include "setup/picker_kinds.hpp"
 
 inline constexpr std::size_t browser_entry_limit = 5000; // a folder with more shows the first ones, sorted
 inline constexpr std::size_t browser_media_limit = 16;
@@ -40,9 +39,6 @@ struct FileBrowser {
     bool focus_first = false;           // the next frame puts the keyboard and gamepad focus on the first entry
 };
 
-// Whether a file of this name is offered for this picker: .nsp packages, or keys files (.keys, .txt), any case.
-bool browser_offers_file(PickerKind kind, const std::string& name);
-
 // The folder's subfolders and offered files (links followed), each group sorted by name without regard to case.
 // Nothing that goes wrong escapes: problem says what, and the list is what could be read.
 std::vector<BrowserEntry> list_browser_folder(const std::string& folder, PickerKind kind, std::string& problem,
@@ -53,14 +49,19 @@ std::vector<BrowserEntry> list_browser_folder(const std::string& folder, PickerK
 std::vector<BrowserPlace> browser_places(const std::string& setup_folder, const std::string& home,
                                          const std::string& downloads, const std::string& media_root);
 
-// Opens the browser for a picker already begun in the mailbox, at start_folder (or home when that cannot be read).
-void open_file_browser(SetupState& state, PickerKind kind, const std::string& start_folder);
+// Opens the browser for a picker of this kind at start_folder (or home when that cannot be read), with the quick places
+// of this setup folder.
+void open_file_browser(FileBrowser& browser, PickerKind kind, const std::string& start_folder,
+                       const std::string& setup_folder);
 void browse_to(FileBrowser& browser, const std::string& folder);
 // To the parent folder; false at the top, where there is none.
 bool browse_up(FileBrowser& browser);
 
-// Closes the browser and hands the mailbox its result: the chosen path, or a cancel when chosen is null.
-void finish_file_browser(SetupState& state, const std::string* chosen);
+// What the user did with the browser in a frame: nothing yet, chose a path, or cancelled.
+struct BrowserOutcome {
+    bool finished = false;
+    std::optional<std::string> chosen; // with finished: the path, or nothing for a cancel
+};
 
-// Draws the browser in the main card's content region and acts on the user's choice.
-void draw_file_browser(SetupState& state, float scale);
+// Draws the browser in the main card's content region and moves it through folders; the outcome says when it is done.
+BrowserOutcome draw_file_browser(FileBrowser& browser, float scale);

@@ -1,13 +1,13 @@
+// The in-app file browser as drawn inside the main card: title, folder, quick places, actions and the entries.
 #include <imgui.h>
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "setup/file_browser.hpp"
-#include "setup/setup_state.hpp"
 #include "ui/draw_kit.hpp"
-#include "ui/end_screen.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_draw.hpp"
 
@@ -28,28 +28,9 @@ constexpr float list_bottom_room = 8.0f;
 constexpr float title_font = 1.3f * ui_text::base_font; // unscaled
 } // namespace browser_layout
 
-const char* browser_title(PickerKind kind)
-{
-    switch (kind) {
-    case PickerKind::BaseGamePicker:
-        return "Choose the base game (.nsp)";
-    case PickerKind::UpdatePicker:
-        return "Choose update 1.5.0 (.nsp)";
-    case PickerKind::KeysPicker:
-        return "Choose your prod.keys";
-    case PickerKind::DlcFolderPicker:
-        return "Choose the folder with your DLCs";
-    case PickerKind::AllFilesFolderPicker:
-        return "Choose a folder with all of them";
-    case PickerKind::NoPicker:
-        break;
-    }
-    return "Choose";
-}
-
 bool chooses_folders(PickerKind kind)
 {
-    return kind == PickerKind::DlcFolderPicker || kind == PickerKind::AllFilesFolderPicker;
+    return picker_spec(kind).takes == PickerTakes::Folders;
 }
 
 // The quick places as a flow of small buttons; the place clicked, if any.
@@ -78,15 +59,14 @@ std::optional<std::string> draw_places(const FileBrowser& browser, float k, floa
 
 } // namespace
 
-void draw_file_browser(SetupState& state, float scale)
+BrowserOutcome draw_file_browser(FileBrowser& browser, float scale)
 {
     using namespace browser_layout;
     const float k = scale;
-    FileBrowser& browser = state.browser;
     const float width = ImGui::GetContentRegionAvail().x;
 
     ImGui::PushFont(nullptr, title_font);
-    ui_text::coloured(palette::light_gold, browser_title(browser.kind));
+    ui_text::coloured(palette::light_gold, picker_spec(browser.kind).browser_title);
     ImGui::PopFont();
     ui_text::coloured(palette::text_muted, browser.folder.c_str());
 
@@ -152,13 +132,12 @@ void draw_file_browser(SetupState& state, float scale)
         go_up = true;
     if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) cancel = true;
 
-    if (choose) {
-        finish_file_browser(state, &*choose);
-    } else if (cancel) {
-        finish_file_browser(state, nullptr);
-    } else if (go_to) {
+    if (choose) return {true, std::move(choose)};
+    if (cancel) return {true, std::nullopt};
+    if (go_to) {
         browse_to(browser, *go_to);
     } else if (go_up && !browse_up(browser)) {
-        finish_file_browser(state, nullptr);
+        return {true, std::nullopt};
     }
+    return {};
 }

@@ -1,3 +1,4 @@
+// The game files screen: a row per picker with its verdict, the folder search, and "Build the game".
 #include <imgui.h>
 
 #include "setup/build_runner.hpp"
@@ -6,7 +7,6 @@
 #include "setup/screens.hpp"
 #include "setup/setup_state.hpp"
 #include "ui/draw_kit.hpp"
-#include "ui/end_screen.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_draw.hpp"
 
@@ -48,21 +48,25 @@ constexpr const char* first_build_note =
     "The first build downloads its tools once (about 1 GB) and takes about 20-45 minutes.";
 constexpr const char* not_chosen = "not chosen yet";
 
-} // namespace
+void open_picker_of(SetupState& state, SDL_Window* window, PickerKind kind)
+{
+    open_picker(state.pickers, state.choices, state.places.setup_folder, window, kind);
+}
 
-void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* window, const char* label,
-                   const std::string& path, bool good, const std::string& verdict, PickerKind picker,
-                   const char* button)
+// One row: marker, label and verdict, the path under them, the picker's button at the right.
+void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* window, const PickerSpec& spec,
+                   const FileRowStatus& status)
 {
     using namespace row_layout;
     const float k = layout.scale;
     const float fs = ui_text::base_font * k;
     const float bw = button_width * k;
     const float y0 = ImGui::GetCursorScreenPos().y;
-    const bool dlc_row = picker == PickerKind::DlcFolderPicker;
+    const char* label = spec.row_label;
+    const std::string& path = status.path;
     ImGui::PushID(label);
 
-    const RowLook look = row_look(good, path.empty(), dlc_row);
+    const RowLook look = row_look(status.good, path.empty(), spec.optional_row);
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 marker(layout.content_x + marker_x * k, y0 + marker_y * fs);
     if (look.filled_marker)
@@ -73,7 +77,7 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + text_x * k, y0));
     ui_text::coloured(palette::text_bright, label);
     ImGui::SameLine();
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(look.verdict), "  %s", verdict.c_str());
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(look.verdict), "  %s", status.text.c_str());
 
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + text_x * k, ImGui::GetCursorScreenPos().y));
     ImGui::PushFont(nullptr, path_font);
@@ -83,27 +87,30 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
             return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
         });
         ui_text::coloured(palette::text_muted, shown.c_str());
-    } else if (!dlc_row) {
+    } else if (!spec.optional_row) {
         ui_text::coloured(palette::text_muted, not_chosen);
     }
     ImGui::PopFont();
     const float path_end = ImGui::GetCursorScreenPos().y;
 
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + layout.content_width - bw, y0));
-    if (draw_button(button, ImVec2(bw, button_height * fs), false, true)) open_picker(state, window, picker);
+    if (draw_button(spec.button, ImVec2(bw, button_height * fs), false, true)) open_picker_of(state, window, spec.kind);
 
     ImGui::SetCursorScreenPos(
         ImVec2(layout.content_x, std::max(y0 + min_height * fs, path_end - path_overlap * k) + after_row * k));
     ImGui::PopID();
 }
 
+} // namespace
+
 void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window* window)
 {
     using namespace files_layout;
     const float k = layout.scale;
     const float fs = ui_text::base_font * k;
-    if (state.browser.open) {
-        draw_file_browser(state, k);
+    if (state.pickers.browser.open) {
+        const BrowserOutcome outcome = draw_file_browser(state.pickers.browser, k);
+        if (outcome.finished) finish_browser_pick(state.pickers, outcome.chosen);
         return;
     }
     evaluate_choices(state.evaluation, state.choices);
@@ -112,22 +119,17 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     ui_text::coloured(palette::light_gold, title);
     ImGui::PopFont();
     ui_text::coloured(palette::text_muted, note);
-    if (draw_button("Choose a folder with all of them...",
+    const PickerSpec& search = picker_spec(PickerKind::AllFilesFolderPicker);
+    if (draw_button(search.button,
                     ImVec2(std::min(folder_button_width * k, layout.content_width), folder_button_height * fs), false,
                     true))
-        open_picker(state, window, PickerKind::AllFilesFolderPicker);
+        open_picker_of(state, window, search.kind);
     ImGui::Dummy(ImVec2(0.0f, rows_gap * k));
 
     const ChoiceEvaluation& evaluation = state.evaluation;
     const FileRows rows = file_rows(state.choices, evaluation);
-    draw_file_row(state, layout, window, "Base game (.nsp)", rows.base.path, rows.base.good, rows.base.text,
-                  PickerKind::BaseGamePicker, "Browse...");
-    draw_file_row(state, layout, window, "Update 1.5.0 (.nsp)", rows.update.path, rows.update.good, rows.update.text,
-                  PickerKind::UpdatePicker, "Browse...");
-    draw_file_row(state, layout, window, "Keys (prod.keys)", rows.keys.path, rows.keys.good, rows.keys.text,
-                  PickerKind::KeysPicker, "Browse...");
-    draw_file_row(state, layout, window, "DLCs (optional)", rows.dlcs.path, rows.dlcs.good, rows.dlcs.text,
-                  PickerKind::DlcFolderPicker, "Choose folder...");
+    for (const PickerSpec& spec : picker_specs)
+        if (spec.row != nullptr) draw_file_row(state, layout, window, spec, rows.*spec.row);
 
     // The rest sits at the bottom of the card unless the rows reach further down.
     const float bottom = layout.card_bottom - bottom_block_lift * k - bottom_block_lift_fs * fs;
@@ -145,10 +147,10 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     if (draw_button("Build the game", ImVec2(std::min(build_width * k, layout.content_width / 2), build_height * k),
                     true, ready))
         start_build(state);
-    if (anything_at(state.game_exe)) {
+    if (anything_at(state.places.game_exe)) {
         ImGui::SameLine(0.0f, back_gap * k);
         if (draw_button("Back to Play", ImVec2(back_width * k, build_height * k), false, true))
             state.screen = SetupScreen::Ready;
     }
-    if (!state.message.empty()) ui_text::coloured(palette::error_red, state.message.c_str());
+    draw_notice(state.notice);
 }

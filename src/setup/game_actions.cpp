@@ -1,27 +1,27 @@
 #include "setup/game_actions.hpp"
 
 #include "platform/desktop_link.hpp"
-#include "platform/shell.hpp"
-#include "setup/setup_state.hpp"
+#include "progress/finished_game.hpp"
 
-void play_game(SetupState& state)
+Notice play_built_game(const SetupPlaces& places, ShellOpener opener)
 {
-    if (!state.game_exe.empty() && open_in_shell(state.game_exe, state.game_folder)) return;
-    state.message = play_failed_prefix + state.game_exe;
+    if (play_game(places.game_exe, places.game_folder, opener)) return {};
+    return {play_failed_prefix + places.game_exe, NoticeKind::Problem};
 }
 
-void make_desktop_shortcut(SetupState& state)
+Notice make_desktop_shortcut(const SetupPlaces& places)
 {
-    const bool made = create_desktop_link({game_title, state.game_exe, state.game_folder, shortcut_description});
-    state.message = made ? shortcut_made_text : shortcut_failed_text;
+    const bool made = create_desktop_link({game_title, places.game_exe, places.game_folder, shortcut_description});
+    if (made) return {shortcut_made_text, NoticeKind::Good};
+    return {shortcut_failed_text, NoticeKind::Problem};
 }
 
-void open_game_folder(const SetupState& state)
+void open_game_folder(const SetupPlaces& places, ShellOpener opener)
 {
-    if (!state.game_folder.empty()) open_in_shell(state.game_folder, "");
+    if (!places.game_folder.empty()) opener(places.game_folder, "");
 }
 
-void open_build_log(const SetupState& state)
+void open_build_log(const SetupPlaces& places, ShellOpener opener)
 {
-    if (!state.log_path.empty()) open_in_shell(state.log_path, "");
+    if (!places.log_path.empty()) opener(places.log_path, "");
 }

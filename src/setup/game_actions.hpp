@@ -1,11 +1,10 @@
 #pragma once
-// What the finished game offers: start it, put a launcher on the desktop, open its folder or the build log.
-
-#include <string>
+// What the finished game offers in setup: start it, put a launcher on the desktop, open its folder or the build log.
+// Each says in a notice what went wrong (or, for the shortcut, that it was made).
 
 #include "platform/shell.hpp"
-
-struct SetupState;
+#include "setup/setup_places.hpp"
+#include "ui/notice.hpp"
 
 inline constexpr const char* game_title = "Crown Forge Tactics";
 inline constexpr const char* shortcut_description = "Crown Forge Tactics (CFT Recomp)";
@@ -13,8 +12,8 @@ inline constexpr const char* shortcut_made_text = "Shortcut \"Crown Forge Tactic
 inline constexpr const char* shortcut_failed_text = "The shortcut could not be made.";
 inline constexpr const char* play_failed_prefix = "The game could not be started: ";
 
-// Starts the game; a failure is told in message. Setup keeps running and does not follow the game.
-void play_game(SetupState& state);
-void make_desktop_shortcut(SetupState& state);
-void open_game_folder(const SetupState& state);
-void open_build_log(const SetupState& state);
+// Starts the game; setup keeps running and does not follow it. Empty notice when it started.
+Notice play_built_game(const SetupPlaces& places, ShellOpener opener = open_in_shell);
+Notice make_desktop_shortcut(const SetupPlaces& places);
+void open_game_folder(const SetupPlaces& places, ShellOpener opener = open_in_shell);
+void open_build_log(const SetupPlaces& places, ShellOpener opener = open_in_shell);

@@ -10,6 +10,7 @@
 
 #include "platform/utf8_path.hpp"
 #include "setup/file_access.hpp"
+#include "setup/file_names.hpp"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,6 @@ constexpr std::size_t ticket_name_length = 36;
 constexpr std::size_t title_id_digits = 16;
 constexpr std::string_view ticket_extension = ".tik";
 constexpr std::string_view keys_entry_name = "header_key";
-constexpr std::string_view package_extension = ".nsp";
 
 uint32_t read_u32le(const unsigned char* bytes)
 {
@@ -46,12 +46,6 @@ uint64_t parse_title_id(std::string_view digits)
     }
     return id;
 }
-
-char ascii_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 
 void append_packages(const fs::path& folder, bool this_folder_only, std::vector<std::string>& found)
 {
@@ -135,22 +129,13 @@ uint64_t read_title_id_from_package(const std::string& path)
 
 uint64_t read_title_id_from_name(const std::string& path)
 {
-    const std::string name = utf8_from_path(path_from_utf8(path).filename());
+    const std::string name = file_name_of(path);
     for (std::size_t open = name.find('['); open != std::string::npos; open = name.find('[', open + 1)) {
         const std::size_t close = open + title_id_digits + 1;
         if (close >= name.size() || name[close] != ']') continue;
         if (const uint64_t id = parse_title_id(std::string_view(name).substr(open + 1, title_id_digits))) return id;
     }
     return 0;
-}
-
-bool is_package_name(std::string_view name)
-{
-    if (name.size() <= package_extension.size()) return false; // ".nsp" alone is a hidden file, not a package
-    const std::string_view extension = name.substr(name.size() - package_extension.size());
-    for (std::size_t i = 0; i < extension.size(); ++i)
-        if (ascii_lower(extension[i]) != package_extension[i]) return false;
-    return true;
 }
 
 PackageVerdict identify_package(const std::string& path)
@@ -165,10 +150,11 @@ bool is_prod_keys(const std::string& path)
 {
     std::optional<std::string> head = read_file_head(path, keys_scan_bytes);
     if (!head) return false;
-    for (char& c : *head) c = ascii_lower(c);
-    const bool found = head->find(keys_entry_name) != std::string::npos;
+    std::string lowered = ascii_lowercase(*head);
+    const bool found = lowered.find(keys_entry_name) != std::string::npos;
     // Whatever was read may hold key values: wipe it before the memory is released.
     std::fill(head->begin(), head->end(), '\0');
+    std::fill(lowered.begin(), lowered.end(), '\0');
     return found;
 }
 

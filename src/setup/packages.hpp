@@ -67,9 +67,6 @@ uint64_t read_title_id_from_name(const std::string& path);
 
 PackageVerdict identify_package(const std::string& path);
 
-// The name ends in ".nsp" in any case: a package as the dialogs and the folder search take it.
-bool is_package_name(std::string_view name);
-
 // The file's first 4096 bytes name the entry "header_key" (any case). No key value is read or kept.
 bool is_prod_keys(const std::string& path);
 

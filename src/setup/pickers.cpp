@@ -4,98 +4,56 @@
 
 #include "platform/known_folders.hpp"
 #include "platform/utf8_path.hpp"
-#include "setup/discovery.hpp"
-#include "setup/file_browser.hpp"
-#include "setup/setup_state.hpp"
+#include "setup/file_names.hpp"
 
 namespace {
 
-constexpr SDL_DialogFileFilter package_filters[] = {
-    {"Nintendo Switch package (*.nsp)", "nsp"},
-    {"All files", "*"},
-};
-constexpr SDL_DialogFileFilter keys_filters[] = {
-    {"Keys (prod.keys)", "keys;txt"},
-    {"All files", "*"},
-};
+constexpr int filter_count = 2;
 
-bool is_folder_picker(PickerKind kind)
+// The filters of a file dialog, whose patterns follow the rules the browser and the folder search use. A dialog may
+// read them until it reports, so they live as long as the program.
+const SDL_DialogFileFilter* dialog_filters(PickerTakes takes)
 {
-    return kind == PickerKind::DlcFolderPicker || kind == PickerKind::AllFilesFolderPicker;
-}
-
-std::string* choice_set_by(FileChoices& choices, PickerKind kind)
-{
-    switch (kind) {
-    case PickerKind::BaseGamePicker: return &choices.base;
-    case PickerKind::UpdatePicker: return &choices.update;
-    case PickerKind::KeysPicker: return &choices.keys;
-    case PickerKind::DlcFolderPicker: return &choices.dlc_dir;
-    default: return nullptr;
-    }
+    static const std::string packages(package_extension);
+    static const SDL_DialogFileFilter package_filters[filter_count] = {
+        {"Nintendo Switch package (*.nsp)", packages.c_str()}, {"All files", "*"}};
+    static const SDL_DialogFileFilter keys_filters[filter_count] = {{"Keys (prod.keys)", keys_file_pattern()},
+                                                                    {"All files", "*"}};
+    return takes == PickerTakes::KeysFiles ? keys_filters : package_filters;
 }
 
 } // namespace
 
-bool begin_picker(PickerMailbox& mailbox, PickerKind kind)
-{
-    const std::lock_guard lock(mailbox.picker_lock);
-    if (mailbox.picker_open) return false;
-    mailbox.picker_open = true;
-    mailbox.pending_picker = kind;
-    mailbox.picker_results.clear();
-    return true;
-}
-
-void on_picker_done(void* user_data, const char* const* paths, int)
-{
-    auto& mailbox = *static_cast<PickerMailbox*>(user_data);
-    const std::lock_guard lock(mailbox.picker_lock);
-    mailbox.picker_results.clear();
-    for (; paths != nullptr && *paths != nullptr; ++paths) mailbox.picker_results.emplace_back(*paths);
-    mailbox.picker_open = false;
-}
-
 std::string picker_default_location(const FileChoices& choices, const std::string& downloads_folder)
 {
-    if (!choices.base.empty()) return utf8_from_path(path_from_utf8(choices.base).parent_path());
+    if (!choices.base.empty()) return parent_folder(choices.base);
     return downloads_folder;
 }
 
-void open_picker(SetupState& state, SDL_Window* window, PickerKind kind)
+void open_picker(Pickers& pickers, const FileChoices& choices, const std::string& setup_folder, SDL_Window* window,
+                 PickerKind kind)
 {
-    if (!begin_picker(state.picker, kind)) return; // a second click while a dialog is open
-    const std::string location =
-        picker_default_location(state.choices, known_folder_path(KnownFolder::Downloads));
-    if (state.in_app_browser) {
-        open_file_browser(state, kind, location);
+    if (!begin_picker(pickers.mailbox, kind)) return; // a second click while a picker is open
+    const std::string location = picker_default_location(choices, known_folder_path(KnownFolder::Downloads));
+    if (pickers.in_app_browser) {
+        open_file_browser(pickers.browser, kind, location, setup_folder);
         return;
     }
     const char* default_location = location.empty() ? nullptr : location.c_str();
     // The mailbox outlives every dialog: it belongs to the state, which lives until the program ends.
-    void* mailbox = &state.picker;
-    if (is_folder_picker(kind)) {
+    void* mailbox = &pickers.mailbox;
+    const PickerTakes takes = picker_spec(kind).takes;
+    if (takes == PickerTakes::Folders) {
         SDL_ShowOpenFolderDialog(on_picker_done, mailbox, window, default_location, false);
     } else {
-        const SDL_DialogFileFilter* filters = kind == PickerKind::KeysPicker ? keys_filters : package_filters;
-        SDL_ShowOpenFileDialog(on_picker_done, mailbox, window, filters, 2, default_location, false);
+        SDL_ShowOpenFileDialog(on_picker_done, mailbox, window, dialog_filters(takes), filter_count, default_location,
+                               false);
     }
 }
 
-bool take_picker_result(SetupState& state)
+void finish_browser_pick(Pickers& pickers, const std::optional<std::string>& chosen)
 {
-    PickerMailbox& mailbox = state.picker;
-    const std::lock_guard lock(mailbox.picker_lock);
-    if (mailbox.picker_open || mailbox.pending_picker == PickerKind::NoPicker) return false;
-    const PickerKind kind = mailbox.pending_picker;
-    mailbox.pending_picker = PickerKind::NoPicker;
-    if (mailbox.picker_results.empty()) return false; // cancelled: nothing changes, nothing is saved
-    const std::string chosen = mailbox.picker_results.front();
-    if (kind == PickerKind::AllFilesFolderPicker) {
-        detect_files(state, chosen);
-    } else if (std::string* choice = choice_set_by(state.choices, kind)) {
-        *choice = chosen;
-        save_choices(state.settings_path, state.choices);
-    }
-    return true;
+    pickers.browser = FileBrowser{};
+    const char* paths[] = {chosen ? chosen->c_str() : nullptr, nullptr};
+    on_picker_done(&pickers.mailbox, paths, 0); // a list with no path is a cancel
 }

@@ -1,9 +1,6 @@
 #include "setup/screen_texts.hpp"
 
-#include <algorithm>
-
-#include "platform/utf8_path.hpp"
-#include "progress/durations.hpp"
+#include "progress/build_follower.hpp"
 #include "ui/palette.hpp"
 
 namespace {
@@ -53,18 +50,7 @@ std::string ready_text(const ProgressModel& model)
 {
     const char* start_it = "Start it from here, from a desktop shortcut, or with cft.exe in the game folder.";
     if (!model.started) return start_it;
-    const double seconds = std::max(0.0, model.last_event_time - model.start_time);
-    return "Built in " + format_duration(seconds) + ". " + start_it;
-}
-
-std::string game_files_folder(const FileChoices& choices)
-{
-    return choices.base.empty() ? std::string() : utf8_from_path(path_from_utf8(choices.base).parent_path());
-}
-
-ImU32 ready_message_colour(const std::string& message)
-{
-    return message.rfind("Shortcut", 0) == 0 ? palette::good_green : palette::error_red;
+    return built_in_text(model) + " " + start_it;
 }
 
 std::string stopped_reason(const ProgressModel& model)

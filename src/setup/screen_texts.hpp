@@ -29,9 +29,5 @@ std::string shorten_path(std::string_view path, float max_width, const std::func
 
 // The ready screen's line under its title.
 std::string ready_text(const ProgressModel& model);
-// The folder that holds the base package; empty without a base choice.
-std::string game_files_folder(const FileChoices& choices);
-// Shortcut results are good news; everything else in the message is a failure.
-ImU32 ready_message_colour(const std::string& message);
 // The stopped screen's reason.
 std::string stopped_reason(const ProgressModel& model);

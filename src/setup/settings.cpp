@@ -20,6 +20,28 @@ constexpr const char* key_update = "update";
 constexpr const char* key_keys = "keys";
 constexpr const char* key_dlc_dir = "dlc_dir";
 
+constexpr int oversized_names = 100;
+
+bool is_oversized(const std::string& path)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path_from_utf8(path), error);
+    return !error && is_regular_file_at(path) && size > settings_size_limit;
+}
+
+// Moves the file to the first free "<path>.too-large", "<path>.too-large-2", ...; false when none is free or the move
+// failed.
+bool move_aside(const std::string& path)
+{
+    for (int n = 1; n <= oversized_names; ++n) {
+        std::string aside = path + oversized_suffix;
+        if (n > 1) aside += "-" + std::to_string(n);
+        if (anything_at(aside)) continue;
+        return SDL_RenamePath(path.c_str(), aside.c_str());
+    }
+    return false;
+}
+
 std::string value_of(const IniMap& map, const char* key)
 {
     const auto found = map.find(key);
@@ -69,9 +91,9 @@ IniMap read_ini(const std::string& path)
 bool write_ini(const std::string& path, const IniMap& map)
 {
     if (path.empty()) return false;
-    const std::filesystem::path target = path_from_utf8(path);
+    const std::string folder = parent_folder(path);
     std::error_code error;
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), error);
+    if (!folder.empty()) std::filesystem::create_directories(path_from_utf8(folder), error);
 
     const std::string text = format_ini(map);
     const std::string temporary = path + ".tmp-" + std::to_string(current_process_id());
@@ -91,14 +113,15 @@ FileChoices choices_from_ini(const IniMap& map)
     return {value_of(map, key_base), value_of(map, key_update), value_of(map, key_keys), value_of(map, key_dlc_dir)};
 }
 
-void save_choices(const std::string& settings_path, const FileChoices& choices)
+bool save_choices(const std::string& settings_path, const FileChoices& choices)
 {
     IniMap map = read_ini(settings_path);
+    if (map.empty() && is_oversized(settings_path) && !move_aside(settings_path)) return false;
     map[key_base] = choices.base;
     map[key_update] = choices.update;
     map[key_keys] = choices.keys;
     map[key_dlc_dir] = choices.dlc_dir;
-    write_ini(settings_path, map);
+    return write_ini(settings_path, map);
 }
 
 std::string build_signature(const std::string& release, const FileChoices& choices)

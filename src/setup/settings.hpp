@@ -23,8 +23,10 @@ inline constexpr const char* settings_comment =
 inline constexpr const char* built_key = "built";
 inline constexpr const char* default_release = "dev";
 
-// A settings file larger than this is not ours: it reads as empty, and the next save replaces it.
+// A settings file larger than this is not ours: it reads as empty, and the next save first moves it aside to
+// "<name>.too-large" (or "-2", "-3" ... when taken), so nothing it held is lost.
 inline constexpr std::size_t settings_size_limit = 4u << 20;
+inline constexpr const char* oversized_suffix = ".too-large";
 
 IniMap parse_ini(std::string_view text);
 std::string format_ini(const IniMap& map);
@@ -38,8 +40,9 @@ bool write_ini(const std::string& path, const IniMap& map);
 
 FileChoices choices_from_ini(const IniMap& map);
 
-// Stores the four choices (empty ones too) in the settings file; every other entry survives.
-void save_choices(const std::string& settings_path, const FileChoices& choices);
+// Stores the four choices (empty ones too) in the settings file; every other entry survives. An oversized file is moved
+// aside first; when it cannot be, nothing is written. False when the choices were not stored.
+bool save_choices(const std::string& settings_path, const FileChoices& choices);
 
 // release|base|update|keys|dlc_dir: what a good build was made from.
 std::string build_signature(const std::string& release, const FileChoices& choices);

@@ -4,13 +4,11 @@
 #include <SDL3/SDL_video.h>
 #include <imgui.h>
 
-#include <algorithm>
-
 #include "platform/com.hpp"
+#include "platform/utf8_path.hpp"
 #include "progress/durations.hpp"
 #include "setup/build_runner.hpp"
-#include "setup/file_drop.hpp"
-#include "setup/pickers.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/screens.hpp"
 #include "ui/window_frame.hpp"
 
@@ -18,7 +16,7 @@ namespace {
 
 constexpr const char* subtitle = "Build the PC version from your own copy of the game";
 constexpr const char* footer_building =
-    "Closing this window stops the build; building again continues where it stopped. Details: build\\setup-build.log";
+    "Closing this window stops the build; building again continues where it stopped. Details: ";
 constexpr const char* footer_idle =
     "No administrator rights needed. Your files are read where they are; nothing of the game is in this program.";
 
@@ -28,22 +26,26 @@ FrameOptions setup_frame_options(const SetupState& state, double now)
 {
     FrameOptions options;
     options.subtitle = subtitle;
-    options.header_note = state.release;
-    if (state.screen == SetupScreen::Building && state.model.started)
-        options.header_note = "Elapsed  " + format_duration(std::max(0.0, now - state.model.start_time));
+    options.header_note = state.places.release;
+    if (state.screen == SetupScreen::Building && state.follower.model.started)
+        options.header_note = elapsed_note(state.follower.model, now);
     options.show_steps = true;
     options.alert = state.screen == SetupScreen::Stopped;
     options.highlight = state.drag_over;
     return options;
 }
 
-const char* setup_footer(const SetupState& state)
+std::string setup_footer(const SetupState& state)
 {
-    return state.screen == SetupScreen::Building ? footer_building : footer_idle;
+    if (state.screen != SetupScreen::Building) return footer_idle;
+    // The log's place as this system writes paths.
+    return footer_building + native_separators(log_relative);
 }
 
 bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& input)
 {
+    // Outside a build a close request ends the program before anything else of this turn is done.
+    if (input.quit_requested && state.screen != SetupScreen::Building) return false;
     take_picker_result(state);
     const bool files_screen = state.screen == SetupScreen::Files;
     state.drag_over = files_screen && input.dragging;
@@ -59,7 +61,8 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
 
 bool draw_setup(SetupState& state, SDL_Window* window, float scale)
 {
-    const FrameLayout layout = begin_window_frame(state.model, scale, setup_frame_options(state, wall_clock_now()));
+    const FrameLayout layout =
+        begin_window_frame(state.follower.model, scale, setup_frame_options(state, wall_clock_now()));
     const double time = ImGui::GetTime();
     switch (state.screen) { // a button that changes the screen changes the content from the next frame on
     case SetupScreen::Files: draw_files_screen(state, layout, window); break;
@@ -69,12 +72,12 @@ bool draw_setup(SetupState& state, SDL_Window* window, float scale)
     }
     end_main_content();
     const bool stop_and_close = draw_stop_confirmation(state, scale);
-    end_window_frame(layout, setup_footer(state));
+    end_window_frame(layout, setup_footer(state).c_str());
     return !stop_and_close;
 }
 
 void setup_shutdown(SetupState& state)
 {
-    close_build_handles(state); // a running build is ended with everything it started
+    close_build_handles(state.run); // a running build is ended with everything it started
     com_uninitialize_thread();
 }

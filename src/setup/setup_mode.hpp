@@ -6,15 +6,15 @@
 #include "setup/build_runner.hpp"
 #include "setup/setup_init.hpp"
 #include "setup/setup_state.hpp"
-#include "ui/window_frame.hpp"
 #include "ui/taskbar_show.hpp"
+#include "ui/window_frame.hpp"
 #include "ui/window_input.hpp"
 
 struct SDL_Window;
 
-// Every turn of the loop, drawn or not: takes a picker's result and, on the files screen, what was dropped onto the
-// window, follows the build and answers a close request (at once unless a build runs, which asks first). Returns
-// whether to keep running.
+// Every turn of the loop, drawn or not: answers a close request (at once, doing nothing else, unless a build runs,
+// which asks first), takes a picker's result and, on the files screen, what was dropped onto the window, and follows
+// the build. Returns whether to keep running.
 bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& input);
 
 // Between the UI frame's start and its render; returns false once the user chose to stop the build and close.
@@ -22,7 +22,7 @@ bool draw_setup(SetupState& state, SDL_Window* window, float scale);
 
 // The window frame's texts and flags for the current screen.
 FrameOptions setup_frame_options(const SetupState& state, double now);
-const char* setup_footer(const SetupState& state);
+std::string setup_footer(const SetupState& state);
 
 // At exit: stops a running build and releases what setup holds.
 void setup_shutdown(SetupState& state);
@@ -39,8 +39,8 @@ inline bool mode_draw(SetupState& state, SDL_Window* window, float scale)
 inline TaskbarShow mode_taskbar(const SetupState& state)
 {
     switch (state.screen) {
-    case SetupScreen::Building: return running_taskbar_show(state.model.fraction);
-    case SetupScreen::Stopped: return {TaskbarMark::Error, state.model.fraction};
+    case SetupScreen::Building: return running_taskbar_show(state.follower.model.fraction);
+    case SetupScreen::Stopped: return {TaskbarMark::Error, state.follower.model.fraction};
     case SetupScreen::Files:
     case SetupScreen::Ready: break;
     }

@@ -1,8 +1,9 @@
+// "Stop the build?": asked when the window is closed during a build.
 #include <imgui.h>
 
 #include "setup/screens.hpp"
 #include "setup/setup_state.hpp"
-#include "ui/end_screen.hpp"
+#include "ui/draw_kit.hpp"
 #include "ui/palette.hpp"
 
 namespace {

@@ -255,3 +255,24 @@ void draw_diamond_outline(ImDrawList* list, ImVec2 centre, float half, ImU32 col
     };
     list->AddPolyline(points, 4, colour, ImDrawFlags_Closed, thickness);
 }
+
+void focus_next_if(bool& pending)
+{
+    if (!pending) return;
+    ImGui::SetKeyboardFocusHere();
+    // The focus API leaves the navigation cursor hidden, and a hidden cursor ignores Enter: show it.
+    ImGui::SetNavCursorVisible(true);
+    pending = false;
+}
+
+int draw_button_row(std::initializer_list<RowButton> buttons, float height, float gap)
+{
+    int clicked = -1;
+    int index = 0;
+    for (const RowButton& button : buttons) {
+        if (index > 0) ImGui::SameLine(0.0f, gap);
+        if (draw_button(button.label, ImVec2(button.width, height), button.primary, button.enabled)) clicked = index;
+        ++index;
+    }
+    return clicked;
+}

@@ -1,8 +1,11 @@
 #pragma once
-// The custom-drawn widgets of both modes: card, animated progress bar, emblem, themed button, diamond markers.
-// They draw into the draw list the caller passes and keep no state between frames.
+// The custom-drawn widgets of both modes: card, animated progress bar, emblem, themed buttons and rows of them, diamond
+// markers, and the keyboard focus on a screen's primary button. They draw into the draw list the caller passes and
+// keep no state between frames.
 
 #include <imgui.h>
+
+#include <initializer_list>
 
 // A card is its fill, which depends only on the layout (the window frame draws it with the backdrop), and its frame:
 // the border in the given colour and the gold corner ticks.
@@ -17,6 +20,20 @@ void draw_emblem(ImDrawList* list, ImVec2 centre, float size, float alpha);
 bool draw_button(const char* label, ImVec2 size, bool primary, bool enabled);
 void draw_diamond(ImDrawList* list, ImVec2 centre, float half, ImU32 colour);
 void draw_diamond_outline(ImDrawList* list, ImVec2 centre, float half, ImU32 colour, float thickness);
+
+// When pending: the next item takes the keyboard focus with a visible cursor, so Enter or the gamepad's confirm
+// button acts at once; pending is cleared.
+void focus_next_if(bool& pending);
+
+struct RowButton {
+    const char* label;
+    float width;
+    bool primary = false;
+    bool enabled = true;
+};
+
+// Buttons on one line, gap apart (scaled); the index of the one clicked in this frame, or -1.
+int draw_button_row(std::initializer_list<RowButton> buttons, float height, float gap);
 
 // The colour with its alpha multiplied by alpha (0..1), as the library converts it.
 ImU32 scale_alpha(ImU32 colour, float alpha);

@@ -55,12 +55,6 @@ float current_marker_half(double time)
     return pulse_min_half + pulse_amplitude * static_cast<float>(0.5 + 0.5 * std::sin(pulse_speed * time));
 }
 
-std::string panel_title(const ProgressModel& model)
-{
-    const BuildStep* step = current_step_of(model);
-    return step ? step->label : std::string("Starting");
-}
-
 std::string percent_text(double fraction)
 {
     if (fraction < 0) return {};

@@ -25,9 +25,6 @@ float step_centre_y(float card_top, int index, float pitch, float scale);
 // Half size of the current step's pulsing outline at time t, in units of K (9 to 12).
 float current_marker_half(double time);
 
-// The current step's label, or "Starting" when there is no current step.
-std::string panel_title(const ProgressModel& model);
-
 // "NN%" of the truncated percentage; empty when no fraction was reported (fraction < 0).
 std::string percent_text(double fraction);
 

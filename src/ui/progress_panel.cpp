@@ -4,6 +4,7 @@
 
 #include <imgui.h>
 
+#include "progress/build_follower.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_draw.hpp"
@@ -46,7 +47,7 @@ void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, 
     ImDrawList* list = ImGui::GetWindowDrawList();
 
     ImGui::PushFont(nullptr, panel::title_font * base_font);
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "%s", panel_title(model).c_str());
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "%s", step_label_or_starting(model).c_str());
     ImGui::PopFont();
 
     const float y = ImGui::GetCursorScreenPos().y + panel::bar_gap * k;

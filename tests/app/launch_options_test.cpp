@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,55 @@ TEST(ModeTexts, NameTheWindowPerMode)
     EXPECT_STREQ(mode_texts(AppMode::BuildMonitor).app_name, "Crown Forge Tactics build");
     EXPECT_STREQ(mode_texts(AppMode::Setup).window_title, "CFT Recomp Setup");
     EXPECT_STREQ(mode_texts(AppMode::Setup).app_name, "CFT Recomp Setup");
+}
+
+// The environment as a table: each case sets only the variables it names.
+TEST(LaunchSettings, ReadFromTheEnvironmentOnce)
+{
+    using Environment = std::map<std::string, std::string>;
+    const struct {
+        const char* what;
+        Environment environment;
+        bool autobuild;
+        bool in_app_browser;
+        bool backdrop_cache;
+        bool gamescope;
+    } cases[] = {
+        {"nothing set", {}, false, false, true, false},
+        {"autobuild empty", {{"CFT_SETUP_AUTOBUILD", ""}}, false, false, true, false},
+        {"autobuild 0", {{"CFT_SETUP_AUTOBUILD", "0"}}, false, false, true, false},
+        {"autobuild 00", {{"CFT_SETUP_AUTOBUILD", "00"}}, true, false, true, false},
+        {"autobuild space 0", {{"CFT_SETUP_AUTOBUILD", " 0"}}, true, false, true, false},
+        {"autobuild no", {{"CFT_SETUP_AUTOBUILD", "no"}}, true, false, true, false},
+        {"browser asked", {{"CFT_IN_APP_BROWSER", "1"}}, false, true, true, false},
+        {"browser not 1", {{"CFT_IN_APP_BROWSER", "yes"}}, false, false, true, false},
+        {"gamescope by desktop", {{"XDG_CURRENT_DESKTOP", "GameScope"}}, false, true, true, true},
+        {"gamescope by display", {{"GAMESCOPE_WAYLAND_DISPLAY", ""}}, false, true, true, true},
+        {"another desktop", {{"XDG_CURRENT_DESKTOP", "KDE"}}, false, false, true, false},
+        {"cache off", {{"CFT_BACKDROP_CACHE", "0"}}, false, false, false, false},
+        {"cache on", {{"CFT_BACKDROP_CACHE", "1"}}, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        const LaunchSettings settings = launch_settings_from([&](const char* name) -> std::optional<std::string> {
+            const auto found = c.environment.find(name);
+            if (found == c.environment.end()) return std::nullopt;
+            return found->second;
+        });
+        EXPECT_EQ(settings.autobuild, c.autobuild) << c.what;
+        EXPECT_EQ(settings.in_app_browser, c.in_app_browser) << c.what;
+        EXPECT_EQ(settings.backdrop_cache, c.backdrop_cache) << c.what;
+        EXPECT_EQ(settings.gamescope, c.gamescope) << c.what;
+        EXPECT_EQ(settings.screenshot_path, std::nullopt) << c.what;
+        EXPECT_EQ(settings.files_folder, std::nullopt) << c.what;
+    }
+    const Environment paths{{"CFT_BUILD_UI_SCREENSHOT", "shot ñ.bmp"}, {"CFT_SETUP_FOLDER", "/dump/日本"}};
+    const LaunchSettings settings = launch_settings_from([&](const char* name) -> std::optional<std::string> {
+        const auto found = paths.find(name);
+        if (found == paths.end()) return std::nullopt;
+        return found->second;
+    });
+    EXPECT_EQ(settings.screenshot_path, "shot ñ.bmp");
+    EXPECT_EQ(settings.files_folder, "/dump/日本");
 }
 
 } // namespace

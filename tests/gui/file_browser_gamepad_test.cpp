@@ -39,10 +39,10 @@ protected:
         pad = SDL_OpenJoystick(id);
         ASSERT_NE(pad, nullptr) << SDL_GetError();
 
-        state.setup_folder = utf8(temp.path / "setup");
-        state.settings_path = utf8(temp.path / "data" / "setup.ini");
-        state.in_app_browser = true;
-        loop = start_ui(app);
+        state.places.setup_folder = utf8(temp.path / "setup");
+        state.places.settings_path = utf8(temp.path / "data" / "setup.ini");
+        state.pickers.in_app_browser = true;
+        loop = start_ui(app, LaunchSettings{});
         looping = true;
         turns(10); // the backend has found the gamepad
     }
@@ -83,21 +83,21 @@ TEST_F(GamepadBrowser, DpadAndAChooseAFileBGoesUp)
     write_package(dump / "sub" / "old.nsp", us_base);
     state.choices.base = utf8(dump / "sub" / "old.nsp"); // the browser opens beside the chosen base game
 
-    open_picker(state, app.window, PickerKind::BaseGamePicker);
+    open_picker(state.pickers, state.choices, state.places.setup_folder, app.window, PickerKind::BaseGamePicker);
     turns(3);
-    ASSERT_TRUE(state.browser.open);
-    EXPECT_EQ(fs::path(state.browser.folder), dump / "sub");
+    ASSERT_TRUE(state.pickers.browser.open);
+    EXPECT_EQ(fs::path(state.pickers.browser.folder), dump / "sub");
 
     press(SDL_GAMEPAD_BUTTON_EAST); // B: up
-    ASSERT_EQ(fs::path(state.browser.folder), dump);
-    ASSERT_EQ(state.browser.entries.size(), 3u) << "sub/, base.nsp, update.nsp";
+    ASSERT_EQ(fs::path(state.pickers.browser.folder), dump);
+    ASSERT_EQ(state.pickers.browser.entries.size(), 3u) << "sub/, base.nsp, update.nsp";
     press(SDL_GAMEPAD_BUTTON_DPAD_DOWN); // from sub/ to base.nsp
     press(SDL_GAMEPAD_BUTTON_DPAD_DOWN); // to update.nsp
     press(SDL_GAMEPAD_BUTTON_DPAD_UP);   // back to base.nsp
     press(SDL_GAMEPAD_BUTTON_SOUTH);     // A: choose
-    EXPECT_FALSE(state.browser.open);
+    EXPECT_FALSE(state.pickers.browser.open);
     EXPECT_EQ(from_utf8(state.choices.base), dump / "base.nsp");
-    EXPECT_EQ(choices_from_ini(read_ini(state.settings_path)).base, state.choices.base) << "saved as a dialog's choice";
+    EXPECT_EQ(choices_from_ini(read_ini(state.places.settings_path)).base, state.choices.base) << "saved as a dialog's choice";
 }
 
 TEST_F(GamepadBrowser, AOpensAFolderAndBAtTheTopCancels)
@@ -107,18 +107,18 @@ TEST_F(GamepadBrowser, AOpensAFolderAndBAtTheTopCancels)
     write_keys(dump / "prod.keys");
     state.choices.base = utf8(dump / "base.nsp");
 
-    open_picker(state, app.window, PickerKind::KeysPicker);
+    open_picker(state.pickers, state.choices, state.places.setup_folder, app.window, PickerKind::KeysPicker);
     turns(3);
-    ASSERT_EQ(state.browser.entries.size(), 2u) << "DLC/, prod.keys";
+    ASSERT_EQ(state.pickers.browser.entries.size(), 2u) << "DLC/, prod.keys";
     press(SDL_GAMEPAD_BUTTON_SOUTH); // A on DLC/: opens it
-    EXPECT_EQ(fs::path(state.browser.folder), dump / "DLC");
-    EXPECT_TRUE(state.browser.entries.empty()) << "no keys file in there";
+    EXPECT_EQ(fs::path(state.pickers.browser.folder), dump / "DLC");
+    EXPECT_TRUE(state.pickers.browser.entries.empty()) << "no keys file in there";
 
     // B up to the top of the file system, and once more: cancelled, nothing chosen or saved.
-    for (int i = 0; i < 64 && state.browser.open; ++i) press(SDL_GAMEPAD_BUTTON_EAST);
-    EXPECT_FALSE(state.browser.open);
+    for (int i = 0; i < 64 && state.pickers.browser.open; ++i) press(SDL_GAMEPAD_BUTTON_EAST);
+    EXPECT_FALSE(state.pickers.browser.open);
     EXPECT_EQ(state.choices.keys, "");
-    EXPECT_FALSE(fs::exists(from_utf8(state.settings_path)));
+    EXPECT_FALSE(fs::exists(from_utf8(state.places.settings_path)));
 }
 
 } // namespace

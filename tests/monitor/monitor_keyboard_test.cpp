@@ -28,10 +28,10 @@ void press_enter(MonitorState& state)
 MonitorState ended_monitor(BuildState ending)
 {
     MonitorState state = make_monitor_state("unused.jsonl", 0);
-    state.model.started = true;
-    state.model.steps = {{"a", "Alpha"}, {"b", "Beta"}};
-    state.model.current_step = 1;
-    state.model.state = ending;
+    state.follower.model.started = true;
+    state.follower.model.steps = {{"a", "Alpha"}, {"b", "Beta"}};
+    state.follower.model.current_step = 1;
+    state.follower.model.state = ending;
     return state;
 }
 
@@ -48,7 +48,7 @@ TEST_F(MonitorKeyboardTest, EnterOnTheSuccessScreenPlays)
     EXPECT_FALSE(state.focus_pending) << "Play took the focus";
     run_frame(state);
     press_enter(state);
-    EXPECT_EQ(state.play_error, "The game could not be started from here: start it from ");
+    EXPECT_EQ(state.notice.text, "The game could not be started from here: start it from ");
     EXPECT_FALSE(state.close_requested) << "a failed Play keeps the monitor open";
     EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
 }
@@ -99,8 +99,8 @@ void press(MonitorState& state, ImGuiKey key)
 TEST_F(MonitorKeyboardTest, ASuccessfulPlayClosesTheMonitor)
 {
     MonitorState state = ended_monitor(BuildState::Done);
-    state.model.play_path = "C:\\CFT\\Jogar no PC\\cft.exe";
-    state.model.game_folder = "C:\\CFT\\Jogar no PC";
+    state.follower.model.play_path = "C:\\CFT\\Jogar no PC\\cft.exe";
+    state.follower.model.game_folder = "C:\\CFT\\Jogar no PC";
     state.opener = OpenerCalls::record;
     OpenerCalls::calls.clear();
     OpenerCalls::accept = true;
@@ -108,17 +108,17 @@ TEST_F(MonitorKeyboardTest, ASuccessfulPlayClosesTheMonitor)
     run_frame(state);
     press_enter(state);
     ASSERT_EQ(OpenerCalls::calls.size(), 1u);
-    EXPECT_EQ(OpenerCalls::calls[0].first, state.model.play_path);
-    EXPECT_EQ(OpenerCalls::calls[0].second, state.model.game_folder) << "started in the game folder";
+    EXPECT_EQ(OpenerCalls::calls[0].first, state.follower.model.play_path);
+    EXPECT_EQ(OpenerCalls::calls[0].second, state.follower.model.game_folder) << "started in the game folder";
     EXPECT_TRUE(state.close_requested) << "the game is up: nothing left to watch";
-    EXPECT_EQ(state.play_error, "");
+    EXPECT_EQ(state.notice.text, "");
 }
 
 TEST_F(MonitorKeyboardTest, TheGameFolderButtonOpensTheFolderOrNothing)
 {
     for (const std::string& folder : {std::string("C:\\CFT\\Jogar no PC"), std::string()}) {
         MonitorState state = ended_monitor(BuildState::Done);
-        state.model.game_folder = folder;
+        state.follower.model.game_folder = folder;
         state.opener = OpenerCalls::record;
         OpenerCalls::calls.clear();
         run_frame(state);

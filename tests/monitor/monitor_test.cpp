@@ -57,13 +57,13 @@ TEST_F(MonitorPollTest, ReadsAtMostFourTimesASecond)
 {
     append(start_line);
     EXPECT_FALSE(poll_monitor_at(state, 10.0, fake_is_running));
-    EXPECT_TRUE(state.model.started);
+    EXPECT_TRUE(state.follower.model.started);
     append(R"({"type":"step","id":"b","t":101})"
            "\n");
     poll_monitor_at(state, 10.1, fake_is_running);
-    EXPECT_EQ(state.model.current_step, -1) << "read again before 0.25 s passed";
+    EXPECT_EQ(state.follower.model.current_step, -1) << "read again before 0.25 s passed";
     poll_monitor_at(state, 10.25, fake_is_running);
-    EXPECT_EQ(state.model.current_step, 1);
+    EXPECT_EQ(state.follower.model.current_step, 1);
 }
 
 TEST_F(MonitorPollTest, ProcessIsWatchedOnlyAfterTheStartAndEveryTwoSeconds)
@@ -71,7 +71,7 @@ TEST_F(MonitorPollTest, ProcessIsWatchedOnlyAfterTheStartAndEveryTwoSeconds)
     fake.running = false;
     poll_monitor_at(state, 0.0, fake_is_running);
     EXPECT_EQ(fake.checks, 0) << "no start event yet";
-    EXPECT_EQ(state.model.state, BuildState::Running);
+    EXPECT_EQ(state.follower.model.state, BuildState::Running);
 
     fake.running = true;
     append(start_line);
@@ -90,8 +90,8 @@ TEST_F(MonitorPollTest, GoneProcessWithoutFinalEventIsVanished)
     fake.running = false;
     state.focus_pending = false;
     EXPECT_TRUE(poll_monitor_at(state, 1.0, fake_is_running)) << "the window flashes";
-    EXPECT_EQ(state.model.state, BuildState::Vanished);
-    EXPECT_EQ(state.model.current_step, 1);
+    EXPECT_EQ(state.follower.model.state, BuildState::Vanished);
+    EXPECT_EQ(state.follower.model.current_step, 1);
     EXPECT_TRUE(state.focus_pending);
 }
 
@@ -102,8 +102,8 @@ TEST_F(MonitorPollTest, DoneWrittenJustBeforeExitIsReadByTheExtraRefresh)
     fake.last_words = R"({"type":"done","t":130,"play":"C:\\g\\cft.exe","folder":"C:\\g"})"
                       "\n";
     EXPECT_TRUE(poll_monitor_at(state, 1.0, fake_is_running));
-    EXPECT_EQ(state.model.state, BuildState::Done);
-    EXPECT_EQ(state.model.play_path, "C:\\g\\cft.exe");
+    EXPECT_EQ(state.follower.model.state, BuildState::Done);
+    EXPECT_EQ(state.follower.model.play_path, "C:\\g\\cft.exe");
 }
 
 TEST_F(MonitorPollTest, NoPidMeansNoProcessCheck)
@@ -116,7 +116,7 @@ TEST_F(MonitorPollTest, NoPidMeansNoProcessCheck)
         fake.checks = 0;
         for (double now = 0; now < 10; now += 0.25) poll_monitor_at(state, now, fake_is_running);
         EXPECT_EQ(fake.checks, 0) << pid;
-        EXPECT_EQ(state.model.state, BuildState::Running) << pid;
+        EXPECT_EQ(state.follower.model.state, BuildState::Running) << pid;
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(MonitorPollTest, FinalStatesFlashOnEveryChangeAndStopTheProcessCheck)
     append(start_line + R"({"type":"error","t":110,"text":"disk full"})"
                         "\n");
     EXPECT_TRUE(poll_monitor_at(state, 0.0, fake_is_running));
-    EXPECT_EQ(state.model.state, BuildState::Failed);
+    EXPECT_EQ(state.follower.model.state, BuildState::Failed);
     EXPECT_EQ(fake.checks, 0) << "an ended build is not watched";
 
     state.focus_pending = false;
@@ -135,30 +135,15 @@ TEST_F(MonitorPollTest, FinalStatesFlashOnEveryChangeAndStopTheProcessCheck)
     append(R"({"type":"done","t":120})"
            "\n");
     EXPECT_TRUE(poll_monitor_at(state, 0.5, fake_is_running)) << "Failed to Done flashes again";
-    EXPECT_EQ(state.model.state, BuildState::Done);
+    EXPECT_EQ(state.follower.model.state, BuildState::Done);
     EXPECT_TRUE(state.focus_pending);
 
     // A new run in the same file: running again, watched again, no flash for the return to Running.
     state.focus_pending = false;
     append(start_line);
     EXPECT_FALSE(poll_monitor_at(state, 0.75, fake_is_running));
-    EXPECT_EQ(state.model.state, BuildState::Running);
+    EXPECT_EQ(state.follower.model.state, BuildState::Running);
     EXPECT_EQ(fake.checks, 1);
-}
-
-TEST(MonitorTexts, HeaderNoteFollowsTheClockUntilTheBuildEnds)
-{
-    ProgressModel model;
-    EXPECT_EQ(monitor_header_note(model, 500.0), "") << "before the start event";
-    model.started = true;
-    model.start_time = 100.0;
-    model.last_event_time = 130.0;
-    EXPECT_EQ(monitor_header_note(model, 400.0), "Elapsed  5 min");
-    EXPECT_EQ(monitor_header_note(model, 50.0), "Elapsed  0 s") << "a clock behind the start";
-    for (BuildState ended : {BuildState::Done, BuildState::Failed, BuildState::Vanished}) {
-        model.state = ended;
-        EXPECT_EQ(monitor_header_note(model, 4000.0), "Elapsed  30 s");
-    }
 }
 
 TEST(MonitorTexts, FooterTellsWhetherClosingMatters)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "progress/durations.hpp"
+#include "setup/setup_model.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/program_info.hpp"
+
 namespace {
 
 TEST(HideKeyValues, HidesEveryRunAsLongAsAKey)

@@ -99,7 +99,7 @@ protected:
     }
     void TearDown() override
     {
-        close_build_handles(state);
+        close_build_handles(state.run);
         set_environment("CFT_FAKE_SCENARIO", std::nullopt);
         set_environment("CFT_FAKE_ARGS_OUT", std::nullopt);
     }
@@ -122,8 +122,8 @@ protected:
     }
     std::vector<std::string> output_lines()
     {
-        const std::lock_guard lock(state.build.output->output_lock);
-        return {state.build.output->recent_output.begin(), state.build.output->recent_output.end()};
+        const std::lock_guard lock(state.run.output->output_lock);
+        return {state.run.output->recent_output.begin(), state.run.output->recent_output.end()};
     }
     // Waits for a printed "<prefix><number>" line while the build runs.
     int64_t wait_for_pid(const std::string& prefix)
@@ -148,19 +148,19 @@ TEST_F(BuildRunner, ADoneEventAndExitZeroIsAGoodBuild)
 {
     scenario("start\nprint building\ndone\nexit 0\n");
     start_build(state);
-    ASSERT_EQ(state.message, "");
+    ASSERT_EQ(state.notice.text, "");
     EXPECT_EQ(state.screen, SetupScreen::Building);
-    EXPECT_TRUE(state.running);
+    EXPECT_TRUE(state.run.running);
     EXPECT_TRUE(state.focus_primary);
     state.focus_primary = false;
     run_to_end();
     EXPECT_EQ(state.screen, SetupScreen::Ready);
-    EXPECT_FALSE(state.running);
-    EXPECT_EQ(state.exit_code, 0u);
+    EXPECT_FALSE(state.run.running);
+    EXPECT_EQ(state.run.exit_code, 0u);
     EXPECT_TRUE(state.focus_primary);
-    EXPECT_EQ(state.model.state, BuildState::Done);
-    EXPECT_EQ(read_ini(state.built_record_path).at("built"), build_signature(state.release, state.choices));
-    EXPECT_TRUE(game_is_built(state) == fs::exists(from_utf8(state.game_exe)));
+    EXPECT_EQ(state.follower.model.state, BuildState::Done);
+    EXPECT_EQ(read_ini(state.places.built_record_path).at("built"), build_signature(state.places.release, state.choices));
+    EXPECT_TRUE(game_is_built(state.places, state.choices) == fs::exists(from_utf8(state.places.game_exe)));
 }
 
 TEST_F(BuildRunner, EveryOtherEndIsAStop)
@@ -179,15 +179,15 @@ TEST_F(BuildRunner, EveryOtherEndIsAStop)
     };
     for (const auto& c : cases) {
         scenario(c.scenario);
-        write_ini(state.built_record_path, {{"built", "old"}});
+        write_ini(state.places.built_record_path, {{"built", "old"}});
         start_build(state);
-        EXPECT_FALSE(fs::exists(from_utf8(state.built_record_path))) << c.what << ": the old record goes at the start";
+        EXPECT_FALSE(fs::exists(from_utf8(state.places.built_record_path))) << c.what << ": the old record goes at the start";
         run_to_end();
         EXPECT_EQ(state.screen, SetupScreen::Stopped) << c.what;
-        EXPECT_EQ(state.model.state, BuildState::Failed) << c.what;
-        EXPECT_EQ(state.model.error_text, c.reason) << c.what;
-        EXPECT_EQ(state.exit_code, c.exit_code) << c.what;
-        EXPECT_FALSE(fs::exists(from_utf8(state.built_record_path))) << c.what;
+        EXPECT_EQ(state.follower.model.state, BuildState::Failed) << c.what;
+        EXPECT_EQ(state.follower.model.error_text, c.reason) << c.what;
+        EXPECT_EQ(state.run.exit_code, c.exit_code) << c.what;
+        EXPECT_FALSE(fs::exists(from_utf8(state.places.built_record_path))) << c.what;
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F(BuildRunner, TheReasonIsTheLastLineWithText)
     start_build(state);
     run_to_end();
     EXPECT_EQ(state.screen, SetupScreen::Stopped);
-    EXPECT_EQ(state.model.error_text, "line 250");
+    EXPECT_EQ(state.follower.model.error_text, "line 250");
     const std::vector<std::string> lines = output_lines();
     ASSERT_EQ(lines.size(), recent_output_limit);
     EXPECT_EQ(lines.front(), "line 53");
@@ -225,7 +225,7 @@ TEST_F(BuildRunner, TheLogHoldsEveryByteAndTheNextRunStartsClean)
     EXPECT_EQ(state.screen, SetupScreen::Ready);
     const std::string expected =
         std::string("first") + newline + "second" + newline + flood_text(flood_bytes) + "tail";
-    const std::string log = read_text(from_utf8(state.log_path));
+    const std::string log = read_text(from_utf8(state.places.log_path));
     ASSERT_EQ(log.size(), expected.size());
     EXPECT_TRUE(log == expected) << "the log differs from what was printed";
 
@@ -233,15 +233,15 @@ TEST_F(BuildRunner, TheLogHoldsEveryByteAndTheNextRunStartsClean)
     set_environment("CFT_FAKE_SPEED", "1");
     scenario("sleep 1500\nstart\ndone\nexit 0\n");
     start_build(state);
-    EXPECT_EQ(fs::file_size(from_utf8(state.events_path)), 0u);
-    EXPECT_TRUE(state.model == make_setup_model());
+    EXPECT_EQ(fs::file_size(from_utf8(state.places.events_path)), 0u);
+    EXPECT_TRUE(state.follower.model == make_setup_model());
     EXPECT_TRUE(output_lines().empty());
-    for (int i = 0; i < 50 && fs::file_size(from_utf8(state.log_path)) != 0; ++i)
+    for (int i = 0; i < 50 && fs::file_size(from_utf8(state.places.log_path)) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(fs::file_size(from_utf8(state.log_path)), 0u);
+    EXPECT_EQ(fs::file_size(from_utf8(state.places.log_path)), 0u);
     poll_build_at(state, now_seconds());
-    EXPECT_EQ(state.model.steps.size(), 6u) << "the defaults show until the start event";
-    EXPECT_FALSE(state.model.started);
+    EXPECT_EQ(state.follower.model.steps.size(), 6u) << "the defaults show until the start event";
+    EXPECT_FALSE(state.follower.model.started);
     run_to_end();
     EXPECT_EQ(state.screen, SetupScreen::Ready);
 }
@@ -259,8 +259,8 @@ TEST_F(BuildRunner, CancelEndsEveryProcessOfTheBuild)
     EXPECT_EQ(state.screen, SetupScreen::Building) << "until the end is seen";
     run_to_end();
     EXPECT_EQ(state.screen, SetupScreen::Stopped);
-    EXPECT_EQ(state.model.error_text, "Cancelled. Building again continues where it stopped.");
-    EXPECT_NE(state.exit_code, 0u);
+    EXPECT_EQ(state.follower.model.error_text, "Cancelled. Building again continues where it stopped.");
+    EXPECT_NE(state.run.exit_code, 0u);
     EXPECT_TRUE(gone_within(child, 10000));
     EXPECT_TRUE(gone_within(grandchild, 10000));
 }
@@ -272,12 +272,12 @@ TEST_F(BuildRunner, LeavingDuringABuildEndsEveryProcessOfIt)
     const int64_t child = wait_for_pid("child pid ");
     const int64_t grandchild = wait_for_pid("grandchild pid ");
     ASSERT_GT(grandchild, 0);
-    const int64_t powershell = child_pid(state.build.process);
+    const int64_t powershell = child_pid(state.run.process);
     setup_shutdown(state);
     EXPECT_TRUE(gone_within(powershell, 10000));
     EXPECT_TRUE(gone_within(child, 10000));
     EXPECT_TRUE(gone_within(grandchild, 10000));
-    EXPECT_FALSE(state.build.reader.joinable());
+    EXPECT_FALSE(state.run.reader.joinable());
 }
 
 TEST_F(BuildRunner, ALeftoverHoldingTheOutputNeitherFreezesNorSurvives)
@@ -296,20 +296,20 @@ TEST_F(BuildRunner, ALeftoverHoldingTheOutputNeitherFreezesNorSurvives)
 TEST_F(BuildRunner, WithoutPowerShellTheFilesScreenSaysWhy)
 {
     powershell.remove();
-    write_ini(state.built_record_path, {{"built", "old"}});
-    write_file(from_utf8(state.events_path), "old events\n");
-    state.model.started = true;
+    write_ini(state.places.built_record_path, {{"built", "old"}});
+    write_file(from_utf8(state.places.events_path), "old events\n");
+    state.follower.model.started = true;
     start_build(state);
-    EXPECT_EQ(state.message, "Could not start PowerShell (error 2).");
+    EXPECT_EQ(state.notice.text, "Could not start PowerShell (error 2).");
     EXPECT_EQ(state.screen, SetupScreen::Files);
-    EXPECT_FALSE(state.running);
-    EXPECT_EQ(fs::file_size(from_utf8(state.events_path)), 0u) << "prepared before the start anyway";
-    EXPECT_TRUE(state.model == make_setup_model());
-    EXPECT_FALSE(fs::exists(from_utf8(state.built_record_path)));
+    EXPECT_FALSE(state.run.running);
+    EXPECT_EQ(fs::file_size(from_utf8(state.places.events_path)), 0u) << "prepared before the start anyway";
+    EXPECT_TRUE(state.follower.model == make_setup_model());
+    EXPECT_FALSE(fs::exists(from_utf8(state.places.built_record_path)));
     powershell.install();
     scenario("start\ndone\nexit 0\n");
     start_build(state);
-    EXPECT_EQ(state.message, "") << "a new start clears the message";
+    EXPECT_EQ(state.notice.text, "") << "a new start clears the message";
     run_to_end();
 }
 
@@ -322,7 +322,7 @@ TEST_F(BuildRunner, PowerShellGetsTheScriptAndTheChoicesAsArguments)
         start_build(state);
         run_to_end();
         std::string expected;
-        for (const std::string& arg : build_arguments(setup_path(state, "gerar-cft.ps1"), state.choices))
+        for (const std::string& arg : build_arguments(setup_path(state.places, build_script_name), state.choices))
             expected += arg + "\n";
         EXPECT_EQ(read_text(temp.path / "args.txt"), expected) << "'" << dlc << "'";
         EXPECT_EQ(state.screen, SetupScreen::Ready);

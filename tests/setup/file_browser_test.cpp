@@ -92,20 +92,20 @@ TEST_F(FileBrowserTest, UpStopsAtTheTop)
 
 TEST_F(FileBrowserTest, FinishingHandsTheMailboxAChoiceOrACancel)
 {
-    SetupState state;
-    ASSERT_TRUE(begin_picker(state.picker, PickerKind::UpdatePicker));
-    open_file_browser(state, PickerKind::UpdatePicker, p("missing"));
-    EXPECT_TRUE(state.browser.open);
+    Pickers pickers;
+    ASSERT_TRUE(begin_picker(pickers.mailbox, PickerKind::UpdatePicker));
+    open_file_browser(pickers.browser, PickerKind::UpdatePicker, p("missing"), "");
+    EXPECT_TRUE(pickers.browser.open);
     const std::string chosen = p("u.nsp");
-    finish_file_browser(state, &chosen);
-    EXPECT_FALSE(state.browser.open);
-    EXPECT_FALSE(state.picker.picker_open);
-    EXPECT_EQ(state.picker.picker_results, std::vector<std::string>{chosen});
+    finish_browser_pick(pickers, chosen);
+    EXPECT_FALSE(pickers.browser.open);
+    EXPECT_FALSE(pickers.mailbox.picker_open);
+    EXPECT_EQ(take_picked_path(pickers.mailbox), (PickedPath{PickerKind::UpdatePicker, chosen}));
 
-    ASSERT_TRUE(begin_picker(state.picker, PickerKind::KeysPicker));
-    finish_file_browser(state, nullptr);
-    EXPECT_FALSE(state.picker.picker_open);
-    EXPECT_TRUE(state.picker.picker_results.empty()) << "a cancel";
+    ASSERT_TRUE(begin_picker(pickers.mailbox, PickerKind::KeysPicker));
+    finish_browser_pick(pickers, std::nullopt);
+    EXPECT_FALSE(pickers.mailbox.picker_open);
+    EXPECT_EQ(take_picked_path(pickers.mailbox), std::nullopt) << "a cancel";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "game_files.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/settings.hpp"
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
@@ -19,7 +20,7 @@ class FileDrop : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        state.settings_path = p("data/setup.ini");
+        state.places.settings_path = p("data/setup.ini");
         write_package(at("dump/base.nsp"), us_base);
         write_package(at("dump/update.nsp"), us_update);
         write_package(at("dlc/extra [0100A7C2095D9001].NSP"), us_dlc + 1);
@@ -31,7 +32,7 @@ protected:
     }
     fs::path at(const std::string& relative) { return (temp.path / from_utf8(relative)).make_preferred(); }
     std::string p(const std::string& relative) { return utf8(at(relative)); }
-    FileChoices saved() const { return choices_from_ini(read_ini(state.settings_path)); }
+    FileChoices saved() const { return choices_from_ini(read_ini(state.places.settings_path)); }
 
     TempFolder temp;
     SetupState state;
@@ -64,7 +65,7 @@ TEST_F(FileDrop, SeveralFilesAreEachPlacedAndSavedOnce)
     const FileChoices expected{p("dump/base.nsp"), p("dump/update.nsp"), "old keys", p("dlc")};
     EXPECT_EQ(state.choices, expected);
     EXPECT_EQ(saved(), expected);
-    EXPECT_EQ(state.message, "");
+    EXPECT_EQ(state.notice.text, "");
 }
 
 TEST_F(FileDrop, AFolderIsSearchedLikeThePicker)
@@ -78,18 +79,18 @@ TEST_F(FileDrop, AFolderIsSearchedLikeThePicker)
 TEST_F(FileDrop, ARefusedFileChangesNothingAndIsNamed)
 {
     state.choices = {"a", "b", "c", "d"};
-    state.message = "Could not start the build.";
+    state.notice.text = "Could not start the build.";
     EXPECT_FALSE(apply_drops(state, {p("dump/other.nsp")}));
     EXPECT_EQ(state.choices, (FileChoices{"a", "b", "c", "d"}));
     EXPECT_FALSE(fs::exists(at("data/setup.ini"))) << "nothing to save";
-    EXPECT_EQ(state.message, "other.nsp is not a game package or keys file.");
+    EXPECT_EQ(state.notice.text, "other.nsp is not a game package or keys file.");
 
     EXPECT_TRUE(apply_drops(state, {p("dump/notes.txt"), p("keys/prod.keys")}));
     EXPECT_EQ(state.choices, (FileChoices{"a", "b", p("keys/prod.keys"), "d"})) << "the good one is placed";
-    EXPECT_EQ(state.message, "notes.txt is not a game package or keys file.");
+    EXPECT_EQ(state.notice.text, "notes.txt is not a game package or keys file.");
 
     EXPECT_TRUE(apply_drops(state, {p("dump/update.nsp")}));
-    EXPECT_EQ(state.message, "") << "a good drop clears the notice";
+    EXPECT_EQ(state.notice.text, "") << "a good drop clears the notice";
 }
 
 } // namespace

@@ -29,8 +29,8 @@ class GameActions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        state.game_folder = utf8(temp.path / "Jogar no PC");
-        state.game_exe = utf8(temp.path / "Jogar no PC" / "cft.exe");
+        state.places.game_folder = utf8(temp.path / "Jogar no PC");
+        state.places.game_exe = utf8(temp.path / "Jogar no PC" / "cft.exe");
 #ifndef _WIN32
         // A desktop of this test's own: the XDG user directories name it.
         fs::create_directories(temp.path / "Área de trabalho");
@@ -63,34 +63,30 @@ protected:
 
 TEST_F(GameActions, PlayWithoutTheGameNamesTheMissingFile)
 {
-    state.message = "earlier";
-    play_game(state);
-    EXPECT_EQ(state.message, "The game could not be started: " + state.game_exe);
-    state.game_exe.clear();
-    play_game(state);
-    EXPECT_EQ(state.message, "The game could not be started: ");
-    open_game_folder(state); // a folder that does not exist: nothing to show, nothing thrown
-    state.game_folder.clear();
-    open_game_folder(state);
+    EXPECT_EQ(play_built_game(state.places),
+              (Notice{"The game could not be started: " + state.places.game_exe, NoticeKind::Problem}));
+    state.places.game_exe.clear();
+    EXPECT_EQ(play_built_game(state.places), (Notice{"The game could not be started: ", NoticeKind::Problem}));
+    open_game_folder(state.places); // a folder that does not exist: nothing to show, nothing thrown
+    state.places.game_folder.clear();
+    open_game_folder(state.places);
 }
 
 TEST_F(GameActions, TheShortcutIsMadeAndReplaced)
 {
     const fs::path link = from_utf8(desktop_link_path({game_title, "", "", ""}));
     EXPECT_EQ(utf8(link.stem()), "Crown Forge Tactics");
-    make_desktop_shortcut(state);
-    EXPECT_EQ(state.message, "Shortcut \"Crown Forge Tactics\" added to the desktop.");
+    const Notice made{"Shortcut \"Crown Forge Tactics\" added to the desktop.", NoticeKind::Good};
+    EXPECT_EQ(make_desktop_shortcut(state.places), made);
     ASSERT_TRUE(fs::exists(link)) << utf8(link);
     const std::string first = read_text(link);
     write_file(link, "broken");
-    state.message.clear();
-    make_desktop_shortcut(state);
-    EXPECT_EQ(state.message, "Shortcut \"Crown Forge Tactics\" added to the desktop.");
+    EXPECT_EQ(make_desktop_shortcut(state.places), made);
     EXPECT_EQ(read_text(link), first) << "written again over the old one";
 #ifndef _WIN32
     EXPECT_EQ(first, "[Desktop Entry]\nType=Application\nName=Crown Forge Tactics\n"
                      "Comment=Crown Forge Tactics (CFT Recomp)\nExec=\"" +
-                         state.game_exe + "\"\nPath=" + state.game_folder + "\nTerminal=false\n");
+                         state.places.game_exe + "\"\nPath=" + state.places.game_folder + "\nTerminal=false\n");
     struct stat info {};
     ASSERT_EQ(stat(utf8(link).c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR) << "desktops start only launchers marked executable";
@@ -104,8 +100,8 @@ TEST_F(GameActions, TheShortcutIsMadeAndReplaced)
 #ifndef _WIN32
 TEST_F(GameActions, ExecQuotingOfAnAwkwardPath)
 {
-    state.game_exe = utf8(temp.path) + "/a \"b\" $c `d` 100% \\e/cft.exe";
-    make_desktop_shortcut(state);
+    state.places.game_exe = utf8(temp.path) + "/a \"b\" $c `d` 100% \\e/cft.exe";
+    make_desktop_shortcut(state.places);
     const std::string text = read_text(from_utf8(desktop_link_path({game_title, "", "", ""})));
     EXPECT_NE(text.find("Exec=\"" + utf8(temp.path) + "/a \\\\\"b\\\\\" \\\\$c \\\\`d\\\\` 100%% \\\\\\\\e/cft.exe\"\n"),
               std::string::npos)
@@ -115,8 +111,7 @@ TEST_F(GameActions, ExecQuotingOfAnAwkwardPath)
 TEST_F(GameActions, NoDesktopFolderMeansNoShortcut)
 {
     fs::remove(temp.path / "Área de trabalho");
-    make_desktop_shortcut(state);
-    EXPECT_EQ(state.message, "The shortcut could not be made.");
+    EXPECT_EQ(make_desktop_shortcut(state.places), (Notice{"The shortcut could not be made.", NoticeKind::Problem}));
 }
 #endif
 

@@ -117,13 +117,6 @@ TEST(EndScreenTexts, ReadyStoppedAndTheMessageColour)
     EXPECT_EQ(stopped_reason(model), "See the build log for the reason.");
     model.error_text = "Disk full";
     EXPECT_EQ(stopped_reason(model), "Disk full");
-
-    EXPECT_EQ(ready_message_colour("Shortcut \"Crown Forge Tactics\" added to the desktop."), palette::good_green);
-    EXPECT_EQ(ready_message_colour("The shortcut could not be made."), palette::error_red);
-    EXPECT_EQ(ready_message_colour("The game could not be started: x"), palette::error_red);
-
-    EXPECT_EQ(game_files_folder({}), "");
-    EXPECT_EQ(game_files_folder({"/games/cft/base.nsp", "", "", ""}), "/games/cft");
 }
 
 } // namespace

@@ -8,8 +8,14 @@ TEST(SetupFrameOptions, FollowTheScreen)
 {
     const char* idle_footer =
         "No administrator rights needed. Your files are read where they are; nothing of the game is in this program.";
+    // The log's place as the system writes paths.
+#ifdef _WIN32
     const char* building_footer = "Closing this window stops the build; building again continues where it stopped. "
                                   "Details: build\\setup-build.log";
+#else
+    const char* building_footer = "Closing this window stops the build; building again continues where it stopped. "
+                                  "Details: build/setup-build.log";
+#endif
     const struct {
         SetupScreen screen;
         bool started;
@@ -25,17 +31,17 @@ TEST(SetupFrameOptions, FollowTheScreen)
     };
     for (const auto& c : cases) {
         SetupState state;
-        state.release = "v1.2";
+        state.places.release = "v1.2";
         state.screen = c.screen;
-        state.model.started = c.started;
-        state.model.start_time = 1000.0;
+        state.follower.model.started = c.started;
+        state.follower.model.start_time = 1000.0;
         const FrameOptions options = setup_frame_options(state, 1150.0);
         const int screen = static_cast<int>(c.screen);
         EXPECT_EQ(options.header_note, c.note) << screen;
         EXPECT_EQ(options.alert, c.alert) << screen;
         EXPECT_TRUE(options.show_steps) << screen;
         EXPECT_STREQ(options.subtitle, "Build the PC version from your own copy of the game");
-        EXPECT_STREQ(setup_footer(state), c.footer) << screen;
+        EXPECT_EQ(setup_footer(state), c.footer) << screen;
     }
 }
 
@@ -43,9 +49,9 @@ TEST(SetupFrameOptions, RunningScreenCountsFromNowAndNeverBelowZero)
 {
     SetupState state;
     state.screen = SetupScreen::Building;
-    state.model.started = true;
-    state.model.start_time = 1000.0;
-    state.model.last_event_time = 1001.0;
+    state.follower.model.started = true;
+    state.follower.model.start_time = 1000.0;
+    state.follower.model.last_event_time = 1001.0;
     EXPECT_EQ(setup_frame_options(state, 900.0).header_note, "Elapsed  0 s");
     EXPECT_EQ(setup_frame_options(state, 4600.0).header_note, "Elapsed  1 h 00 min") << "now, not the last event";
 }
@@ -66,7 +72,7 @@ TEST(SetupTaskbar, ShowsTheBuildOnlyWhileItRunsOrAfterItStopped)
     for (const auto& c : cases) {
         SetupState state;
         state.screen = c.screen;
-        state.model.fraction = c.fraction;
+        state.follower.model.fraction = c.fraction;
         EXPECT_EQ(mode_taskbar(state).mark, c.mark) << static_cast<int>(c.screen);
     }
 }
@@ -74,11 +80,11 @@ TEST(SetupTaskbar, ShowsTheBuildOnlyWhileItRunsOrAfterItStopped)
 TEST(SetupState, StartsWithTheDefaultStepsAndDevRelease)
 {
     const SetupState state;
-    EXPECT_EQ(state.release, "dev");
+    EXPECT_EQ(state.places.release, "dev");
     EXPECT_EQ(state.screen, SetupScreen::Files);
-    ASSERT_EQ(state.model.steps.size(), 6u);
-    EXPECT_EQ(state.model.steps[4].id, "compile");
-    EXPECT_EQ(state.model.current_step, -1);
+    ASSERT_EQ(state.follower.model.steps.size(), 6u);
+    EXPECT_EQ(state.follower.model.steps[4].id, "compile");
+    EXPECT_EQ(state.follower.model.current_step, -1);
 }
 
 } // namespace

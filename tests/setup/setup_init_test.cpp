@@ -50,15 +50,15 @@ TEST_F(SetupStart, PathsAndRestoredChoices)
     write_file(setup_folder / "RELEASE", "v1.5.0\r\n");
     SetupState state;
     ASSERT_TRUE(start(state));
-    EXPECT_EQ(from_utf8(state.setup_folder), setup_folder);
-    EXPECT_EQ(state.release, "v1.5.0");
-    EXPECT_EQ(from_utf8(state.settings_path), settings());
-    EXPECT_EQ(from_utf8(state.events_path), (setup_folder / "build" / "build-events.jsonl").make_preferred());
-    EXPECT_EQ(from_utf8(state.log_path), (setup_folder / "build" / "setup-build.log").make_preferred());
-    EXPECT_EQ(from_utf8(state.built_record_path), (setup_folder / "build" / "setup-built.ini").make_preferred());
-    EXPECT_EQ(from_utf8(state.game_folder), setup_folder / "Jogar no PC");
-    EXPECT_EQ(from_utf8(state.game_exe), (setup_folder / "Jogar no PC" / "cft.exe").make_preferred());
-    EXPECT_EQ(state.reader.events_path, state.events_path);
+    EXPECT_EQ(from_utf8(state.places.setup_folder), setup_folder);
+    EXPECT_EQ(state.places.release, "v1.5.0");
+    EXPECT_EQ(from_utf8(state.places.settings_path), settings());
+    EXPECT_EQ(from_utf8(state.places.events_path), (setup_folder / "build" / "build-events.jsonl").make_preferred());
+    EXPECT_EQ(from_utf8(state.places.log_path), (setup_folder / "build" / "setup-build.log").make_preferred());
+    EXPECT_EQ(from_utf8(state.places.built_record_path), (setup_folder / "build" / "setup-built.ini").make_preferred());
+    EXPECT_EQ(from_utf8(state.places.game_folder), setup_folder / "Jogar no PC");
+    EXPECT_EQ(from_utf8(state.places.game_exe), (setup_folder / "Jogar no PC" / "cft.exe").make_preferred());
+    EXPECT_EQ(state.follower.reader.events_path, state.places.events_path);
     EXPECT_EQ(state.choices, (FileChoices{"b", "u", "k", "d"}));
     EXPECT_EQ(state.screen, SetupScreen::Files);
     EXPECT_EQ(state.evaluation.evaluated.base, never_evaluated);
@@ -147,33 +147,24 @@ TEST_F(SetupStart, AutomaticBuildOnlyWhenAskedAndTheChoicesAreReady)
     const FileChoices mixed{ready.base, utf8(temp.path / "jp update.nsp"), ready.keys, ""};
     write_package(temp.path / "jp update.nsp", jp_update);
     const struct {
-        std::optional<std::string> value;
+        bool asked;
         FileChoices choices;
         bool starts;
     } cases[] = {
-        {std::nullopt, ready, false}, {"", ready, false},    {"0", ready, false},
-        {"00", ready, true},          {"1", ready, true},    {"false", ready, true},
-        {"1", mixed, false},          {"1", FileChoices{}, false},
-        {"1", {ready.base, ready.update, "", ""}, false},
+        {false, ready, false},
+        {true, ready, true},
+        {true, mixed, false},
+        {true, FileChoices{}, false},
+        {true, {ready.base, ready.update, "", ""}, false},
     };
     for (const auto& c : cases) {
         save_choices(utf8(settings()), c.choices);
-        launch.autobuild = c.value;
+        launch.autobuild = c.asked;
         builds_started = 0;
         SetupState state;
         ASSERT_TRUE(start(state));
-        EXPECT_EQ(builds_started, c.starts ? 1 : 0) << (c.value ? "'" + *c.value + "'" : "unset") << " " << c.choices.update;
+        EXPECT_EQ(builds_started, c.starts ? 1 : 0) << c.asked << " " << c.choices.update;
     }
-}
-
-TEST(AutobuildRequested, SetNotEmptyAndNotZero)
-{
-    EXPECT_FALSE(autobuild_requested(std::nullopt));
-    EXPECT_FALSE(autobuild_requested(""));
-    EXPECT_FALSE(autobuild_requested("0"));
-    EXPECT_TRUE(autobuild_requested("00"));
-    EXPECT_TRUE(autobuild_requested(" 0"));
-    EXPECT_TRUE(autobuild_requested("no"));
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 class SetupScreens : public ::testing::Test {
 protected:
     void SetUp() override { ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard; }
-    void TearDown() override { close_build_handles(state); }
+    void TearDown() override { close_build_handles(state.run); }
 
     bool frame(bool quit = false)
     {
@@ -67,13 +67,13 @@ TEST_F(SetupScreens, AClosedWindowEndsSetupAtOnceUnlessABuildRuns)
 TEST_F(SetupScreens, EnterOnTheReadyScreenPlays)
 {
     state.screen = SetupScreen::Ready;
-    state.game_exe = "/nonexistent/Jogar no PC/cft.exe";
+    state.places.game_exe = "/nonexistent/Jogar no PC/cft.exe";
     state.focus_primary = true;
     frame();
     EXPECT_FALSE(state.focus_primary) << "Play took the focus";
     frame();
     press(ImGuiKey_Enter);
-    EXPECT_EQ(state.message, "The game could not be started: /nonexistent/Jogar no PC/cft.exe");
+    EXPECT_EQ(state.notice.text, "The game could not be started: /nonexistent/Jogar no PC/cft.exe");
     EXPECT_EQ(state.screen, SetupScreen::Ready);
 }
 
@@ -86,27 +86,27 @@ TEST_F(SetupScreens, TheFilesScreenKeepsTheFocusRequestUntilTheChoicesAreReady)
     EXPECT_TRUE(state.focus_primary) << "Build the game is disabled: nothing to focus yet";
     press(ImGuiKey_Enter);
     EXPECT_EQ(state.screen, SetupScreen::Files) << "a disabled button never acts";
-    EXPECT_EQ(state.message, "");
+    EXPECT_EQ(state.notice.text, "");
 }
 
 TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
 {
     state.screen = SetupScreen::Stopped;
-    state.model.error_text = "Disk full";
+    state.follower.model.error_text = "Disk full";
     state.focus_primary = true;
     frame();
     frame();
     press(ImGuiKey_Enter);
     // A start replaces the model whether PowerShell starts or not.
-    EXPECT_EQ(state.model.error_text, "");
-    EXPECT_TRUE(state.screen == SetupScreen::Building || !state.message.empty());
+    EXPECT_EQ(state.follower.model.error_text, "");
+    EXPECT_TRUE(state.screen == SetupScreen::Building || !state.notice.text.empty());
 }
 
 TEST_F(SetupScreens, DropsCountOnlyOnTheFilesScreen)
 {
     fixtures::TempFolder temp;
     fixtures::write_keys(temp.path / "prod.keys");
-    state.settings_path = fixtures::utf8(temp.path / "setup.ini");
+    state.places.settings_path = fixtures::utf8(temp.path / "setup.ini");
     WindowInput input;
     input.dragging = true;
     input.dropped = {fixtures::utf8(temp.path / "prod.keys")};

@@ -133,22 +133,6 @@ TEST(PercentText, TruncatesAndIsAbsentWithoutAFraction)
     for (const auto& c : cases) EXPECT_EQ(percent_text(c.fraction), c.expected) << c.fraction;
 }
 
-TEST(PanelTitle, IsTheCurrentLabelOrStarting)
-{
-    ProgressModel model = six_step_model();
-    const struct {
-        int32_t current;
-        const char* expected;
-    } cases[] = {
-        {-1, "Starting"}, {0, "Label of check"}, {4, "Label of compile"}, {6, "Starting"}, {7, "Starting"},
-    };
-    for (const auto& c : cases) {
-        model.current_step = c.current;
-        EXPECT_EQ(panel_title(model), c.expected) << "current " << c.current;
-    }
-    EXPECT_EQ(panel_title(ProgressModel{}), "Starting");
-}
-
 struct StatsCase {
     const char* name;
     ProgressModel model;

@@ -1,5 +1,7 @@
 #include "scenario.hpp"
 
+#include "setup/default_steps.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -439,11 +441,9 @@ Scenario parse_scenario(std::string_view text)
 
 std::vector<ScenarioStep> default_steps()
 {
-    return {
-        {"check", "Checking your files"},     {"tools", "Getting the build tools"},
-        {"update", "Unpacking update 1.5.0"}, {"translate", "Translating the game's code to C"},
-        {"compile", "Compiling the game"},    {"finish", "Finishing the game folder"},
-    };
+    std::vector<ScenarioStep> steps;
+    for (const DefaultStep& step : default_build_steps) steps.push_back({step.id, step.label});
+    return steps;
 }
 
 std::string unit_name(int64_t index)

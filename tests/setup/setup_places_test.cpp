@@ -1,4 +1,4 @@
-#include "setup/setup_folder.hpp"
+#include "setup/setup_places.hpp"
 
 #include <gtest/gtest.h>
 

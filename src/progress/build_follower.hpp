@@ -1,0 +1,46 @@
+#pragma once
+// Following one build through its events file, the same way in both modes: the progress model, the reader that feeds
+// it, the rhythm of the reads and the moment the build is seen to end, which the window marks by asking for attention.
+
+#include <string>
+
+#include "progress/events.hpp"
+
+struct SDL_Window;
+
+inline constexpr double follow_interval = 0.25; // seconds between reads of the events file
+
+struct BuildFollower {
+    ProgressModel model;
+    EventReader reader;
+    double next_read = 0.0;    // seconds on the monotonic clock
+    BuildState reported_end = BuildState::Running; // the final state take_build_end reported last
+};
+
+// Starts over on events_path with a fresh model (empty, or with the steps a mode expects before the start event):
+// nothing read for an earlier run, not even half of an overlong line, carries over.
+void reset_follower(BuildFollower& follower, const std::string& events_path, ProgressModel fresh = {});
+
+// Reads what was appended when a read is due (at most every follow_interval); true when it read.
+bool follow_build(BuildFollower& follower, double now);
+
+// Reads everything the file holds, beyond one read's budget: the writer has ended and its last events decide.
+void follow_to_end(BuildFollower& follower);
+
+// True once for each end: the first call that finds the model done, failed or vanished, or in another of those states
+// than the one reported last (a failure followed by a done event). A model that runs again (a new start event) can
+// end, and be reported, again.
+bool take_build_end(BuildFollower& follower);
+
+// Makes the window's taskbar entry ask for attention until it is focused: the build has ended.
+void flash_for_build_end(SDL_Window* window);
+
+// The header's note while a build is known: "Elapsed  12 min", stopping at the last event once the build has ended;
+// empty before the start event.
+std::string elapsed_note(const ProgressModel& model, double now);
+
+// "Built in 31 min." for a build whose start was seen; empty otherwise.
+std::string built_in_text(const ProgressModel& model);
+
+// The current step's label, or "Starting" before the first step.
+std::string step_label_or_starting(const ProgressModel& model);

@@ -1,0 +1,175 @@
+#include "setup/build_run.hpp"
+
+#include <SDL3/SDL_timer.h>
+
+#include "platform/child_process.hpp"
+#include "platform/file_writer.hpp"
+#include "platform/powershell.hpp"
+
+namespace {
+
+constexpr std::size_t read_chunk = 4096;
+constexpr int shutdown_reader_wait_ms = 1000;
+
+constexpr const char* events_variable = "CFT_EVENTS";
+constexpr const char* powershell_switches = "-NoProfile -NonInteractive -ExecutionPolicy Bypass -File ";
+
+// Joins the reader when it has finished, or, past the limit, leaves it to end on its own (it owns what it uses).
+void finish_reader(BuildRun& run, int wait_ms)
+{
+    if (!run.reader.joinable()) return;
+    for (int waited = 0; !run.output->finished && waited < wait_ms; waited += 10) SDL_Delay(10);
+    if (run.output->finished)
+        run.reader.join();
+    else
+        run.reader.detach();
+}
+
+} // namespace
+
+std::string quote_arg(const std::string& path)
+{
+    std::size_t trailing = 0;
+    while (trailing < path.size() && path[path.size() - 1 - trailing] == '\\') ++trailing;
+    return "\"" + path + std::string(trailing, '\\') + "\"";
+}
+
+std::string build_command_line(const std::string& powershell, const std::string& script, const FileChoices& choices)
+{
+    std::string line = "\"" + powershell + "\" " + powershell_switches + quote_arg(script);
+    line += " -NoUi -BaseNsp " + quote_arg(choices.base);
+    line += " -UpdateNsp " + quote_arg(choices.update);
+    line += " -Keys " + quote_arg(choices.keys);
+    if (!choices.dlc_dir.empty()) line += " -DlcDir " + quote_arg(choices.dlc_dir);
+    return line;
+}
+
+std::vector<std::string> build_arguments(const std::string& script, const FileChoices& choices)
+{
+    std::vector<std::string> args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-File", script,
+                                     "-NoUi", "-BaseNsp", choices.base, "-UpdateNsp", choices.update, "-Keys",
+                                     choices.keys};
+    if (!choices.dlc_dir.empty()) args.insert(args.end(), {"-DlcDir", choices.dlc_dir});
+    return args;
+}
+
+std::string start_build_process(BuildRun& run, const BuildLaunch& build)
+{
+    ChildLaunch launch;
+    launch.program = powershell_program();
+    launch.args = build_arguments(build.script, build.choices);
+    launch.command_line = build_command_line(launch.program, build.script, build.choices);
+    launch.working_folder = build.setup_folder;
+    // Only the build gets the variable; our own environment (and so a game started later) stays as it was.
+    launch.environment = {{events_variable, build.events_path}};
+    launch.output = ChildStream::Pipe;
+    launch.error_joins_output = true;
+    launch.own_tree = true;
+    launch.end_tree_on_release = true; // the job kills whatever is left when it is closed
+    launch.new_console = true;
+    launch.window = ChildWindow::MinimizedNoActivate;
+    const ChildStart started = start_child(launch);
+    if (started.process == nullptr)
+        return "Could not start PowerShell (error " + std::to_string(started.error_code) + ").";
+    if (started.output == nullptr) { // cannot happen with a pipe asked for, but never run blind
+        kill_child_tree(started.process);
+        release_child(started.process);
+        return pipe_failed_text;
+    }
+    run.process = started.process;
+    run.running = true;
+    run.output = std::make_shared<BuildOutput>();
+    run.reader = std::thread(read_build_output, ReaderArgs{run.output, started.output, build.log_path});
+    return {};
+}
+
+void read_build_output(ReaderArgs args)
+{
+    FileWriter* log = open_file_writer(args.log_path); // truncated: each run has its own log
+    std::string pending;
+    char buffer[read_chunk];
+    for (;;) {
+        const std::ptrdiff_t got = read_child_pipe(args.pipe, buffer, sizeof buffer, -1);
+        if (got <= 0) break;
+        if (log != nullptr) write_file_writer(log, buffer, static_cast<std::size_t>(got));
+        // Only the new bytes can hold a line feed that ends a line.
+        const std::size_t searched_from = pending.size();
+        pending.append(buffer, static_cast<std::size_t>(got));
+        if (pending.find('\n', searched_from) == std::string::npos) continue;
+        const std::lock_guard lock(args.output->output_lock);
+        std::size_t start = 0;
+        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::size_t length = end - start;
+            if (length > 0 && pending[end - 1] == '\r') --length;
+            args.output->recent_output.emplace_back(pending, start, length);
+            if (args.output->recent_output.size() > recent_output_limit) args.output->recent_output.pop_front();
+        }
+        pending.erase(0, start);
+    }
+    close_file_writer(log);
+    close_child_pipe(args.pipe);
+    args.output->finished = true;
+}
+
+bool see_build_end(BuildRun& run, double now)
+{
+    if (!run.running) return false;
+    const std::optional<int> code = child_exit_code(run.process);
+    if (!code) return false;
+    run.exit_code = static_cast<uint32_t>(*code);
+    run.running = false;
+    run.end_seen_at = now;
+    // The build is over: whatever it left running (a compiler server, a helper) must not keep the output open.
+    kill_child_tree(run.process);
+    return true;
+}
+
+bool settle_build_output(BuildRun& run, double now)
+{
+    if (run.running || !run.reader.joinable()) return false;
+    if (!run.output->finished) {
+        if (now - run.end_seen_at < output_close_grace) return false; // never block a frame on the join
+        run.reader.detach();
+    } else {
+        run.reader.join();
+    }
+    return true;
+}
+
+void kill_build(BuildRun& run)
+{
+    if (run.process != nullptr) kill_child_tree(run.process);
+}
+
+void close_build_handles(BuildRun& run)
+{
+    if (run.process != nullptr && run.running) kill_child_tree(run.process);
+    finish_reader(run, shutdown_reader_wait_ms);
+    release_child(run.process); // ends whatever of the tree still runs
+    run.process = nullptr;
+    const std::lock_guard lock(run.output->output_lock);
+    run.output->recent_output.clear();
+}
+
+std::vector<std::string> last_output_lines(const BuildRun& run, std::size_t count)
+{
+    const std::shared_ptr<BuildOutput> output = run.output;
+    if (!output) return {};
+    const std::lock_guard lock(output->output_lock);
+    const std::size_t kept = output->recent_output.size();
+    const std::size_t first = kept > count ? kept - count : 0;
+    return {output->recent_output.begin() + static_cast<std::ptrdiff_t>(first), output->recent_output.end()};
+}
+
+std::string last_meaningful_line(const std::deque<std::string>& lines)
+{
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (line->find_first_not_of(" \t") != std::string::npos) return *line;
+    return {};
+}
+
+std::string last_meaningful_output(const BuildRun& run)
+{
+    const std::lock_guard lock(run.output->output_lock);
+    return last_meaningful_line(run.output->recent_output);
+}

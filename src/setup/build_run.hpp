@@ -1,0 +1,93 @@
+#pragma once
+// One run of the build script under PowerShell: the process in a tree of its own, the thread that copies its output
+// into the build log, and how the run ended. Released in one place, close_build_handles.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "setup/settings.hpp"
+
+struct ChildProcess;
+struct ChildPipe;
+
+inline constexpr std::size_t recent_output_limit = 200;
+// After PowerShell has ended and its leftovers were ended, how long the output may take to close before the run is
+// judged without waiting for the rest of it.
+inline constexpr double output_close_grace = 2.0;
+
+inline constexpr const char* pipe_failed_text = "Could not start the build (pipe).";
+
+// What the reader thread shares with the main thread. Each run has its own, so a reader that had to be left behind
+// can never write into a later run's output.
+struct BuildOutput {
+    std::mutex output_lock;                // guards recent_output
+    std::deque<std::string> recent_output; // the last complete lines, oldest first
+    std::atomic<bool> finished{false};     // the reader saw the end of the output
+};
+
+struct BuildRun {
+    ChildProcess* process = nullptr; // PowerShell, in a tree (job object, process group) of its own
+    std::thread reader;
+    std::shared_ptr<BuildOutput> output = std::make_shared<BuildOutput>();
+    bool running = false;     // from a good start until PowerShell's end is seen; only the main thread touches it
+    uint32_t exit_code = 0;   // PowerShell's, once its end was seen
+    double end_seen_at = 0.0; // when that was, on the poll clock
+};
+
+// Handed to the reader thread, which owns it.
+struct ReaderArgs {
+    std::shared_ptr<BuildOutput> output;
+    ChildPipe* pipe = nullptr;
+    std::string log_path;
+};
+
+// A path in double quotes for the Windows command line; trailing backslashes are doubled so that the closing quote
+// stays a quote (E:\ would otherwise swallow the arguments after it).
+std::string quote_arg(const std::string& path);
+
+// The PowerShell command line (Windows) and the same arguments as a list (elsewhere).
+std::string build_command_line(const std::string& powershell, const std::string& script, const FileChoices& choices);
+std::vector<std::string> build_arguments(const std::string& script, const FileChoices& choices);
+
+// What starting PowerShell needs to know.
+struct BuildLaunch {
+    std::string script;
+    std::string setup_folder; // the working folder
+    std::string events_path;  // named to the script in CFT_EVENTS
+    std::string log_path;
+    FileChoices choices;
+};
+
+// Starts PowerShell on the script with its output copied to the log; empty on success, else what to tell the user.
+std::string start_build_process(BuildRun& run, const BuildLaunch& launch);
+
+// The reader thread's body: copies the output into the log, keeping the last complete lines.
+void read_build_output(ReaderArgs args);
+
+// Looks whether PowerShell has ended; the first time it has, keeps its exit code, ends whatever it left running and
+// returns true.
+bool see_build_end(BuildRun& run, double now);
+
+// After the end was seen: true once the output is closed (the reader joined) or the grace has passed (the reader left
+// to end on its own). Never blocks.
+bool settle_build_output(BuildRun& run, double now);
+
+// Ends the whole tree of the running build.
+void kill_build(BuildRun& run);
+
+// Releases the previous run's process, job and reader.
+void close_build_handles(BuildRun& run);
+
+// The last `count` complete lines of the output, oldest first.
+std::vector<std::string> last_output_lines(const BuildRun& run, std::size_t count);
+
+// The reason shown for a failed run without an error text: the last line with something besides spaces and tabs.
+std::string last_meaningful_line(const std::deque<std::string>& lines);
+std::string last_meaningful_output(const BuildRun& run);

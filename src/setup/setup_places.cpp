@@ -1,0 +1,57 @@
+#include "setup/setup_places.hpp"
+
+#include <filesystem>
+
+#include "platform/utf8_path.hpp"
+#include "setup/file_access.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int folders_searched = 4;
+constexpr const char* settings_folder_name = "CFT-Recomp";
+constexpr const char* settings_file_name = "setup.ini";
+constexpr const char* release_file_name = "RELEASE";
+constexpr const char* events_relative = "build/build-events.jsonl";
+constexpr const char* built_record_relative = "build/setup-built.ini";
+constexpr const char* game_folder_relative = "Jogar no PC";
+constexpr const char* game_exe_relative = "Jogar no PC/cft.exe";
+
+} // namespace
+
+std::string find_setup_folder(const std::string& start)
+{
+    fs::path folder = folder_named(start);
+    for (int i = 0; i < folders_searched && !folder.empty(); ++i) {
+        if (anything_at(utf8_from_path(folder / build_script_name))) return utf8_from_path(folder);
+        fs::path parent = folder.parent_path();
+        if (parent == folder) break; // the root is its own parent
+        folder = std::move(parent);
+    }
+    return {};
+}
+
+SetupPlaces setup_places_in(const std::string& setup_folder, const std::string& local_app_data)
+{
+    SetupPlaces places;
+    places.setup_folder = setup_folder;
+    places.release = release_of_setup_folder(setup_folder);
+    places.settings_path = join_path(join_path(local_app_data, settings_folder_name), settings_file_name);
+    places.events_path = setup_path(places, events_relative);
+    places.log_path = setup_path(places, log_relative);
+    places.built_record_path = setup_path(places, built_record_relative);
+    places.game_folder = setup_path(places, game_folder_relative);
+    places.game_exe = setup_path(places, game_exe_relative);
+    return places;
+}
+
+std::string setup_path(const SetupPlaces& places, const std::string& relative)
+{
+    return join_path(places.setup_folder, relative);
+}
+
+std::string release_of_setup_folder(const std::string& setup_folder)
+{
+    return read_release_tag(join_path(setup_folder, release_file_name));
+}

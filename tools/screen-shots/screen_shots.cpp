@@ -1,0 +1,228 @@
+// cft-screen-shots <output folder> <fixture folder>: every screen of both modes, drawn offscreen by SDL's software
+// renderer with a fixed frame clock, saved as BMP files. For looking at the screens, and for comparing them byte for
+// byte before and after a change that should not move a pixel. The fixture folder receives small generated game
+// files; its path shows on the screens, so keep it the same between the runs that are compared.
+#include <SDL3/SDL.h>
+#include <SDL3/SDL_main.h>
+#include <imgui.h>
+#include <imgui_impl_sdlrenderer3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/backdrop_cache.hpp"
+#include "app/ui_style.hpp"
+#include "game_files.hpp"
+#include "monitor/monitor.hpp"
+#include "progress/durations.hpp"
+#include "progress/failure_report.hpp"
+#include "setup/file_browser.hpp"
+#include "setup/game_actions.hpp"
+#include "setup/setup_mode.hpp"
+#include "setup/setup_model.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int shot_width = 1120; // the reference size: the UI scale is exactly 1
+constexpr int shot_height = 700;
+constexpr int frames_per_shot = 4; // a modal popup sizes itself over the first frames
+constexpr float frame_seconds = 1.0f / 30.0f;
+
+std::string utf8(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Draws frames_per_shot frames of draw in a fresh UI context and saves the last one.
+bool shoot(const fs::path& file, const std::function<void(float scale)>& draw)
+{
+    SDL_Surface* surface = SDL_CreateSurface(shot_width, shot_height, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (renderer == nullptr) return false;
+    ImGui::CreateContext();
+    configure_imgui(1.0f);
+    ImGui_ImplSDLRenderer3_Init(renderer);
+    BackdropCache backdrop = make_backdrop_cache(true);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(shot_width), static_cast<float>(shot_height));
+    for (int frame = 0; frame < frames_per_shot; ++frame) {
+        io.DeltaTime = frame_seconds;
+        ImGui_ImplSDLRenderer3_NewFrame();
+        ImGui::NewFrame();
+        draw(1.0f);
+        ImGui::Render();
+        render_frame(renderer, backdrop, ImGui::GetDrawData(), 1.0f);
+    }
+    SDL_RenderPresent(renderer);
+    SDL_Surface* pixels = SDL_RenderReadPixels(renderer, nullptr);
+    const bool saved = pixels != nullptr && SDL_SaveBMP(pixels, utf8(file).c_str());
+    if (pixels != nullptr) SDL_DestroySurface(pixels);
+    destroy_backdrop(backdrop);
+    ImGui_ImplSDLRenderer3_Shutdown();
+    ImGui::DestroyContext();
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroySurface(surface);
+    if (!saved) std::fprintf(stderr, "cft-screen-shots: %s: %s\n", utf8(file).c_str(), SDL_GetError());
+    return saved;
+}
+
+// A build in its compile step, well under way.
+ProgressModel compiling(ProgressModel model)
+{
+    model.started = true;
+    model.start_time = wall_clock_now() - 600.2; // "10 min" while the shot is taken
+    model.last_event_time = model.start_time + 590.0;
+    model.log_path = "C:\\CFT\\build\\build.log";
+    begin_step(model, 4);
+    model.fraction = 0.42;
+    model.status_text = "Compiling the translated code";
+    model.done_count = 420;
+    model.total_count = 1000;
+    model.eta_seconds = 754.0;
+    model.recent_files = {"recomp_0419.c", "recomp_0418.c", "recomp_0417.c", "recomp_0416.c", "recomp_0415.c"};
+    return model;
+}
+
+ProgressModel finished(ProgressModel model, BuildState state)
+{
+    model = compiling(model);
+    model.start_time = 1'700'000'000.0;
+    model.last_event_time = model.start_time + 1834.0;
+    model.state = state;
+    if (state == BuildState::Done) {
+        model.current_step = static_cast<int32_t>(model.steps.size());
+        model.play_path = "C:\\CFT\\Jogar no PC\\cft.exe";
+        model.game_folder = "C:\\CFT\\Jogar no PC";
+    }
+    if (state == BuildState::Failed) model.error_text = "The compiler stopped: recomp_0420.c: out of memory.";
+    return model;
+}
+
+struct Fixture {
+    fs::path setup_folder;
+    fs::path game_files;
+    FileChoices choices;
+};
+
+Fixture make_fixture(const fs::path& folder)
+{
+    Fixture fixture;
+    fixture.setup_folder = folder / "CFT Recomp";
+    fixture.game_files = fixture.setup_folder / "Game Files";
+    fs::create_directories(fixture.game_files / "DLC");
+    fixtures::write_package(fixture.game_files / "Crown Forge Tactics [0100A7C2095D8000].nsp", fixtures::us_base);
+    fixtures::write_package(fixture.game_files / "Crown Forge Tactics Update 1.5.0.nsp", fixtures::us_update);
+    fixtures::write_package(fixture.game_files / "DLC" / "Extra Map Pack.nsp", fixtures::us_dlc);
+    fixtures::write_package(fixture.game_files / "DLC" / "Extra Heroes.nsp", fixtures::us_dlc + 1);
+    fixtures::write_keys(fixture.game_files / "prod.keys");
+    fs::create_directories(fixture.game_files / "Saves");
+    fixture.choices.base = utf8(fixture.game_files / "Crown Forge Tactics [0100A7C2095D8000].nsp");
+    fixture.choices.update = utf8(fixture.game_files / "Crown Forge Tactics Update 1.5.0.nsp");
+    fixture.choices.keys = utf8(fixture.game_files / "prod.keys");
+    fixture.choices.dlc_dir = utf8(fixture.game_files / "DLC");
+    return fixture;
+}
+
+void base_setup(SetupState& state, const Fixture& fixture)
+{
+    state.places.setup_folder = utf8(fixture.setup_folder);
+    state.places.release = "v1.2.0";
+    state.places.log_path = utf8(fixture.setup_folder / "build" / "setup-build.log");
+    state.places.game_folder = utf8(fixture.setup_folder / "Jogar no PC");
+    state.places.game_exe = utf8(fixture.setup_folder / "Jogar no PC" / "cft.exe");
+    state.choices = fixture.choices;
+}
+
+bool shoot_setup(const fs::path& file, const std::function<void(SetupState&)>& prepare, const Fixture& fixture)
+{
+    SetupState state;
+    base_setup(state, fixture);
+    prepare(state);
+    return shoot(file, [&](float scale) { draw_setup(state, nullptr, scale); });
+}
+
+bool shoot_monitor(const fs::path& file, const ProgressModel& model)
+{
+    MonitorState state = make_monitor_state("events.jsonl", 0);
+    state.follower.model = model;
+    state.release = "v1.2.0";
+    return shoot(file, [&](float scale) { draw_monitor(state, scale, ImGui::GetTime()); });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: cft-screen-shots <output folder> <fixture folder>\n");
+        return 2;
+    }
+    const fs::path out = fs::u8path(argv[1]);
+    fs::create_directories(out);
+    const Fixture fixture = make_fixture(fs::u8path(argv[2]));
+
+    bool ok = true;
+    ok = shoot_setup(out / "setup-files.bmp", [](SetupState&) {}, fixture) && ok;
+    ok = shoot_setup(out / "setup-files-empty.bmp", [](SetupState& s) {
+        s.choices = FileChoices{};
+        s.choices.keys = s.places.setup_folder; // a folder is no keys file: a red verdict
+    }, fixture) && ok;
+    ok = shoot_setup(out / "setup-files-message.bmp", [](SetupState& s) {
+        s.choices.update = s.choices.base; // the base game where the update belongs
+        s.notice = {"notes.txt is not a game package or keys file.", NoticeKind::Problem};
+        s.drag_over = true;
+    }, fixture) && ok;
+    ok = shoot_setup(out / "setup-building.bmp", [](SetupState& s) {
+        s.screen = SetupScreen::Building;
+        s.follower.model = compiling(make_setup_model());
+    }, fixture) && ok;
+    ok = shoot_setup(out / "setup-starting.bmp", [](SetupState& s) { s.screen = SetupScreen::Building; }, fixture) && ok;
+    ok = shoot_setup(out / "setup-prompt.bmp", [](SetupState& s) {
+        s.screen = SetupScreen::Building;
+        s.follower.model = compiling(make_setup_model());
+        s.stop_prompt = true;
+    }, fixture) && ok;
+    ok = shoot_setup(out / "setup-ready.bmp", [](SetupState& s) {
+        s.screen = SetupScreen::Ready;
+        s.follower.model = finished(make_setup_model(), BuildState::Done);
+        s.notice = {shortcut_made_text, NoticeKind::Good};
+        s.focus_primary = true;
+    }, fixture) && ok;
+    ok = shoot_setup(out / "setup-ready-failed-play.bmp", [](SetupState& s) {
+        s.screen = SetupScreen::Ready;
+        s.notice = {play_failed_prefix + s.places.game_exe, NoticeKind::Problem};
+    }, fixture) && ok;
+    ok = shoot_setup(out / "setup-stopped.bmp", [](SetupState& s) {
+        s.screen = SetupScreen::Stopped;
+        s.follower.model = finished(make_setup_model(), BuildState::Failed);
+        s.notice = {copied_text, NoticeKind::Info};
+        s.focus_primary = true;
+    }, fixture) && ok;
+    ok = shoot_setup(out / "setup-browser.bmp", [&](SetupState& s) {
+        s.pickers.in_app_browser = true;
+        FileBrowser& browser = s.pickers.browser;
+        browser.open = true;
+        browser.kind = PickerKind::BaseGamePicker;
+        browser.places = browser_places(s.places.setup_folder, utf8(fixture.setup_folder.parent_path()), "", "");
+        browse_to(browser, utf8(fixture.game_files));
+    }, fixture) && ok;
+    ok = shoot_setup(out / "setup-browser-folder.bmp", [&](SetupState& s) {
+        s.pickers.in_app_browser = true;
+        FileBrowser& browser = s.pickers.browser;
+        browser.open = true;
+        browser.kind = PickerKind::DlcFolderPicker;
+        browse_to(browser, utf8(fixture.game_files / "DLC"));
+    }, fixture) && ok;
+
+    ok = shoot_monitor(out / "monitor-waiting.bmp", ProgressModel{}) && ok;
+    ok = shoot_monitor(out / "monitor-running.bmp", compiling(make_setup_model())) && ok;
+    ok = shoot_monitor(out / "monitor-done.bmp", finished(make_setup_model(), BuildState::Done)) && ok;
+    ok = shoot_monitor(out / "monitor-failed.bmp", finished(make_setup_model(), BuildState::Failed)) && ok;
+    ok = shoot_monitor(out / "monitor-vanished.bmp", finished(make_setup_model(), BuildState::Vanished)) && ok;
+    return ok ? 0 : 1;
+}
