@@ -14,16 +14,14 @@
 #include "game_files.hpp"
 #include "program_run.hpp"
 #include "setup_run.hpp"
+#include "screen_layout.hpp"
 #include "test_files.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
+using namespace screen_layout;
 
 namespace {
-
-// Button centres at ui_scale 1.
-constexpr int setup_copy_x = 509, setup_copy_y = 438;     // below the stopped screen's row of three
-constexpr int monitor_copy_x = 692, monitor_copy_y = 368; // after the failure screen's Close
 
 const std::string key_value = "00112233445566778899aabbccddeeff";
 

@@ -6,10 +6,8 @@
 
 #include <filesystem>
 
-#include "app/app_window.hpp"
-#include "app/launch_options.hpp"
-#include "app/ui_loop.hpp"
 #include "game_files.hpp"
+#include "inprocess_setup.hpp"
 #include "setup/pickers.hpp"
 #include "setup/settings.hpp"
 #include "setup/setup_mode.hpp"
@@ -20,14 +18,11 @@ using namespace fixtures;
 
 namespace {
 
-class GamepadBrowser : public ::testing::Test {
+class GamepadBrowser : public SetupInProcess {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | SDL_INIT_EVENTS)) << SDL_GetError();
-        ASSERT_TRUE(open_app_window(app, mode_texts(AppMode::Setup), false)) << SDL_GetError();
-        show_app_window(app);
-
+        SetupInProcess::SetUp();
         SDL_VirtualJoystickDesc desc;
         SDL_INIT_INTERFACE(&desc);
         desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
@@ -38,25 +33,15 @@ protected:
         ASSERT_NE(id, 0u) << SDL_GetError();
         pad = SDL_OpenJoystick(id);
         ASSERT_NE(pad, nullptr) << SDL_GetError();
-
-        state.places.setup_folder = utf8(temp.path / "setup");
-        state.places.settings_path = utf8(temp.path / "data" / "setup.ini");
         state.pickers.in_app_browser = true;
-        loop = start_ui(app, LaunchSettings{});
-        looping = true;
-        turns(10); // the backend has found the gamepad
+        start_loop(10); // the backend has found the gamepad
     }
     void TearDown() override
     {
         if (looping) finish_ui(loop, state);
+        looping = false;
         if (pad != nullptr) SDL_CloseJoystick(pad);
-        close_app_window(app);
-        SDL_Quit();
-    }
-
-    void turns(int count)
-    {
-        for (int i = 0; i < count; ++i) ASSERT_TRUE(ui_turn(app, loop, state));
+        SetupInProcess::TearDown();
     }
     void press(SDL_GamepadButton button)
     {
@@ -66,12 +51,7 @@ protected:
         turns(3);
     }
 
-    TempFolder temp;
-    AppWindow app;
     SDL_Joystick* pad = nullptr;
-    SetupState state;
-    UiLoop loop;
-    bool looping = false;
 };
 
 TEST_F(GamepadBrowser, DpadAndAChooseAFileBGoesUp)

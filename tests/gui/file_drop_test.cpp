@@ -12,15 +12,14 @@
 #include "game_files.hpp"
 #include "program_run.hpp"
 #include "setup_run.hpp"
+#include "screen_layout.hpp"
 #include "test_files.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
+using namespace screen_layout;
 
 namespace {
-
-constexpr int main_card_left = 386; // its left border at ui_scale 1
-constexpr int border_y = 400;
 
 bool is_gold(SDL_Color c)
 {

@@ -16,20 +16,13 @@
 #include <vector>
 
 #include "program_run.hpp"
+#include "screen_layout.hpp"
 #include "ui/panel_logic.hpp"
 
 namespace fs = std::filesystem;
+using namespace screen_layout;
 
 namespace {
-
-// The window frame at the base size (ui_scale 1): cards from y 134 to 636, the rail from x 28 to 364, the main
-// card from x 386 to 1092, its content from x 416 and 646 wide.
-constexpr float card_top = 134.0f;
-constexpr float card_bottom = 636.0f;
-constexpr float marker_x = 60.0f;
-constexpr int main_card_left = 386;
-constexpr int content_left = 416;
-constexpr int content_right = 416 + 646;
 
 enum class Marker { Pending, Current, Done, Failed };
 
@@ -89,7 +82,7 @@ std::vector<Marker> rail_markers(const Screen& screen, int steps)
     const float pitch = rail_pitch(card_top, card_bottom, steps, 1.0f);
     std::vector<Marker> markers;
     for (int i = 0; i < steps; ++i)
-        markers.push_back(marker_at(screen, marker_x, step_centre_y(card_top, i, pitch, 1.0f)));
+        markers.push_back(marker_at(screen, rail_marker_x, step_centre_y(card_top, i, pitch, 1.0f)));
     return markers;
 }
 

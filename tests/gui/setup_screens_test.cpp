@@ -14,6 +14,7 @@
 #include "process_helpers.hpp"
 #include "program_run.hpp"
 #include "setup_run.hpp"
+#include "screen_layout.hpp"
 #include "test_files.hpp"
 
 #ifndef _WIN32
@@ -22,15 +23,9 @@
 
 namespace fs = std::filesystem;
 using namespace fixtures;
+using namespace screen_layout;
 
 namespace {
-
-// Places at ui_scale 1.
-constexpr int marker_x = 423;                          // content_x + 7
-constexpr int marker_rows[] = {301, 357, 413, 469};    // the four file rows' markers
-constexpr int primary_button_x = 430, files_build_y = 556, end_primary_y = 352;
-constexpr int main_card_left = 386;
-constexpr int back_to_play_x = 760; // 16 right of the 300-wide build button
 
 struct Shot {
     SDL_Surface* surface = nullptr;
@@ -87,7 +82,7 @@ TEST_F(SetupScreensTest, NothingChosenLeavesEveryRowOpenAndTheBuildDisabled)
     ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
     const Shot shot(temp.path / "shot.bmp");
     ASSERT_NE(shot.surface, nullptr);
-    for (const int y : marker_rows) EXPECT_FALSE(is_green(shot.at(marker_x, y))) << "row at " << y;
+    for (const int y : row_marker_y) EXPECT_FALSE(is_green(shot.at(row_marker_x, y))) << "row at " << y;
     EXPECT_FALSE(is_enabled_primary(shot.at(primary_button_x, files_build_y))) << "Build the game is disabled";
     EXPECT_FALSE(border_is_red(shot));
 }
@@ -99,7 +94,7 @@ TEST_F(SetupScreensTest, AReadyFolderTurnsEveryRowGreenAndEnablesTheBuild)
     ASSERT_EQ(result.exit_code, 0) << result.stderr_text;
     const Shot shot(temp.path / "shot.bmp");
     ASSERT_NE(shot.surface, nullptr);
-    for (const int y : marker_rows) EXPECT_TRUE(is_green(shot.at(marker_x, y))) << "row at " << y;
+    for (const int y : row_marker_y) EXPECT_TRUE(is_green(shot.at(row_marker_x, y))) << "row at " << y;
     EXPECT_TRUE(is_enabled_primary(shot.at(primary_button_x, files_build_y))) << "Build the game is enabled";
     EXPECT_TRUE(near(shot.at(back_to_play_x, files_build_y), 0x11, 0x20, 0x46, 12)) << "no Back to Play yet";
 

@@ -106,6 +106,19 @@ TEST_F(MonitorPollTest, DoneWrittenJustBeforeExitIsReadByTheExtraRefresh)
     EXPECT_EQ(state.follower.model.play_path, "C:\\g\\cft.exe");
 }
 
+TEST_F(MonitorPollTest, LastWordsBeyondOneReadStillDecide)
+{
+    append(start_line);
+    ASSERT_FALSE(poll_monitor_at(state, 0.0, [](int32_t) { return true; }));
+    // The process is gone, and before its done event it left more than one read takes.
+    fs::resize_file(events, fs::file_size(events) + 3 * refresh_budget);
+    append("\n" R"({"type":"done","t":130})"
+           "\n");
+    fake.running = false;
+    EXPECT_TRUE(poll_monitor_at(state, 2.0, fake_is_running));
+    EXPECT_EQ(state.follower.model.state, BuildState::Done) << "not Vanished";
+}
+
 TEST_F(MonitorPollTest, NoPidMeansNoProcessCheck)
 {
     for (int32_t pid : {0, -5}) {

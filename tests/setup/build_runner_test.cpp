@@ -207,6 +207,29 @@ TEST_F(BuildRunner, TheReasonIsTheLastLineWithText)
     EXPECT_EQ(lines.back(), "\t ") << "whole lines, carriage return gone, unfinished line left out";
 }
 
+// The run has ended and left far more events than one read takes: the done event at their end still decides.
+TEST(BuildJudgement, ReadsEveryEventLeftBeforeJudging)
+{
+    TempFolder temp;
+    const fs::path events = temp.path / "events.jsonl";
+    write_file(events, R"({"type":"start","t":1000})"
+                       "\n");
+    fs::resize_file(events, fs::file_size(events) + 3 * refresh_budget); // one overlong line
+    std::ofstream(events, std::ios::binary | std::ios::app) << "\n" << R"({"type":"done","t":1900})"
+                                                                << "\n";
+    SetupState state;
+    state.places.built_record_path = utf8(temp.path / "built.ini");
+    state.screen = SetupScreen::Building;
+    reset_follower(state.follower, utf8(events), make_setup_model());
+    state.run.running = false; // PowerShell's end was seen, with exit code 0
+    state.run.output->finished = true;
+    state.run.reader = std::thread([] {});
+
+    EXPECT_TRUE(poll_build_at(state, 1.0));
+    EXPECT_EQ(state.screen, SetupScreen::Ready);
+    EXPECT_EQ(state.follower.model.state, BuildState::Done);
+}
+
 TEST(LastMeaningfulLine, SkipsBlankLines)
 {
     EXPECT_EQ(last_meaningful_line({"a", "b", "  ", "\t", ""}), "b");

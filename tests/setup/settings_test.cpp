@@ -120,6 +120,26 @@ TEST_F(SettingsFiles, MissingOrOversizedFilesReadAsEmpty)
     EXPECT_EQ(read_ini(utf8(big)).at("base"), "x");
 }
 
+TEST_F(SettingsFiles, AnOversizedFileIsKeptAsideBeforeTheSave)
+{
+    const fs::path ini = temp.path / "setup.ini";
+    write_file(ini, "base=old\nnotes=kept\n");
+    fs::resize_file(ini, settings_size_limit + 1);
+    const std::string oversized = read_text(ini);
+    write_file(temp.path / "setup.ini.too-large", "an earlier one");
+
+    const FileChoices choices{"b", "u", "k", ""};
+    EXPECT_TRUE(save_choices(utf8(ini), choices));
+    EXPECT_EQ(choices_from_ini(read_ini(utf8(ini))), choices);
+    EXPECT_EQ(read_text(temp.path / "setup.ini.too-large"), "an earlier one") << "never replaced";
+    EXPECT_EQ(read_text(temp.path / "setup.ini.too-large-2"), oversized) << "kept whole beside it";
+
+    // A file at the limit is ours: read and rewritten in place, nothing set aside.
+    fs::resize_file(ini, settings_size_limit);
+    EXPECT_TRUE(save_choices(utf8(ini), choices));
+    EXPECT_FALSE(fs::exists(temp.path / "setup.ini.too-large-3"));
+}
+
 TEST(BuildSignature, JoinsReleaseAndTheStoredChoices)
 {
     EXPECT_EQ(build_signature("v1.2", {"b", "u", "k", ""}), "v1.2|b|u|k|");

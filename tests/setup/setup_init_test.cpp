@@ -90,6 +90,16 @@ TEST_F(SetupStart, GameFilesFolderIsSearchedOnlyWithoutASavedBaseGame)
     EXPECT_EQ(state.choices, (FileChoices{"saved base", "", "", ""}));
 }
 
+TEST_F(SetupStart, AFileNamedGameFilesIsNotSearched)
+{
+    write_file(setup_folder / "Game Files", "not a folder");
+    write_keys(setup_folder / "prod.keys"); // what a search of it would find beside it
+    SetupState state;
+    ASSERT_TRUE(start(state));
+    EXPECT_EQ(state.choices, FileChoices{});
+    EXPECT_FALSE(fs::exists(settings())) << "no search, nothing saved";
+}
+
 TEST_F(SetupStart, TheFolderFromTheEnvironmentHasTheLastWord)
 {
     put_game(setup_folder / "Game Files");
