@@ -9,11 +9,11 @@ std::string parent_folder(std::string_view path)
     return utf8_from_path(path_from_utf8(path).parent_path());
 }
 
-fs::path folder_named(std::string_view path)
+std::string folder_named(std::string_view path)
 {
-    fs::path folder = path_from_utf8(path);
-    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();
-    return folder;
+    const fs::path folder = path_from_utf8(path);
+    if (!folder.has_filename() && folder.has_relative_path()) return utf8_from_path(folder.parent_path());
+    return std::string(path);
 }
 
 std::string file_name_of(std::string_view path)

@@ -22,7 +22,7 @@ inline std::string utf8_from_path(const std::filesystem::path& path)
 std::string parent_folder(std::string_view path);
 
 // The folder a path names, also when written with a separator at its end ("games/" names "games").
-std::filesystem::path folder_named(std::string_view path);
+std::string folder_named(std::string_view path);
 
 // The last part of path: a file's or a folder's own name.
 std::string file_name_of(std::string_view path);

@@ -1,11 +1,7 @@
 #include "setup/discovery.hpp"
 
-#include <filesystem>
-
 #include "platform/utf8_path.hpp"
 #include "setup/packages.hpp"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -43,10 +39,11 @@ FileChoices detect_files_in(const std::string& folder, FileChoices choices, cons
 
     choices.dlc_dir = dlc_folder == parent_folder(choices.base) ? std::string() : dlc_folder;
 
-    const fs::path searched = folder_named(folder);
+    const std::string searched = folder_named(folder);
+    const std::string above = parent_folder(searched);
     std::string candidates[] = {
-        utf8_from_path(searched / keys_file_name),
-        searched.has_parent_path() ? utf8_from_path(searched.parent_path() / keys_file_name) : std::string(),
+        join_path(searched, keys_file_name),
+        above.empty() ? std::string() : join_path(above, keys_file_name),
         places.profile_folder.empty() ? std::string()
                                       : join_path(join_path(places.profile_folder, emulator_keys_folder), keys_file_name),
         places.setup_folder.empty() ? std::string() : join_path(places.setup_folder, keys_file_name),

@@ -34,8 +34,9 @@ bool is_oversized(const std::string& path)
 bool move_aside(const std::string& path)
 {
     for (int n = 1; n <= oversized_names; ++n) {
-        std::string aside = path + oversized_suffix;
-        if (n > 1) aside += "-" + std::to_string(n);
+        std::string aside = path;
+        aside.append(oversized_suffix);
+        if (n > 1) aside.append("-").append(std::to_string(n));
         if (anything_at(aside)) continue;
         return SDL_RenamePath(path.c_str(), aside.c_str());
     }

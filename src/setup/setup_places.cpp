@@ -1,11 +1,7 @@
 #include "setup/setup_places.hpp"
 
-#include <filesystem>
-
 #include "platform/utf8_path.hpp"
 #include "setup/file_access.hpp"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,10 +18,10 @@ constexpr const char* game_exe_relative = "Jogar no PC/cft.exe";
 
 std::string find_setup_folder(const std::string& start)
 {
-    fs::path folder = folder_named(start);
+    std::string folder = folder_named(start);
     for (int i = 0; i < folders_searched && !folder.empty(); ++i) {
-        if (anything_at(utf8_from_path(folder / build_script_name))) return utf8_from_path(folder);
-        fs::path parent = folder.parent_path();
+        if (anything_at(join_path(folder, build_script_name))) return folder;
+        std::string parent = parent_folder(folder);
         if (parent == folder) break; // the root is its own parent
         folder = std::move(parent);
     }

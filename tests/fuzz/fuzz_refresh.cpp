@@ -11,14 +11,7 @@
 
 #include "progress/events.hpp"
 #include "reference_events.hpp"
-
-#ifdef _WIN32
-#include <process.h>
-#define cft_getpid _getpid
-#else
-#include <unistd.h>
-#define cft_getpid getpid
-#endif
+#include "test_files.hpp"
 
 namespace {
 
@@ -29,9 +22,8 @@ void check(bool condition)
 
 const std::string& events_path()
 {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("cft-fuzz-refresh-" + std::to_string(cft_getpid()) + ".jsonl"))
-            .string();
+    static const fixtures::TempFolder folder; // removed when the fuzzer exits
+    static const std::string path = (folder.path / "events.jsonl").string();
     return path;
 }
 

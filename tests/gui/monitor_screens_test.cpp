@@ -17,6 +17,7 @@
 
 #include "program_run.hpp"
 #include "screen_layout.hpp"
+#include "test_files.hpp"
 #include "ui/panel_logic.hpp"
 
 namespace fs = std::filesystem;
@@ -148,10 +149,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::exists(program_under_test())) << program_under_test() << " was not built";
-        folder = make_temp_folder("cft-monitor-screens-");
         events = folder / "build-events.jsonl";
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     void write_events(const std::string& text) { std::ofstream(events, std::ios::binary) << text; }
 
@@ -175,7 +174,8 @@ protected:
         fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
     }
 
-    fs::path folder;
+    fixtures::TempFolder temp;
+    fs::path folder = temp.path;
     fs::path events;
 };
 

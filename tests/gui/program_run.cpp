@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 
 #include "platform/child_process.hpp"
 
@@ -33,14 +32,6 @@ bool runs_under_wine()
 {
     const char* runner = std::getenv("CFT_TEST_RUNNER");
     return runner != nullptr && *runner != '\0';
-}
-
-std::string make_temp_folder(const char* prefix)
-{
-    std::mt19937_64 random{std::random_device{}()};
-    const auto folder = std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(random()));
-    std::filesystem::create_directories(folder);
-    return folder.string();
 }
 
 ChildProcess* start_command(const std::vector<std::string>& argv, const ProgramRun& run)

@@ -47,5 +47,3 @@ int shell(const std::string& command);
 // carry their Windows titles).
 std::string window_id_of(const std::string& title);
 
-// A fresh temporary folder, removed by the caller.
-std::string make_temp_folder(const char* prefix);

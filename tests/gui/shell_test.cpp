@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "program_run.hpp"
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -47,11 +48,10 @@ protected:
     {
         ASSERT_FALSE(program_under_test().empty()) << "CFT_TEST_PROGRAM names no program";
         ASSERT_TRUE(fs::exists(program_under_test())) << program_under_test() << " was not built";
-        folder = make_temp_folder("cft-shell-");
     }
-    void TearDown() override { fs::remove_all(folder); }
 
-    fs::path folder;
+    fixtures::TempFolder temp;
+    fs::path folder = temp.path;
 };
 
 TEST_F(ShellTest, ScreenshotOfMonitorModeIsTheBaseSizeAndLeavesNoSettingsFile)

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "../ui/headless_imgui.hpp"
+#include "headless_imgui.hpp"
 #include "monitor/monitor.hpp"
 
 namespace {

@@ -5,8 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -33,18 +34,14 @@ class MonitorPollTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("cft-monitor-" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder);
-        events = folder / "events.jsonl";
+        events = temp.path / "events.jsonl";
         fake = FakeProcess{};
         fake.events = events;
         state = make_monitor_state(events.string(), 4242);
     }
-    void TearDown() override { fs::remove_all(folder); }
-
     void append(const std::string& lines) { std::ofstream(events, std::ios::app) << lines; }
 
-    fs::path folder;
+    fixtures::TempFolder temp;
     fs::path events;
     MonitorState state;
 };

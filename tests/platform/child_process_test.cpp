@@ -13,6 +13,7 @@
 
 #include "platform/process.hpp"
 #include "process_helpers.hpp"
+#include "test_files.hpp"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -35,34 +36,14 @@ bool alive(int64_t pid)
     return fixtures::process_alive(pid);
 }
 
-std::string read_text(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Scratch {
-    Scratch()
-    {
-        folder = fs::temp_directory_path() / ("cft-child-" + std::to_string(current_process_id()) + "-" +
-                                              std::to_string(counter++));
-        fs::create_directories(folder);
-    }
-    ~Scratch()
-    {
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-    std::string file(const char* name) const { return (folder / name).string(); }
+// A temporary folder with the files a fake build reads and writes.
+struct Scratch : fixtures::TempFolder {
+    std::string file(const char* name) const { return (path / name).string(); }
     std::string scenario(const std::string& text) const
     {
-        std::ofstream(folder / "scenario.txt", std::ios::binary) << text;
+        std::ofstream(path / "scenario.txt", std::ios::binary) << text;
         return file("scenario.txt");
     }
-    static inline int counter = 0;
-    fs::path folder;
 };
 
 // Everything the child writes until its pipe ends.
@@ -169,7 +150,7 @@ TEST(ChildProcess, ArgumentsArriveWholeAndTheEnvironmentChanges)
     release_child(started.process);
     std::string expected;
     for (const std::string& arg : args) expected += arg + "\n";
-    std::string written = read_text(scratch.folder / "args.txt");
+    std::string written = fixtures::read_text(scratch.path / "args.txt");
     written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
     EXPECT_EQ(written, expected);
 }
@@ -177,7 +158,7 @@ TEST(ChildProcess, ArgumentsArriveWholeAndTheEnvironmentChanges)
 TEST(ChildProcess, WorkingFolder)
 {
     Scratch scratch;
-    const fs::path folder = scratch.folder / "work here";
+    const fs::path folder = scratch.path / "work here";
     fs::create_directories(folder);
     ChildLaunch launch;
     launch.program = fake_build();
@@ -193,15 +174,15 @@ TEST(ChildProcess, WorkingFolder)
     EXPECT_EQ(wait_child(started.process, 60000), std::optional<int>(0));
     release_child(started.process);
     // The built-in run names its game folder after the working folder.
-    const std::string events = read_text(scratch.folder / "events.jsonl");
+    const std::string events = fixtures::read_text(scratch.path / "events.jsonl");
     EXPECT_NE(events.find("work here"), std::string::npos) << events;
 }
 
 TEST(ChildProcess, AFailedStartGivesTheSystemsErrorNumber)
 {
     Scratch scratch;
-    for (const std::string& program : {(scratch.folder / "no such program.exe").string(),
-                                       (scratch.folder / "missing" / "program.exe").string()}) {
+    for (const std::string& program : {(scratch.path / "no such program.exe").string(),
+                                       (scratch.path / "missing" / "program.exe").string()}) {
         ChildLaunch launch;
         launch.program = program;
         launch.output = ChildStream::Pipe;
@@ -211,7 +192,7 @@ TEST(ChildProcess, AFailedStartGivesTheSystemsErrorNumber)
         EXPECT_NE(started.error_code, 0u) << program;
     }
     ChildLaunch launch;
-    launch.program = (scratch.folder / "no such program.exe").string();
+    launch.program = (scratch.path / "no such program.exe").string();
     EXPECT_EQ(start_child(launch).error_code, 2u) << "file not found is 2 on both systems";
     uint32_t error = 0;
     EXPECT_FALSE(start_detached(launch, &error));
@@ -229,9 +210,9 @@ TEST(ChildProcess, DetachedStartReportsItsProcess)
     ASSERT_TRUE(start_detached(launch, &error, &pid));
     EXPECT_EQ(error, 0u);
     EXPECT_GT(pid, 0);
-    for (int i = 0; i < 500 && read_text(scratch.folder / "args.txt").empty(); ++i)
+    for (int i = 0; i < 500 && fixtures::read_text(scratch.path / "args.txt").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(read_text(scratch.folder / "args.txt").substr(0, 5), "-NoUi");
+    EXPECT_EQ(fixtures::read_text(scratch.path / "args.txt").substr(0, 5), "-NoUi");
     EXPECT_TRUE(gone_within(pid, 30000));
 }
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "test_files.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,7 +43,8 @@ private:
 
 TEST(KnownFoldersPosix, FollowTheXdgVariablesAndUserDirs)
 {
-    const fs::path root = fs::temp_directory_path() / ("cft-known-" + std::to_string(getpid()));
+    const fixtures::TempFolder temp;
+    const fs::path& root = temp.path;
     fs::create_directories(root / "config");
     std::ofstream(root / "config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
                                                           "XDG_DESKTOP_DIR=\"$HOME/Área de trabalho\"\n"

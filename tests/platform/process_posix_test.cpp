@@ -8,30 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace {
 
 constexpr uid_t nobody = 65534;
 
-char state_of(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t paren = text.rfind(')');
-    return paren != std::string::npos && paren + 2 < text.size() ? text[paren + 2] : '?';
-}
-
 TEST(ProcessIsRunningPosix, AZombieHasEnded)
 {
     const pid_t child = fork();
     if (child == 0) _exit(0);
-    for (int i = 0; i < 500 && state_of(child) != 'Z'; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(state_of(child), 'Z') << "the child did not become a zombie";
+    EXPECT_FALSE(process_is_zombie(static_cast<int32_t>(getpid())));
+    for (int i = 0; i < 500 && !process_is_zombie(child); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(process_is_zombie(child)) << "the child did not become a zombie";
     EXPECT_FALSE(process_is_running(static_cast<int32_t>(child)));
     waitpid(child, nullptr, 0);
+    EXPECT_FALSE(process_is_zombie(child)) << "collected: gone";
 }
 
 TEST(ProcessIsRunningPosix, AProcessOfAnotherUserCountsAsRunning)

@@ -6,8 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <thread>
+
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +22,8 @@ bool wait_for_file(const fs::path& path)
 
 TEST(ShellOpen, StartsAProgramInItsFolderWithoutAShell)
 {
-    const fs::path folder = fs::temp_directory_path() / ("cft-shell-open-" + std::to_string(std::random_device{}()));
+    const fixtures::TempFolder temp;
+    const fs::path& folder = temp.path;
     fs::create_directories(folder / "game dir");
     // A name a shell would split and run as two commands.
     const fs::path program = folder / "game dir" / "cft;touch injected";
@@ -36,17 +38,16 @@ TEST(ShellOpen, StartsAProgramInItsFolderWithoutAShell)
     EXPECT_EQ(fs::path(started_in), folder / "game dir");
     EXPECT_FALSE(fs::exists(folder / "game dir" / "injected"));
     EXPECT_FALSE(fs::exists("injected"));
-    fs::remove_all(folder);
 }
 
 TEST(ShellOpen, FailsForNothingOrAMissingFolder)
 {
     EXPECT_FALSE(open_in_shell("", ""));
-    const fs::path program = fs::temp_directory_path() / ("cft-shell-prog-" + std::to_string(std::random_device{}()));
+    const fixtures::TempFolder temp;
+    const fs::path program = temp.path / "program";
     std::ofstream(program) << "#!/bin/sh\nexit 0\n";
     chmod(program.c_str(), 0755);
     EXPECT_FALSE(open_in_shell(program.string(), "/nonexistent/folder/for/sure"));
-    fs::remove(program);
 }
 
 } // namespace

@@ -3,43 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 
 #include "progress/events.hpp"
+#include "test_files.hpp"
 
 // A folder of its own for each test, removed again afterwards.
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static std::atomic<int> counter{0};
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("cft-progress-") + info->test_suite_name() + "-" + info->name() + "-" +
-                           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
-                           std::to_string(counter++);
-        for (char& c : name) {
-            if (c == '/' || c == '\\') c = '_'; // parameterised test names contain slashes
-        }
-        dir = std::filesystem::temp_directory_path() / name;
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
     // The path as the UTF-8 text that EventReader::events_path holds.
-    static std::string utf8(const std::filesystem::path& path)
-    {
-        const std::u8string text = path.u8string();
-        return std::string(text.begin(), text.end());
-    }
+    static std::string utf8(const std::filesystem::path& path) { return fixtures::utf8(path); }
 
     static void write_file(const std::filesystem::path& path, const std::string& bytes, bool append = false)
     {
@@ -48,7 +24,8 @@ protected:
         ASSERT_TRUE(out.good()) << "could not write " << path;
     }
 
-    std::filesystem::path dir;
+    fixtures::TempFolder temp;
+    std::filesystem::path dir = temp.path;
 };
 
 inline void PrintTo(const ProgressModel& m, std::ostream* os)

@@ -1,5 +1,5 @@
 // The PowerShell command line split back with Windows' own rules gives every argument unchanged.
-#include "setup/build_runner.hpp"
+#include "setup/build_run.hpp"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -4,8 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -13,18 +14,13 @@ namespace {
 
 class SetupFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root = fs::temp_directory_path() / ("cft-setup-folder-" + std::to_string(std::random_device{}()));
-        deep = root / "a" / "b" / "c" / "d";
-        fs::create_directories(deep);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    void SetUp() override { fs::create_directories(deep); }
 
     void put_script(const fs::path& folder) { std::ofstream(folder / build_script_name) << "# build\n"; }
 
-    fs::path root;
-    fs::path deep; // root/a/b/c/d
+    fixtures::TempFolder temp;
+    fs::path root = temp.path;
+    fs::path deep = root / "a" / "b" / "c" / "d";
 };
 
 TEST_F(SetupFolderTest, FindsTheScriptUpToThreeFoldersAbove)

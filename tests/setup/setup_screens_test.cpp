@@ -2,7 +2,7 @@
 // end screens (Enter acts on the focused primary button).
 #include <gtest/gtest.h>
 
-#include "../ui/headless_imgui.hpp"
+#include "headless_imgui.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/setup_mode.hpp"
 #include "game_files.hpp"

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
+
+#include "platform/process.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/process.hpp"
 #include "platform/utf16_win32.hpp"
 #else
 #include <signal.h>
@@ -34,14 +33,7 @@ void set_environment(const char* name, const std::optional<std::string>& value)
 
 bool process_alive(int64_t pid)
 {
-#ifdef _WIN32
     return process_is_running(static_cast<int32_t>(pid));
-#else
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t paren = text.rfind(')');
-    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
-#endif
 }
 
 bool gone_within(int64_t pid, int ms)

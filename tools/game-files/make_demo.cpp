@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game_files.hpp"
+#include "setup/setup_places.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -63,8 +64,8 @@ int main(int argc, char** argv)
     }
     try {
         const fs::path setup = fs::path(argv[1]);
-        const fs::path files = setup / "Game Files";
-        write_file(setup / "gerar-cft.ps1", script_text);
+        const fs::path files = setup / game_files_folder_name;
+        write_file(setup / build_script_name, script_text);
         write_file(setup / "RELEASE", "demo\n");
         write_file(setup / "demo-scenario.txt", scenario_text);
         write_package(files / "Crown Forge Tactics [0100A7C2095D8000][v0].nsp", us_base);
