@@ -2,6 +2,8 @@
 
 #include <SDL3/SDL_timer.h>
 
+#include <optional>
+
 #include "platform/child_process.hpp"
 #include "platform/file_writer.hpp"
 #include "platform/powershell.hpp"

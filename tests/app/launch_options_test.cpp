@@ -65,10 +65,20 @@ TEST(ModeTexts, NameTheWindowPerMode)
     EXPECT_STREQ(mode_texts(AppMode::Setup).app_name, "CFT Recomp Setup");
 }
 
-// The environment as a table: each case sets only the variables it names.
+using Environment = std::map<std::string, std::string>;
+
+// The settings from an environment that holds only these variables.
+LaunchSettings settings_in(const Environment& environment)
+{
+    return launch_settings_from([&](const char* name) -> std::optional<std::string> {
+        const auto found = environment.find(name);
+        if (found == environment.end()) return std::nullopt;
+        return found->second;
+    });
+}
+
 TEST(LaunchSettings, ReadFromTheEnvironmentOnce)
 {
-    using Environment = std::map<std::string, std::string>;
     const struct {
         const char* what;
         Environment environment;
@@ -92,11 +102,7 @@ TEST(LaunchSettings, ReadFromTheEnvironmentOnce)
         {"cache on", {{"CFT_BACKDROP_CACHE", "1"}}, false, false, true, false},
     };
     for (const auto& c : cases) {
-        const LaunchSettings settings = launch_settings_from([&](const char* name) -> std::optional<std::string> {
-            const auto found = c.environment.find(name);
-            if (found == c.environment.end()) return std::nullopt;
-            return found->second;
-        });
+        const LaunchSettings settings = settings_in(c.environment);
         EXPECT_EQ(settings.autobuild, c.autobuild) << c.what;
         EXPECT_EQ(settings.in_app_browser, c.in_app_browser) << c.what;
         EXPECT_EQ(settings.backdrop_cache, c.backdrop_cache) << c.what;
@@ -104,12 +110,8 @@ TEST(LaunchSettings, ReadFromTheEnvironmentOnce)
         EXPECT_EQ(settings.screenshot_path, std::nullopt) << c.what;
         EXPECT_EQ(settings.files_folder, std::nullopt) << c.what;
     }
-    const Environment paths{{"CFT_BUILD_UI_SCREENSHOT", "shot ñ.bmp"}, {"CFT_SETUP_FOLDER", "/dump/日本"}};
-    const LaunchSettings settings = launch_settings_from([&](const char* name) -> std::optional<std::string> {
-        const auto found = paths.find(name);
-        if (found == paths.end()) return std::nullopt;
-        return found->second;
-    });
+    const LaunchSettings settings =
+        settings_in({{"CFT_BUILD_UI_SCREENSHOT", "shot ñ.bmp"}, {"CFT_SETUP_FOLDER", "/dump/日本"}});
     EXPECT_EQ(settings.screenshot_path, "shot ñ.bmp");
     EXPECT_EQ(settings.files_folder, "/dump/日本");
 }

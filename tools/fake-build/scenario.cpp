@@ -1,11 +1,11 @@
 #include "scenario.hpp"
 
-#include "setup/default_steps.hpp"
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+
+#include "setup/default_steps.hpp"
 
 namespace {
 
