@@ -14,6 +14,7 @@
 #include "ui/end_screen.hpp"
 #include "ui/palette.hpp"
 #include "ui/progress_panel.hpp"
+#include "ui/text_draw.hpp"
 #include "ui/window_frame.hpp"
 
 namespace {
@@ -39,6 +40,7 @@ struct EndScreenLayout {
     float failure_close_width = 160.0f;
     float failure_close_height = 52.0f;
     float failure_copy_width = 200.0f; // "Copy details", after Close
+    int reason_lines = 3;              // a longer reason is cut there: the buttons keep their place
 };
 constexpr EndScreenLayout end_layout{};
 
@@ -107,7 +109,9 @@ void draw_failure(MonitorState& state, float k)
     const bool vanished = model.state == BuildState::Vanished;
     draw_end_title(vanished ? "The build is no longer running" : "The build stopped", palette::error_red);
     ImGui::Spacing();
-    draw_text(palette::text_bright, "%s", failure_reason(model).c_str());
+    const std::string reason =
+        ui_text::within_lines(failure_reason(model), ImGui::GetContentRegionAvail().x, end_layout.reason_lines);
+    draw_text(palette::text_bright, "%s", reason.c_str());
     ImGui::Spacing();
     draw_text(palette::text_muted, "%s", "Running it again continues where it stopped.");
     if (!model.log_path.empty())

@@ -2,15 +2,28 @@
 
 #include <SDL3/SDL_timer.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "platform/child_process.hpp"
 #include "platform/file_writer.hpp"
 #include "platform/powershell.hpp"
+#include "progress/events.hpp"
 
 namespace {
 
-constexpr std::size_t read_chunk = 4096;
+constexpr std::size_t read_chunk = std::size_t{64} << 10;
+
+// One complete line (its carriage return dropped, cut at kept_line_limit on a character boundary) into the kept
+// output.
+void keep_line(BuildOutput& output, std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    output.recent_output.push_back(capped_event_text(line));
+    if (output.recent_output.size() > recent_output_limit) output.recent_output.pop_front();
+}
 constexpr int shutdown_reader_wait_ms = 1000;
 
 constexpr const char* events_variable = "CFT_EVENTS";
@@ -48,9 +61,9 @@ std::string build_command_line(const std::string& powershell, const std::string&
 
 std::vector<std::string> build_arguments(const std::string& script, const FileChoices& choices)
 {
-    std::vector<std::string> args = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass", "-File", script,
-                                     "-NoUi", "-BaseNsp", choices.base, "-UpdateNsp", choices.update, "-Keys",
-                                     choices.keys};
+    std::vector<std::string> args = {"-NoProfile",   "-NonInteractive", "-ExecutionPolicy", "Bypass",     "-File",
+                                     script,         "-NoUi",           "-BaseNsp",         choices.base, "-UpdateNsp",
+                                     choices.update, "-Keys",           choices.keys};
     if (!choices.dlc_dir.empty()) args.insert(args.end(), {"-DlcDir", choices.dlc_dir});
     return args;
 }
@@ -88,25 +101,33 @@ std::string start_build_process(BuildRun& run, const BuildLaunch& build)
 void read_build_output(ReaderArgs args)
 {
     FileWriter* log = open_file_writer(args.log_path); // truncated: each run has its own log
+    // The line being read; the log gets every byte, but only the start of a long line is kept.
     std::string pending;
-    char buffer[read_chunk];
+    pending.reserve(kept_line_limit + 1);
+    std::vector<char> buffer(read_chunk);
     for (;;) {
-        const std::ptrdiff_t got = read_child_pipe(args.pipe, buffer, sizeof buffer, -1);
+        const std::ptrdiff_t got = read_child_pipe(args.pipe, buffer.data(), buffer.size(), -1);
         if (got <= 0) break;
-        if (log != nullptr) write_file_writer(log, buffer, static_cast<std::size_t>(got));
-        // Only the new bytes can hold a line feed that ends a line.
-        const std::size_t searched_from = pending.size();
-        pending.append(buffer, static_cast<std::size_t>(got));
-        if (pending.find('\n', searched_from) == std::string::npos) continue;
-        const std::lock_guard lock(args.output->output_lock);
-        std::size_t start = 0;
-        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-            std::size_t length = end - start;
-            if (length > 0 && pending[end - 1] == '\r') --length;
-            args.output->recent_output.emplace_back(pending, start, length);
-            if (args.output->recent_output.size() > recent_output_limit) args.output->recent_output.pop_front();
+        if (log != nullptr) write_file_writer(log, buffer.data(), static_cast<std::size_t>(got));
+        const char* cursor = buffer.data();
+        const char* const end = cursor + got;
+        std::unique_lock<std::mutex> lock(args.output->output_lock, std::defer_lock);
+        while (cursor < end) {
+            const char* line_feed = static_cast<const char*>(std::memchr(cursor, '\n', end - cursor));
+            const char* stop = line_feed != nullptr ? line_feed : end;
+            // One byte past the limit tells a cut line from one of exactly the limit.
+            const std::size_t room = kept_line_limit + 1 - std::min(pending.size(), kept_line_limit + 1);
+            pending.append(cursor, std::min(room, static_cast<std::size_t>(stop - cursor)));
+            if (line_feed == nullptr) break;
+            if (!lock.owns_lock()) lock.lock();
+            keep_line(*args.output, pending);
+            pending.clear();
+            cursor = line_feed + 1;
         }
-        pending.erase(0, start);
+    }
+    if (!pending.empty()) { // the last line, ended by the end of the output instead of a line feed
+        const std::lock_guard lock(args.output->output_lock);
+        keep_line(*args.output, pending);
     }
     close_file_writer(log);
     close_child_pipe(args.pipe);

@@ -11,12 +11,16 @@
 #include <thread>
 #include <vector>
 
+#include "progress/events.hpp"
 #include "setup/settings.hpp"
 
 struct ChildProcess;
 struct ChildPipe;
 
 inline constexpr std::size_t recent_output_limit = 200;
+// Bytes of one output line kept for the stopped screen and the report (the log keeps every byte): the cap of any text
+// an event may carry.
+inline constexpr std::size_t kept_line_limit = event_text_limit;
 // After PowerShell has ended and its leftovers were ended, how long the output may take to close before the run is
 // judged without waiting for the rest of it.
 inline constexpr double output_close_grace = 2.0;

@@ -7,10 +7,23 @@
 #include <system_error>
 
 #include "platform/utf8_path.hpp"
+#include "setup/file_access.hpp"
 #include "setup/setup_model.hpp"
 #include "setup/setup_state.hpp"
 
 namespace {
+
+// The files a run writes must be plain files where they are (or nothing yet), and their folder a folder: opening a
+// FIFO or a device there would block the window for good. Nothing the user put there is removed; the notice names it.
+std::string path_in_the_way(const SetupPlaces& places)
+{
+    const auto shown = [&](const std::string& path) { return native_separators(setup_relative(places, path)); };
+    const std::string build_folder = parent_folder(places.events_path);
+    if (anything_at(build_folder) && !is_folder_at(build_folder)) return shown(build_folder) + " is not a folder";
+    for (const std::string* path : {&places.events_path, &places.log_path, &places.built_record_path})
+        if (anything_at(*path) && !is_regular_file_at(*path)) return shown(*path) + " is not a plain file";
+    return {};
+}
 
 void prepare_events_file(const std::string& events_path)
 {
@@ -33,6 +46,9 @@ void judge_build(SetupState& state)
             model.state = BuildState::Failed;
             if (model.error_text.empty()) model.error_text = last_meaningful_output(state.run);
         }
+        // Without a word from the script, its exit code is all there is to report.
+        if (model.error_text.empty() && state.run.exit_code != 0 && last_meaningful_output(state.run).empty())
+            model.error_text = silent_exit_text(state.run.exit_code);
     }
     state.focus_primary = true;
 }
@@ -44,6 +60,10 @@ void start_build(SetupState& state)
     close_build_handles(state.run);
     state.notice = {};
     const SetupPlaces& places = state.places;
+    if (const std::string in_the_way = path_in_the_way(places); !in_the_way.empty()) {
+        state.notice = {"Could not start the build: " + in_the_way + ". Remove it and try again.", NoticeKind::Problem};
+        return;
+    }
     prepare_events_file(places.events_path);
     reset_follower(state.follower, places.events_path, make_setup_model());
     SDL_RemovePath(places.built_record_path.c_str());
@@ -80,6 +100,11 @@ void cancel_build(SetupState& state)
     // Events written before the kill but not read yet (a start event resets the model) must not undo the reason.
     follow_to_end(state.follower);
     state.follower.model.error_text = cancelled_text;
+}
+
+std::string silent_exit_text(uint32_t exit_code)
+{
+    return "The build ended with exit code " + std::to_string(exit_code) + " and printed nothing.";
 }
 
 bool is_building(const SetupState& state)

@@ -2,10 +2,16 @@
 // Setup's build: started from the files or stopped screen, followed while the building screen shows, judged at its
 // end from PowerShell's exit code and the events, cancelled on request and ended at exit.
 
+#include <cstdint>
+#include <string>
+
 struct SDL_Window;
 struct SetupState;
 
 inline constexpr const char* cancelled_text = "Cancelled. Building again continues where it stopped.";
+
+// The reason of a run that ended with a code other than 0 and printed nothing.
+std::string silent_exit_text(uint32_t exit_code);
 
 // Prepares and starts a run: on success the screen becomes Building; on failure the notice says why.
 void start_build(SetupState& state);

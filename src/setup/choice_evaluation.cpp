@@ -1,5 +1,7 @@
 #include "setup/choice_evaluation.hpp"
 
+#include <set>
+
 #include "platform/utf8_path.hpp"
 
 namespace {
@@ -14,6 +16,24 @@ constexpr const char* text_other_title = "not Crown Forge Tactics";
 constexpr const char* text_keys_found = "found";
 constexpr const char* text_keys_wrong = "not a prod.keys file";
 constexpr const char* text_no_dlc = "none found (optional)";
+
+// Why a chosen file cannot be judged, in place of a verdict; null when it can.
+const char* fault_text(PathFault fault)
+{
+    switch (fault) {
+    case PathFault::Missing: return "not found";
+    case PathFault::Folder: return "this is a folder, not a file";
+    case PathFault::NotAFile: return "this is not a file";
+    case PathFault::Unreadable: return "cannot be read";
+    case PathFault::None: break;
+    }
+    return nullptr;
+}
+
+PathFault fault_of_choice(const std::string& path)
+{
+    return path.empty() ? PathFault::None : fault_at(path);
+}
 
 const char* release_name(uint64_t base_id)
 {
@@ -34,15 +54,21 @@ bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices)
     evaluation.base_verdict = identify_package(choices.base);
     evaluation.update_verdict = identify_package(choices.update);
     evaluation.keys_ok = !choices.keys.empty() && is_prod_keys(choices.keys);
+    evaluation.base_fault = fault_of_choice(choices.base);
+    evaluation.update_fault = fault_of_choice(choices.update);
+    evaluation.keys_fault = fault_of_choice(choices.keys);
     evaluation.dlc_count = 0;
     evaluation.dlc_folder = choices.dlc_dir;
     if (evaluation.dlc_folder.empty() && !choices.base.empty()) evaluation.dlc_folder = parent_folder(choices.base);
     if (!evaluation.dlc_folder.empty() && evaluation.base_verdict.kind == PackageKind::BaseGame) {
+        std::set<uint64_t> dlc_ids; // copies of one DLC count once
         for (const std::string& path : list_packages(evaluation.dlc_folder, true)) {
-            const PackageVerdict verdict = identify_package(path);
+            const uint64_t id = package_title_id(path);
+            const PackageVerdict verdict = classify_title_id(id);
             if (verdict.kind == PackageKind::DlcPackage && verdict.title_id == evaluation.base_verdict.title_id)
-                ++evaluation.dlc_count;
+                dlc_ids.insert(id);
         }
+        evaluation.dlc_count = static_cast<int32_t>(dlc_ids.size());
     }
     return true;
 }
@@ -79,6 +105,12 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
     std::string keys_text;
     if (!choices.keys.empty()) keys_text = evaluation.keys_ok ? text_keys_found : text_keys_wrong;
     rows.keys = {choices.keys, keys_text, evaluation.keys_ok};
+
+    // A chosen path that cannot be read says why instead of a verdict on what is not there.
+    for (const auto& [row, fault] : {std::pair{&rows.base, evaluation.base_fault},
+                                     std::pair{&rows.update, evaluation.update_fault},
+                                     std::pair{&rows.keys, evaluation.keys_fault}})
+        if (const char* text = fault_text(fault)) row->text = text;
 
     std::string dlc_text = text_no_dlc;
     if (evaluation.dlc_count > 0)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "setup/file_access.hpp"
 #include "setup/packages.hpp"
 #include "setup/settings.hpp"
 
@@ -17,7 +18,10 @@ struct ChoiceEvaluation {
     PackageVerdict base_verdict;
     PackageVerdict update_verdict;
     bool keys_ok = false;
-    int32_t dlc_count = 0;  // DLC of the chosen release in dlc_folder
+    PathFault base_fault = PathFault::None; // what stands in the way of reading a chosen file; None when not chosen
+    PathFault update_fault = PathFault::None;
+    PathFault keys_fault = PathFault::None;
+    int32_t dlc_count = 0;  // distinct DLC of the chosen release in dlc_folder
     std::string dlc_folder; // the dlc_dir choice, or the base package's folder when that is empty
 };
 

@@ -1,15 +1,37 @@
 #include "setup/choice_updates.hpp"
 
 #include "platform/known_folders.hpp"
+#include "platform/path_limit.hpp"
 #include "platform/utf8_path.hpp"
 #include "setup/discovery.hpp"
 #include "setup/file_drop.hpp"
 #include "setup/setup_state.hpp"
 
+namespace {
+
+std::string FileChoices::* const every_choice[] = {&FileChoices::base, &FileChoices::update, &FileChoices::keys,
+                                                    &FileChoices::dlc_dir};
+
+} // namespace
+
+const char* path_refusal(std::string_view path)
+{
+    if (!path_fits_system(path)) return path_too_long_text;
+    if (!storable_path(path)) return line_break_text;
+    return nullptr;
+}
+
 void search_folder(SetupState& state, const std::string& folder)
 {
-    state.choices = detect_files_in(folder, state.choices,
-                                    {known_folder_path(KnownFolder::Profile), state.places.setup_folder});
+    FileChoices found =
+        detect_files_in(folder, state.choices, {known_folder_path(KnownFolder::Profile), state.places.setup_folder});
+    for (std::string FileChoices::*choice : every_choice) {
+        if (const char* refusal = path_refusal(found.*choice)) { // a found name the settings cannot hold
+            found.*choice = state.choices.*choice;
+            state.notice = {refusal, NoticeKind::Problem};
+        }
+    }
+    state.choices = std::move(found);
     save_choices(state.places.settings_path, state.choices);
 }
 
@@ -17,6 +39,10 @@ bool take_picker_result(SetupState& state)
 {
     const std::optional<PickedPath> picked = take_picked_path(state.pickers.mailbox);
     if (!picked) return false;
+    if (const char* refusal = path_refusal(picked->path)) {
+        state.notice = {refusal, NoticeKind::Problem};
+        return false;
+    }
     const PickerSpec& spec = picker_spec(picked->kind);
     if (spec.choice == nullptr) {
         search_folder(state, picked->path);
@@ -30,14 +56,29 @@ bool take_picker_result(SetupState& state)
 bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
 {
     std::string refused;
+    const char* refusal = nullptr;
     bool placed = false;
     for (const std::string& path : paths) {
+        if (const char* why = path_refusal(path)) {
+            refusal = why;
+            continue;
+        }
         switch (place_of_drop(path)) {
-        case DropPlace::Folder: search_folder(state, path); break; // saves by itself
-        case DropPlace::BaseGame: state.choices.base = path; break;
-        case DropPlace::Update: state.choices.update = path; break;
-        case DropPlace::DlcFolder: state.choices.dlc_dir = parent_folder(path); break;
-        case DropPlace::Keys: state.choices.keys = path; break;
+        case DropPlace::Folder:
+            search_folder(state, path);
+            break; // saves by itself
+        case DropPlace::BaseGame:
+            state.choices.base = path;
+            break;
+        case DropPlace::Update:
+            state.choices.update = path;
+            break;
+        case DropPlace::DlcFolder:
+            state.choices.dlc_dir = parent_folder(path);
+            break;
+        case DropPlace::Keys:
+            state.choices.keys = path;
+            break;
         case DropPlace::Refused:
             refused = file_name_of(path);
             continue;
@@ -45,6 +86,11 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
         placed = true;
     }
     if (placed) save_choices(state.places.settings_path, state.choices);
-    state.notice = refused.empty() ? Notice{} : Notice{refused + " is not a game package or keys file.", NoticeKind::Problem};
+    if (!refused.empty())
+        state.notice = {refused + " is not a game package or keys file.", NoticeKind::Problem};
+    else if (refusal != nullptr)
+        state.notice = {refusal, NoticeKind::Problem};
+    else
+        state.notice = {};
     return placed;
 }

@@ -18,11 +18,14 @@ struct ReleaseFinds {
 
 FileChoices detect_files_in(const std::string& folder, FileChoices choices, const KeysPlaces& places)
 {
+    if (!is_folder_at(folder)) return choices; // gone, a file, a FIFO: nothing was searched, nothing changes
     ReleaseFinds us;
     ReleaseFinds japanese;
     std::string dlc_folder;
+    bool game_package_found = false;
     for (const std::string& path : list_packages(folder, false)) {
         const PackageVerdict verdict = identify_package(path);
+        if (verdict.title_id != 0) game_package_found = true;
         ReleaseFinds& finds = verdict.title_id == japanese_release.base_id ? japanese : us;
         if (verdict.kind == PackageKind::BaseGame) finds.base = path;
         if (verdict.kind == PackageKind::UpdatePackage) finds.update = path;
@@ -37,7 +40,9 @@ FileChoices detect_files_in(const std::string& folder, FileChoices choices, cons
         choices.update = us.update; // a Japanese update alone is no reason to change anything
     }
 
-    choices.dlc_dir = dlc_folder == parent_folder(choices.base) ? std::string() : dlc_folder;
+    // A search that found packages of the game rewrites the DLC folder (empty: beside the base game, or none); one
+    // that found none leaves the DLC folder chosen before.
+    if (game_package_found) choices.dlc_dir = dlc_folder == parent_folder(choices.base) ? std::string() : dlc_folder;
 
     const std::string searched = folder_named(folder);
     const std::string above = parent_folder(searched);

@@ -12,5 +12,6 @@ struct KeysPlaces {
     std::string setup_folder;
 };
 
-// The choices after searching folder; what is not found keeps its value, except the DLC folder, which is rewritten.
+// The choices after searching folder; what is not found keeps its value, except the DLC folder, which a search that
+// finds packages of the game rewrites. A path that is no folder changes nothing.
 FileChoices detect_files_in(const std::string& folder, FileChoices choices, const KeysPlaces& places);

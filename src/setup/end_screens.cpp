@@ -49,6 +49,7 @@ constexpr float again_width = 220.0f;
 constexpr float log_width = 240.0f;
 constexpr float change_width = 200.0f;
 constexpr float copy_width = 200.0f; // "Copy details", on a line of its own below the others
+constexpr int reason_lines = 3;      // a longer reason is cut there: the buttons keep their place
 } // namespace stopped_layout
 
 constexpr StatusFallbacks setup_fallbacks{"Working...", "Starting..."};
@@ -123,7 +124,9 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
     const float k = layout.scale;
     draw_end_title("The build stopped", palette::error_red);
     ImGui::Spacing();
-    ui_text::coloured(palette::text_bright, stopped_reason(state.follower.model).c_str());
+    const std::string reason = ui_text::within_lines(stopped_reason(state.follower.model), layout.content_width,
+                                                     stopped_layout::reason_lines);
+    ui_text::coloured(palette::text_bright, reason.c_str());
     ImGui::Spacing();
     ui_text::coloured(palette::text_muted, stopped_note);
     ImGui::Dummy(ImVec2(0.0f, buttons_gap * k));

@@ -3,6 +3,24 @@
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_iostream.h>
 
+#include <filesystem>
+#include <system_error>
+
+PathFault fault_at(const std::string& path)
+{
+    if (is_regular_file_at(path)) {
+        SDL_IOStream* file = SDL_IOFromFile(path.c_str(), "rb");
+        if (file == nullptr) return PathFault::Unreadable;
+        SDL_CloseIO(file);
+        return PathFault::None;
+    }
+    if (is_folder_at(path)) return PathFault::Folder;
+    // Followed links that lead nowhere count as missing; whatever else is there is no file.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path_from_utf8(path), error);
+    return std::filesystem::exists(status) ? PathFault::NotAFile : PathFault::Missing;
+}
+
 bool anything_at(const std::string& path)
 {
     return !path.empty() && SDL_GetPathInfo(path.c_str(), nullptr);

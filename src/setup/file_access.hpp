@@ -3,10 +3,18 @@
 // picked path can never block the window, and reads are bounded.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/utf8_path.hpp" // is_regular_file_at
+
+// What stands in the way of reading a chosen file.
+enum class PathFault : int32_t { None = 0, Missing, Folder, NotAFile, Unreadable };
+
+// None for a regular file that opens; otherwise why not: nothing there (a dangling link too), a folder, something
+// that is no file (FIFO, socket, device), or a file that does not open (permissions).
+PathFault fault_at(const std::string& path);
 
 // Anything at all is at path (links not followed), as the setup-folder and game checks ask.
 bool anything_at(const std::string& path);

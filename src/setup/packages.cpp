@@ -138,12 +138,16 @@ uint64_t read_title_id_from_name(const std::string& path)
     return 0;
 }
 
+uint64_t package_title_id(const std::string& path)
+{
+    const uint64_t id = read_title_id_from_package(path);
+    return id != 0 ? id : read_title_id_from_name(path);
+}
+
 PackageVerdict identify_package(const std::string& path)
 {
     if (!is_regular_file_at(path)) return {};
-    uint64_t id = read_title_id_from_package(path);
-    if (id == 0) id = read_title_id_from_name(path);
-    return classify_title_id(id);
+    return classify_title_id(package_title_id(path));
 }
 
 bool is_prod_keys(const std::string& path)

@@ -65,6 +65,9 @@ uint64_t read_title_id_from_package(const std::string& path);
 // A 16-digit id in square brackets in the file's own name (folder names do not count); 0 when there is none.
 uint64_t read_title_id_from_name(const std::string& path);
 
+// The title id a package names: its ticket's, else a bracketed one in its file name; 0 when neither.
+uint64_t package_title_id(const std::string& path);
+
 PackageVerdict identify_package(const std::string& path);
 
 // The file's first 4096 bytes name the entry "header_key" (any case). No key value is read or kept.

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr PickerSpec no_picker{PickerKind::NoPicker, PickerTakes::Folders, "Choose", "", nullptr, false, nullptr,
-                               nullptr};
+constexpr PickerSpec no_picker{
+    PickerKind::NoPicker, PickerTakes::Folders, "Choose", "", nullptr, false, nullptr, nullptr};
 
 } // namespace
 
@@ -19,9 +19,12 @@ const PickerSpec& picker_spec(PickerKind kind)
 bool picker_offers_file(PickerKind kind, std::string_view name)
 {
     switch (picker_spec(kind).takes) {
-    case PickerTakes::Packages: return is_package_name(name);
-    case PickerTakes::KeysFiles: return is_keys_file_name(name);
-    case PickerTakes::Folders: break;
+    case PickerTakes::Packages:
+        return is_package_name(name);
+    case PickerTakes::KeysFiles:
+        return is_keys_file_name(name);
+    case PickerTakes::Folders:
+        break;
     }
     return false;
 }

@@ -24,16 +24,16 @@ struct PickerSpec {
     PickerKind kind;
     PickerTakes takes;
     const char* browser_title;
-    const char* button;                 // on the game files screen
-    const char* row_label;              // its row there; null for the folder search, which has none
-    bool optional_row;                  // the row never turns red and says nothing when empty
-    std::string FileChoices::*choice;   // set by a pick; null: the folder is searched instead
-    FileRowStatus FileRows::*row;       // the row's status; null without a row
+    const char* button;               // on the game files screen
+    const char* row_label;            // its row there; null for the folder search, which has none
+    bool optional_row;                // the row never turns red and says nothing when empty
+    std::string FileChoices::*choice; // set by a pick; null: the folder is searched instead
+    FileRowStatus FileRows::*row;     // the row's status; null without a row
 };
 
 inline constexpr PickerSpec picker_specs[] = {
-    {PickerKind::BaseGamePicker, PickerTakes::Packages, "Choose the base game (.nsp)", "Browse...",
-     "Base game (.nsp)", false, &FileChoices::base, &FileRows::base},
+    {PickerKind::BaseGamePicker, PickerTakes::Packages, "Choose the base game (.nsp)", "Browse...", "Base game (.nsp)",
+     false, &FileChoices::base, &FileRows::base},
     {PickerKind::UpdatePicker, PickerTakes::Packages, "Choose update 1.5.0 (.nsp)", "Browse...", "Update 1.5.0 (.nsp)",
      false, &FileChoices::update, &FileRows::update},
     {PickerKind::KeysPicker, PickerTakes::KeysFiles, "Choose your prod.keys", "Browse...", "Keys (prod.keys)", false,

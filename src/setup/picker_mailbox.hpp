@@ -11,10 +11,10 @@
 #include "setup/picker_kinds.hpp"
 
 struct PickerMailbox {
-    std::mutex picker_lock; // guards the three fields below
+    std::mutex picker_lock;                           // guards the three fields below
     PickerKind pending_picker = PickerKind::NoPicker; // opened last and not yet taken
-    std::vector<std::string> picker_results;           // UTF-8 paths; empty after a cancel or an error
-    bool picker_open = false;                          // at most one picker at a time
+    std::vector<std::string> picker_results;          // UTF-8 paths; empty after a cancel or an error
+    bool picker_open = false;                         // at most one picker at a time
 };
 
 struct PickedPath {

@@ -1,5 +1,8 @@
 #include "setup/screen_texts.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "progress/build_follower.hpp"
 #include "ui/palette.hpp"
 
@@ -37,13 +40,33 @@ RowLook row_look(bool good, bool path_empty, bool dlc_row)
 
 std::string shorten_path(std::string_view path, float max_width, const std::function<float(std::string_view)>& width)
 {
-    std::string shown(path);
-    while (shown.size() > shortest_shortened && width(shown) > max_width) {
-        std::size_t cut = shortest_shortened;
-        while (cut < shown.size() && is_continuation_byte(shown[cut])) ++cut; // keep characters whole
-        shown = std::string(ellipsis) + shown.substr(cut);
+    // The texts tried are the path, then "..." and what is left after the first 8 bytes, then 5 bytes fewer at each
+    // step (the step's 8 bytes include the "..."), never cutting inside a character, down to 8 bytes or less. The
+    // steps' starting bytes are found first; the widths shrink from step to step, so the first that fits is found by
+    // halving: a long path costs a few measurements, not one per step.
+    if (path.size() <= shortest_shortened || width(path) <= max_width) return std::string(path);
+    const std::size_t step = shortest_shortened - ellipsis.size();
+    std::vector<std::size_t> starts; // offsets into path of the steps' remaining texts
+    std::size_t start = 0;
+    for (std::size_t shown_size = path.size(); shown_size > shortest_shortened;) {
+        start += starts.empty() ? shortest_shortened : step;
+        while (start < path.size() && is_continuation_byte(path[start])) ++start; // keep characters whole
+        starts.push_back(start);
+        shown_size = ellipsis.size() + (path.size() - std::min(start, path.size()));
     }
-    return shown;
+    const auto shown = [&](std::size_t i) {
+        return std::string(ellipsis) + std::string(path.substr(std::min(starts[i], path.size())));
+    };
+    std::size_t low = 0; // the first step that fits lies in [low, high]; the last step is taken when none fits
+    std::size_t high = starts.size() - 1;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (width(shown(middle)) <= max_width)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return shown(low);
 }
 
 std::string ready_text(const ProgressModel& model)

@@ -54,11 +54,14 @@ std::string value_of(const IniMap& map, const char* key)
 IniMap parse_ini(std::string_view text)
 {
     IniMap map;
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF"; // editors put one before the first key
+    if (text.substr(0, byte_order_mark.size()) == byte_order_mark) text.remove_prefix(byte_order_mark.size());
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find('\n', start);
         std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.remove_suffix(1);
+        // Only the CR of a CR LF goes: a value is kept to its last byte (a folder name may end in spaces).
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::size_t equals = line.find('=');
         if (equals != std::string_view::npos && line.front() != '#')
             map[std::string(line.substr(0, equals))] = std::string(line.substr(equals + 1));
@@ -123,6 +126,11 @@ bool save_choices(const std::string& settings_path, const FileChoices& choices)
     map[key_keys] = choices.keys;
     map[key_dlc_dir] = choices.dlc_dir;
     return write_ini(settings_path, map);
+}
+
+bool storable_path(std::string_view path)
+{
+    return path.find_first_of("\r\n") == std::string_view::npos;
 }
 
 std::string build_signature(const std::string& release, const FileChoices& choices)

@@ -44,6 +44,9 @@ FileChoices choices_from_ini(const IniMap& map);
 // aside first; when it cannot be, nothing is written. False when the choices were not stored.
 bool save_choices(const std::string& settings_path, const FileChoices& choices);
 
+// A path the settings file can hold: one line, so no line feed or carriage return in it.
+bool storable_path(std::string_view path);
+
 // release|base|update|keys|dlc_dir: what a good build was made from.
 std::string build_signature(const std::string& release, const FileChoices& choices);
 

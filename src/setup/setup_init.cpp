@@ -2,6 +2,7 @@
 
 #include "platform/com.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/path_limit.hpp"
 #include "platform/program_info.hpp"
 #include "platform/utf8_path.hpp"
 #include "setup/build_runner.hpp"
@@ -31,6 +32,11 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
     reset_follower(state.follower, state.places.events_path, make_setup_model());
 
     state.choices = choices_from_ini(read_ini(state.places.settings_path));
+    for (std::string* choice : {&state.choices.base, &state.choices.update, &state.choices.keys, &state.choices.dlc_dir}) {
+        if (path_fits_system(*choice)) continue;
+        choice->clear(); // nothing on this system has that name; drawing it would cost every frame
+        state.notice = {path_too_long_text, NoticeKind::Problem};
+    }
     const std::string game_files = setup_path(state.places, game_files_folder_name);
     if (state.choices.base.empty() && is_folder_at(game_files)) search_folder(state, game_files);
     if (launch.files_folder && !launch.files_folder->empty()) search_folder(state, *launch.files_folder);

@@ -1,5 +1,7 @@
 #include "setup/setup_places.hpp"
 
+#include <filesystem>
+
 #include "platform/utf8_path.hpp"
 #include "setup/file_access.hpp"
 
@@ -45,6 +47,14 @@ SetupPlaces setup_places_in(const std::string& setup_folder, const std::string& 
 std::string setup_path(const SetupPlaces& places, const std::string& relative)
 {
     return join_path(places.setup_folder, relative);
+}
+
+std::string setup_relative(const SetupPlaces& places, const std::string& path)
+{
+    const std::filesystem::path relative =
+        path_from_utf8(path).lexically_relative(path_from_utf8(places.setup_folder));
+    if (relative.empty() || *relative.begin() == "..") return path;
+    return utf8_from_path(relative);
 }
 
 std::string release_of_setup_folder(const std::string& setup_folder)

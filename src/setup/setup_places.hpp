@@ -32,5 +32,9 @@ SetupPlaces setup_places_in(const std::string& setup_folder, const std::string& 
 // The setup folder joined with a relative path (forward slashes become the system's separator).
 std::string setup_path(const SetupPlaces& places, const std::string& relative);
 
+// A path inside the setup folder relative to it, as the user sees it there ("build/setup-build.log"); other paths
+// whole.
+std::string setup_relative(const SetupPlaces& places, const std::string& path);
+
 // The release tag in the setup folder's RELEASE file; "dev" when it cannot be read.
 std::string release_of_setup_folder(const std::string& setup_folder);

@@ -16,15 +16,15 @@
 enum class SetupScreen : int32_t { Files = 0, Building = 1, Ready = 2, Stopped = 3 };
 
 struct SetupState {
-    SetupPlaces places;   // where setup lives; fixed once init_setup has run
-    FileChoices choices;  // what the user chose, saved at every change
+    SetupPlaces places;  // where setup lives; fixed once init_setup has run
+    FileChoices choices; // what the user chose, saved at every change
     SetupScreen screen = SetupScreen::Files;
     BuildFollower follower{make_setup_model()}; // the build as its events tell it
     BuildRun run;                               // the run of the build script
-    Notice notice;             // a failed start, a refused drop, Play, shortcut and copy results
-    bool focus_primary = false; // the next screen puts keyboard focus on its primary button
-    bool stop_prompt = false;   // the stop confirmation is asked for
-    bool drag_over = false;     // files are dragged over the files screen: the main card is highlighted
+    Notice notice;                              // a failed start, a refused drop, Play, shortcut and copy results
+    bool focus_primary = false;                 // the next screen puts keyboard focus on its primary button
+    bool stop_prompt = false;                   // the stop confirmation is asked for
+    bool drag_over = false;                     // files are dragged over the files screen: the main card is highlighted
     Pickers pickers;
     ChoiceEvaluation evaluation; // what the chosen files are; redone only when a choice changes
 };

@@ -26,15 +26,19 @@ bool draw_stop_confirmation(SetupState& state, float scale)
 {
     using namespace prompt_layout;
     const float k = scale;
-    if (state.stop_prompt) {
-        ImGui::OpenPopup(popup_title);
-        state.stop_prompt = false;
-    }
+    const bool building = state.screen == SetupScreen::Building;
+    if (state.stop_prompt && building) ImGui::OpenPopup(popup_title);
+    state.stop_prompt = false;
     bool stop_and_close = false;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x * k, padding.y * k));
     const bool open = ImGui::BeginPopupModal(popup_title, nullptr,
                                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
     ImGui::PopStyleVar();
+    if (open && !building) { // the build ended while the question was up: there is nothing left to stop
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return false;
+    }
     if (open) {
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_bright), "%s", popup_text);
         ImGui::Dummy(ImVec2(0.0f, gap * k));

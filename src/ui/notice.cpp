@@ -8,9 +8,12 @@
 ImU32 notice_colour(NoticeKind kind)
 {
     switch (kind) {
-    case NoticeKind::Good: return palette::good_green;
-    case NoticeKind::Info: return palette::text_muted;
-    case NoticeKind::Problem: break;
+    case NoticeKind::Good:
+        return palette::good_green;
+    case NoticeKind::Info:
+        return palette::text_muted;
+    case NoticeKind::Problem:
+        break;
     }
     return palette::error_red;
 }

@@ -75,8 +75,11 @@ PanelStatistics panel_statistics(const ProgressModel& model, const StatusFallbac
         stats[0] = {true, "STATUS", std::move(status)};
     }
     std::string this_step = "-";
-    if (model.current_step >= 0)
-        this_step = "step " + std::to_string(model.current_step + 1) + " of " + std::to_string(model.steps.size());
+    if (model.current_step >= 0 && !model.steps.empty()) {
+        // Past the last step (a done event) still counts as the last one.
+        const std::size_t shown = std::min(static_cast<std::size_t>(model.current_step) + 1, model.steps.size());
+        this_step = "step " + std::to_string(shown) + " of " + std::to_string(model.steps.size());
+    }
     stats[2] = {true, "THIS STEP", std::move(this_step)};
     return stats;
 }

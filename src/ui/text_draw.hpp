@@ -3,6 +3,9 @@
 
 #include <imgui.h>
 
+#include <string>
+#include <string_view>
+
 namespace ui_text {
 
 inline constexpr float base_font = 20.0f; // fs = 20 x K: the one base text size of every screen
@@ -13,5 +16,10 @@ float width(float size, const char* text);
 
 // A line of layout text in one colour, wrapped at the current wrap position.
 void coloured(ImU32 colour, const char* text);
+
+// The text as it fits in at most max_lines lines wrapped at wrap_width in the current font: whole when it does, else
+// its longest start that does with "..." after it, never cut inside a character. For texts from outside (a reason the
+// script gave) that must not push a screen's buttons away.
+std::string within_lines(std::string_view text, float wrap_width, int max_lines);
 
 } // namespace ui_text

@@ -1,5 +1,6 @@
 // The path helpers: the one form paths take inside the program (UTF-8 text) and the questions asked of it.
 #include "platform/utf8_path.hpp"
+#include "platform/path_limit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,25 @@ TEST(Utf8Path, WhatIsThere)
         EXPECT_EQ(is_regular_file_at(c.path), c.file) << c.path;
         EXPECT_EQ(is_folder_at(c.path), c.folder) << c.path;
     }
+}
+
+TEST(PathLimit, WhatTheSystemCanName)
+{
+#ifdef _WIN32
+    const std::size_t most = 32767; // UTF-16 units
+    const std::string beyond_plane = "\xF0\x9F\x8E\xAE"; // two units
+    EXPECT_TRUE(path_fits_system(std::string(most, 'a')));
+    EXPECT_FALSE(path_fits_system(std::string(most + 1, 'a')));
+    std::string wide;
+    while (wide.size() < 4 * (most / 2)) wide += beyond_plane;
+    EXPECT_TRUE(path_fits_system(wide)) << most / 2 << " characters of two units";
+    EXPECT_FALSE(path_fits_system(wide + beyond_plane));
+    EXPECT_TRUE(path_fits_system(std::string(3 * most, '\x80'))) << "continuation bytes are no units of their own";
+#else
+    EXPECT_TRUE(path_fits_system(std::string(4095, 'a')));
+    EXPECT_FALSE(path_fits_system(std::string(4096, 'a')));
+#endif
+    EXPECT_TRUE(path_fits_system(""));
 }
 
 } // namespace

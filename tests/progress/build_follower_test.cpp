@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,8 +16,9 @@ using namespace fixtures;
 
 namespace {
 
-const std::string start_line = R"({"type":"start","t":1000,"steps":[{"id":"a","label":"First"},{"id":"b","label":"Second"}]})"
-                               "\n";
+const std::string start_line =
+    R"({"type":"start","t":1000,"steps":[{"id":"a","label":"First"},{"id":"b","label":"Second"}]})"
+    "\n";
 const std::string done_line = R"({"type":"done","t":1060})"
                               "\n";
 
@@ -90,8 +92,8 @@ TEST(BuildEndEdge, ReportsEachEndOnce)
         BuildState state;
         bool reported;
     } steps[] = {
-        {BuildState::Running, false}, {BuildState::Failed, true},  {BuildState::Failed, false},
-        {BuildState::Done, true},     {BuildState::Done, false},   {BuildState::Running, false},
+        {BuildState::Running, false}, {BuildState::Failed, true},   {BuildState::Failed, false},
+        {BuildState::Done, true},     {BuildState::Done, false},    {BuildState::Running, false},
         {BuildState::Running, false}, {BuildState::Vanished, true}, {BuildState::Vanished, false},
     };
     int index = 0;
@@ -102,6 +104,53 @@ TEST(BuildEndEdge, ReportsEachEndOnce)
     reset_follower(follower, "", ProgressModel{});
     follower.model.state = BuildState::Vanished;
     EXPECT_TRUE(take_build_end(follower)) << "a reset forgets what was reported";
+}
+
+// A start time that is no time ("t": 0, before 2000, days ahead) would show "Elapsed  499228 h": the follower then
+// counts from when it saw the start, and the last event is when it last read one.
+TEST(BuildClock, AStartThatIsNoTimeIsReplacedByWhenItWasSeen)
+{
+    const double wall = 1'800'000'000.0;
+    const struct {
+        double start;
+        bool replaced;
+    } cases[] = {
+        {0.0, true},
+        {earliest_event_time - 1.0, true},
+        {wall + event_time_lead + 60.0, true},
+        {std::nan(""), true},
+        {earliest_event_time, false},
+        {wall - 3600.0, false},
+        {wall + 3600.0, false}, // a clock a little ahead of ours is still a clock
+    };
+    for (const auto& c : cases) {
+        BuildFollower follower;
+        follower.model.started = true;
+        follower.model.start_time = c.start;
+        follower.model.last_event_time = c.start;
+        keep_build_clock(follower, wall, true);
+        if (!c.replaced) {
+            EXPECT_FALSE(follower.own_clock) << c.start;
+            EXPECT_EQ(follower.model.start_time, c.start);
+            continue;
+        }
+        EXPECT_EQ(follower.model.start_time, wall) << c.start;
+        keep_build_clock(follower, wall + 125.0, true);
+        EXPECT_EQ(elapsed_note(follower.model, wall + 130.0), "Elapsed  2 min") << c.start;
+        keep_build_clock(follower, wall + 400.0, false);
+        follower.model.state = BuildState::Done;
+        EXPECT_EQ(built_in_text(follower.model), "Built in 2 min.") << "the last read that brought an event";
+    }
+
+    // A later start event with a real time takes the build's own clock back.
+    BuildFollower follower;
+    follower.model.started = true;
+    keep_build_clock(follower, wall, true);
+    ASSERT_TRUE(follower.own_clock);
+    follower.model.start_time = wall + 10.0;
+    keep_build_clock(follower, wall + 20.0, true);
+    EXPECT_FALSE(follower.own_clock);
+    EXPECT_EQ(follower.model.start_time, wall + 10.0);
 }
 
 TEST(FollowerTexts, ElapsedNoteFollowsTheClockUntilTheBuildEnds)
@@ -130,12 +179,15 @@ TEST(FollowerTexts, StepLabelOrStarting)
     const struct {
         int32_t current;
         const char* expected;
-    } cases[] = {{-1, "Starting"}, {0, "First"}, {1, "Second"}, {2, "Starting"}, {7, "Starting"}};
+    } cases[] = {{-1, "Starting"}, {0, "First"}, {1, "Second"}, {2, "Second"}, {7, "Second"}};
     for (const auto& c : cases) {
         model.current_step = c.current;
         EXPECT_EQ(step_label_or_starting(model), c.expected) << "current " << c.current;
     }
     EXPECT_EQ(step_label_or_starting(ProgressModel{}), "Starting");
+    ProgressModel done_without_steps;
+    done_without_steps.current_step = 0; // a done event with no steps announced
+    EXPECT_EQ(step_label_or_starting(done_without_steps), "Starting");
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 #include <fstream>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "game_files.hpp"
 #include "test_files.hpp"
 #include "process_helpers.hpp"
@@ -171,7 +175,9 @@ TEST_F(BuildRunner, EveryOtherEndIsAStop)
         std::string reason;
         uint32_t exit_code;
     } cases[] = {
-        {"done but exit 1", "start\ndone\nexit 1\n", "", 1},
+        {"done but exit 1", "start\ndone\nexit 1\n", "The build ended with exit code 1 and printed nothing.", 1},
+        {"a silent crash", "start\ncrash 9\n", "The build ended with exit code 9 and printed nothing.", 9},
+        {"only blank lines", "start\nprint  \ncrash 3\n", "The build ended with exit code 3 and printed nothing.", 3},
         {"exit 0 without done", "start\nprint the last words\nexit 0\n", "the last words", 0},
         {"an error event's text wins", "start\nprint printed\nerror Disk full\nexit 1\n", "Disk full", 1},
         {"an error event without text stays without", "start\nprint printed\nerror\nexit 1\n", "", 1},
@@ -200,11 +206,12 @@ TEST_F(BuildRunner, TheReasonIsTheLastLineWithText)
     start_build(state);
     run_to_end();
     EXPECT_EQ(state.screen, SetupScreen::Stopped);
-    EXPECT_EQ(state.follower.model.error_text, "line 250");
+    EXPECT_EQ(state.follower.model.error_text, "unfinished") << "the last line, also without a line feed";
     const std::vector<std::string> lines = output_lines();
     ASSERT_EQ(lines.size(), recent_output_limit);
-    EXPECT_EQ(lines.front(), "line 53");
-    EXPECT_EQ(lines.back(), "\t ") << "whole lines, carriage return gone, unfinished line left out";
+    EXPECT_EQ(lines.front(), "line 54");
+    EXPECT_EQ(lines[lines.size() - 2], "\t ") << "whole lines, carriage return gone";
+    EXPECT_EQ(lines.back(), "unfinished");
 }
 
 // The run has ended and left far more events than one read takes: the done event at their end still decides.
@@ -228,6 +235,28 @@ TEST(BuildJudgement, ReadsEveryEventLeftBeforeJudging)
     EXPECT_TRUE(poll_build_at(state, 1.0));
     EXPECT_EQ(state.screen, SetupScreen::Ready);
     EXPECT_EQ(state.follower.model.state, BuildState::Done);
+}
+
+// Whatever a line's length, setup keeps only its start (cut on a character boundary) while the log keeps every byte;
+// the last line counts even without its line feed.
+TEST_F(BuildRunner, LongLinesAreKeptCutAndLoggedWhole)
+{
+    const std::string long_line(std::size_t{8} << 20, 'x');
+    std::string accents;
+    for (int i = 0; i < (1 << 20); ++i) accents += "\xC3\xA9"; // é, two bytes each
+    scenario("start\nprint " + long_line + "\nprint-nolf " + accents + "\nexit 1\n");
+    start_build(state);
+    run_to_end();
+    const std::vector<std::string> lines = output_lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), kept_line_limit);
+    EXPECT_EQ(lines[0], long_line.substr(0, kept_line_limit - 3) + "...");
+    const std::string& reason = state.follower.model.error_text;
+    EXPECT_EQ(reason, lines[1]) << "the unfinished last line is the reason";
+    ASSERT_LE(reason.size(), kept_line_limit);
+    ASSERT_GE(reason.size(), 5u);
+    EXPECT_EQ(reason.substr(reason.size() - 5), "\xC3\xA9...") << "cut between characters, not inside one";
+    EXPECT_GE(fs::file_size(from_utf8(state.places.log_path)), long_line.size() + accents.size());
 }
 
 TEST(LastMeaningfulLine, SkipsBlankLines)
@@ -334,6 +363,50 @@ TEST_F(BuildRunner, WithoutPowerShellTheFilesScreenSaysWhy)
     start_build(state);
     EXPECT_EQ(state.notice.text, "") << "a new start clears the message";
     run_to_end();
+}
+
+// Something else where a run writes its files: nothing is opened there (a FIFO would block the window for good),
+// nothing is removed, and the files screen names it.
+TEST_F(BuildRunner, APathInTheWayIsNamedAndNothingStarts)
+{
+    enum Obstacle { File, Folder, Fifo };
+    const fs::path build = setup_folder / "build";
+    const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+    const struct {
+        fs::path at;
+        Obstacle obstacle;
+        std::string named;
+    } cases[] = {
+        {build, File, "build is not a folder"},
+        {build / "build-events.jsonl", Folder, "build" + sep + "build-events.jsonl is not a plain file"},
+        {build / "setup-build.log", Folder, "build" + sep + "setup-build.log is not a plain file"},
+#ifndef _WIN32
+        {build / "build-events.jsonl", Fifo, "build" + sep + "build-events.jsonl is not a plain file"},
+        {build / "setup-build.log", Fifo, "build" + sep + "setup-build.log is not a plain file"},
+        {build / "setup-built.ini", Fifo, "build" + sep + "setup-built.ini is not a plain file"},
+#endif
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(build);
+        if (c.obstacle != File) fs::create_directories(c.obstacle == Folder ? c.at : c.at.parent_path());
+        if (c.obstacle == File) write_file(c.at, "x");
+#ifndef _WIN32
+        if (c.obstacle == Fifo) {
+            ASSERT_EQ(mkfifo(c.at.c_str(), 0600), 0);
+        }
+#endif
+        const std::string expected = "Could not start the build: " + c.named + ". Remove it and try again.";
+        const auto refused = [&] {
+            start_build(state);
+            return state.screen == SetupScreen::Files && state.notice.text == expected && !state.run.running;
+        };
+#ifdef _WIN32
+        EXPECT_TRUE(refused()) << state.notice.text;
+#else
+        EXPECT_TRUE(passes_within(refused, 10)) << c.named; // a blocked open would not come back
+#endif
+        EXPECT_TRUE(fs::exists(c.at)) << "left where it was: " << c.named;
+    }
 }
 
 TEST_F(BuildRunner, PowerShellGetsTheScriptAndTheChoicesAsArguments)

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "game_files.hpp"
 #include "test_files.hpp"
 
@@ -54,6 +58,13 @@ protected:
         write_package(at("jp/dlc.nsp"), jp_dlc);
         write_keys(at("prod.keys"));
         write_file(at("bad.keys"), "title_key = 00\n");
+        for (const char* copy : {"copies/dlc1.nsp", "copies/dlc1 again.nsp", "copies/dlc1 [0100A7C2095D9000].nsp"})
+            write_package(at(copy), us_dlc);
+        write_package(at("copies/dlc2.nsp"), us_dlc + 0x1FF);
+#ifndef _WIN32
+        ASSERT_EQ(mkfifo(p("fifo.nsp").c_str(), 0600), 0);
+        ASSERT_EQ(mkfifo(p("fifo.keys").c_str(), 0600), 0);
+#endif
     }
     fs::path at(const char* relative) { return temp.path / relative; }
     std::string p(const char* relative) { return relative[0] == '\0' ? std::string() : utf8(at(relative)); }
@@ -87,9 +98,18 @@ TEST_F(Evaluation, RowsAndReadiness)
          "none found (optional)", true, true, true, true, 0},
         {"jp/base.nsp", "jp/update.nsp", "prod.keys", "us", "Crown Forge Tactics, Japanese release",
          "Japanese release", "found", "1 DLC found", true, true, true, true, 1},
-        // Paths that no longer exist show no verdict.
-        {"gone.nsp", "gone2.nsp", "gone.keys", "", "", "", "not a prod.keys file", "none found (optional)", false,
-         false, false, false, 0},
+        // Paths that cannot be read say why, not what they are not.
+        {"gone.nsp", "gone2.nsp", "gone.keys", "", "not found", "not found", "not found", "none found (optional)",
+         false, false, false, false, 0},
+        {"us", "jp", "us/sub", "", "this is a folder, not a file", "this is a folder, not a file",
+         "this is a folder, not a file", "none found (optional)", false, false, false, false, 0},
+#ifndef _WIN32
+        {"fifo.nsp", "us/update.nsp", "fifo.keys", "", "this is not a file", "US release", "this is not a file",
+         "none found (optional)", false, true, false, false, 0},
+#endif
+        // Copies of one DLC count once.
+        {"us/base.nsp", "us/update.nsp", "prod.keys", "copies", "Crown Forge Tactics, US release", "US release",
+         "found", "2 DLCs found", true, true, true, true, 2},
     };
     for (const auto& c : cases) {
         const FileChoices choices{p(c.base), p(c.update), p(c.keys), p(c.dlc_dir)};

@@ -5,6 +5,10 @@
 
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "game_files.hpp"
 #include "test_files.hpp"
 #include "setup/choice_updates.hpp"
@@ -37,6 +41,39 @@ TEST_F(Discovery, PrefersTheUsReleaseAndItsUpdate)
     const FileChoices found = search("dump");
     EXPECT_EQ(from_utf8(found.base), at("dump/us/base.nsp"));
     EXPECT_EQ(from_utf8(found.update), at("dump/us update.nsp"));
+}
+
+// A search that finds no package of the game keeps the DLC folder chosen before; one of no folder changes nothing.
+TEST_F(Discovery, NothingFoundLosesNothing)
+{
+    const FileChoices before{p("saved/base.nsp"), p("saved/update.nsp"), p("saved/prod.keys"), p("saved/dlc")};
+    write_file(at("a file"), "not a folder");
+    write_keys(at("only keys/prod.keys"));
+    write_file(at("other/readme.txt"), "no packages");
+    write_package(at("other/other game.nsp"), other_game);
+    fs::create_directories(at("empty"));
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo(p("fifo").c_str(), 0600), 0);
+#endif
+    const KeysPlaces places{p("home"), p("setup")};
+    write_keys(at("home/.switch/prod.keys")); // would be found by a search of any folder
+    const struct {
+        const char* folder;
+        FileChoices after;
+    } cases[] = {
+        {"missing", before},
+        {"a file", before},
+#ifndef _WIN32
+        {"fifo", before},
+#endif
+        {"empty", {before.base, before.update, p("home/.switch/prod.keys"), before.dlc_dir}},
+        {"only keys", {before.base, before.update, p("only keys/prod.keys"), before.dlc_dir}},
+        {"other", {before.base, before.update, p("home/.switch/prod.keys"), before.dlc_dir}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(detect_files_in(p(c.folder), before, places), c.after) << c.folder;
+
+    write_package(at("base only/base.nsp"), us_base);
+    EXPECT_EQ(search("base only", before, places).dlc_dir, "") << "packages of the game, no DLC: rewritten";
 }
 
 TEST_F(Discovery, JapaneseReleaseWhenNoUsBaseGame)

@@ -93,4 +93,41 @@ TEST_F(FileDrop, ARefusedFileChangesNothingAndIsNamed)
     EXPECT_EQ(state.notice.text, "") << "a good drop clears the notice";
 }
 
+TEST_F(FileDrop, APathTooLongForTheSystemIsNotTaken)
+{
+    state.choices = {"a", "b", "c", "d"};
+    const std::string endless = p("dump") + "/" + std::string(std::size_t{1} << 20, 'x') + ".nsp";
+    EXPECT_FALSE(apply_drops(state, {endless}));
+    EXPECT_EQ(state.choices, (FileChoices{"a", "b", "c", "d"}));
+    EXPECT_EQ(state.notice.text, path_too_long_text);
+
+    // The same from a picker.
+    ASSERT_TRUE(begin_picker(state.pickers.mailbox, PickerKind::BaseGamePicker));
+    const char* paths[] = {endless.c_str(), nullptr};
+    on_picker_done(&state.pickers.mailbox, paths, 0);
+    state.notice = {};
+    EXPECT_FALSE(take_picker_result(state));
+    EXPECT_EQ(state.choices.base, "a");
+    EXPECT_EQ(state.notice.text, path_too_long_text);
+}
+
+TEST_F(FileDrop, APathWithALineBreakIsNotTaken)
+{
+    state.choices = {"a", "b", "c", "d"};
+    EXPECT_FALSE(apply_drops(state, {p("dump") + "/two\nlines.nsp"}));
+    EXPECT_EQ(state.choices, (FileChoices{"a", "b", "c", "d"}));
+    EXPECT_EQ(state.notice.text, line_break_text);
+#ifndef _WIN32
+    // A search that finds such a name keeps the choice it had and says why.
+    write_package(at("odd/base\nline.nsp"), us_base);
+    write_package(at("odd/update.nsp"), us_update);
+    state.notice = {};
+    search_folder(state, p("odd"));
+    EXPECT_EQ(state.choices.base, "a");
+    EXPECT_EQ(state.choices.update, p("odd/update.nsp"));
+    EXPECT_EQ(state.notice.text, line_break_text);
+    EXPECT_EQ(choices_from_ini(read_ini(utf8(at("data/setup.ini")))), state.choices) << "saved whole";
+#endif
+}
+
 } // namespace

@@ -99,6 +99,8 @@ TEST_F(HostileFiles, PermissionDeniedIsUnreadableNotACrash)
         [&] {
             if (geteuid() == 0 && (setgid(nobody_id) != 0 || setuid(nobody_id) != 0)) return false;
             return identify_package(at("locked.nsp")) == PackageVerdict{PackageKind::Unreadable, 0} &&
+                   fault_at(at("locked.nsp")) == PathFault::Unreadable &&
+                   fault_at(at("prod.keys")) == PathFault::Unreadable &&
                    !is_prod_keys(at("prod.keys")) && list_packages(at("closed"), true).empty() &&
                    list_packages(utf8(temp.path), false).size() == 1; // locked.nsp is listed, closed/ is not
         },

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui/palette.hpp"
 
 namespace {
@@ -99,6 +101,44 @@ TEST(ShortenPath, EveryResultIsWholeUtf8)
         EXPECT_NE(static_cast<unsigned char>(shown[text_start]) & 0xC0, 0x80) << room << ": " << shown;
         const std::string tail = shown.substr(text_start);
         EXPECT_EQ(path.substr(path.size() - tail.size()), tail) << "the end of the path, whole";
+    }
+}
+
+// The step-by-step shortening, as the texts are defined: for comparing the searched result with.
+std::string shortened_step_by_step(std::string_view path, float room)
+{
+    std::string shown(path);
+    while (shown.size() > 8 && static_cast<float>(shown.size()) > room) {
+        std::size_t cut = 8;
+        while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) ++cut;
+        shown = "..." + shown.substr(cut);
+    }
+    return shown;
+}
+
+TEST(ShortenPath, ALongPathCostsAFewMeasurementsAndGivesTheSameText)
+{
+    const auto path_of = [](std::size_t bytes) {
+        std::string path;
+        for (int i = 0; path.size() < bytes; ++i) path += (i % 7 == 0) ? "/\xE6\x97\xA5\xC3\xB1" : "/folder";
+        return path;
+    };
+    int measured = 0;
+    const auto bytes = [&](std::string_view text) {
+        ++measured;
+        return static_cast<float>(text.size());
+    };
+    // The same texts as step by step (which copies the rest at every step, so the path is kept short here).
+    const std::string path = path_of(20000);
+    for (const float room : {0.0f, 7.0f, 9.0f, 64.0f, 500.0f, 19990.0f, 20000.0f})
+        EXPECT_EQ(shorten_path(path, room, bytes), shortened_step_by_step(path, room)) << room;
+
+    const std::string long_path = path_of(std::size_t{1} << 20);
+    for (const float room : {0.0f, 7.0f, 64.0f, 500.0f, 70000.0f, 1048000.0f}) {
+        measured = 0;
+        const std::string shown = shorten_path(long_path, room, bytes);
+        EXPECT_LE(static_cast<float>(shown.size()), std::max(room, 8.0f)) << room;
+        EXPECT_LE(measured, 24) << "measurements for a 1 MB path in " << room;
     }
 }
 

@@ -27,7 +27,9 @@ TEST(ParseIni, LinesAsTheFileHasThem)
         {"comment", "#base=x\nkeys=k\n", {"", "", "k", ""}, {}},
         {"key with trailing space", "base =x\n", {}, {{"base ", "x"}}},
         {"leading space", " base=x\n", {}, {{" base", "x"}}},
-        {"trailing spaces and CR go, a tab stays", "base=a  \r \nupdate=b\t\n", {"a", "b\t", "", ""}, {}},
+        {"only the CR of CR LF goes: spaces and tabs stay", "base=a  \r\nupdate=b\t\nkeys=k \n", {"a  ", "b\t", "k ", ""},
+         {}},
+        {"a byte-order mark before the first key", "\xEF\xBB\xBF" "base=x\n", {"x", "", "", ""}, {}},
         {"duplicate key: the later wins", "base=first\nbase=second\n", {"second", "", "", ""}, {}},
         {"capital B", "Base=x\n", {}, {{"Base", "x"}}},
         {"no equals", "base\n\n=\n", {}, {{"", ""}}},
@@ -67,7 +69,7 @@ TEST_F(SettingsFiles, SavingKeepsOtherEntriesAndWritesAllFourChoices)
     EXPECT_EQ(read_text(ini), "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)\n"
                              "base=/g/é.nsp\ndlc_dir=\nkeys=\nupdate=\n");
 
-    std::ofstream(ini, std::ios::app) << "window=big\r\nBase=kept\n# a comment goes\n";
+    std::ofstream(ini, std::ios::app | std::ios::binary) << "window=big\r\nBase=kept\n# a comment goes\n";
     save_choices(utf8(ini), {"b", "u", "k", "d"});
     EXPECT_EQ(read_text(ini), "# CFT Recomp Setup: the files you picked (paths only; nothing is copied)\n"
                              "Base=kept\nbase=b\ndlc_dir=d\nkeys=k\nupdate=u\nwindow=big\n");
@@ -138,6 +140,23 @@ TEST_F(SettingsFiles, AnOversizedFileIsKeptAsideBeforeTheSave)
     fs::resize_file(ini, settings_size_limit);
     EXPECT_TRUE(save_choices(utf8(ini), choices));
     EXPECT_FALSE(fs::exists(temp.path / "setup.ini.too-large-3"));
+}
+
+// Every path the program takes comes back the same after a save and a restart.
+TEST_F(SettingsFiles, EveryStorablePathComesBackWhole)
+{
+    const std::string paths[] = {
+        "/games/folder ending in spaces  ", " /leading space", "C:\\x=y\\base.nsp", "#not a comment",
+        "/tab\tinside\t", "/jogos/ñ/日本/🎮.nsp", "\xEF\xBB\xBF/a name that starts like a byte-order mark",
+    };
+    const std::string ini = utf8(temp.path / "setup.ini");
+    for (const std::string& path : paths) {
+        ASSERT_TRUE(storable_path(path));
+        const FileChoices choices{path, path + "u", "k" + path, path};
+        ASSERT_TRUE(save_choices(ini, choices));
+        EXPECT_EQ(choices_from_ini(read_ini(ini)), choices) << path;
+    }
+    for (const std::string path : {"/a\nb", "/a\rb", "/ends with\r"}) EXPECT_FALSE(storable_path(path)) << path;
 }
 
 TEST(BuildSignature, JoinsReleaseAndTheStoredChoices)

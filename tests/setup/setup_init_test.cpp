@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game_files.hpp"
+#include "setup/choice_updates.hpp"
 #include "test_files.hpp"
 
 namespace fs = std::filesystem;
@@ -63,6 +64,16 @@ TEST_F(SetupStart, PathsAndRestoredChoices)
     EXPECT_EQ(state.screen, SetupScreen::Files);
     EXPECT_EQ(state.evaluation.evaluated.base, never_evaluated);
     EXPECT_EQ(builds_started, 0);
+}
+
+TEST_F(SetupStart, ASavedPathTooLongForTheSystemIsLeftOut)
+{
+    const std::string endless = "/" + std::string(std::size_t{1} << 20, 'x');
+    save_choices(utf8(settings()), {endless, "u", "k", "d"});
+    SetupState state;
+    ASSERT_TRUE(start(state));
+    EXPECT_EQ(state.choices, (FileChoices{"", "u", "k", "d"}));
+    EXPECT_EQ(state.notice, (Notice{path_too_long_text, NoticeKind::Problem}));
 }
 
 TEST_F(SetupStart, NoScriptWithinFourFoldersStopsWithTheMessage)

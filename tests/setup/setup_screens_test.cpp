@@ -64,6 +64,18 @@ TEST_F(SetupScreens, AClosedWindowEndsSetupAtOnceUnlessABuildRuns)
     EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
 }
 
+TEST_F(SetupScreens, TheStopQuestionGoesWhenTheBuildEnds)
+{
+    state.screen = SetupScreen::Building; // as a build would; no process behind it
+    EXPECT_TRUE(frame(true));
+    ASSERT_TRUE(prompt_open());
+    state.screen = SetupScreen::Ready; // the build was judged while the question was up
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(frame());
+    EXPECT_FALSE(prompt_open()) << "nothing left to stop";
+    EXPECT_TRUE(press(ImGuiKey_Enter)) << "Enter reaches the screen, not a stale Stop and close";
+}
+
 TEST_F(SetupScreens, EnterOnTheReadyScreenPlays)
 {
     state.screen = SetupScreen::Ready;

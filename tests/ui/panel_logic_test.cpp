@@ -218,6 +218,16 @@ TEST(PanelStatistics, ShowsWhatTheStateCallsFor)
          monitor_fallbacks,
          {"STATUS", "", "THIS STEP"},
          {"x", "", "step 1 of 1"}},
+        {"past the last step (done, its end not judged yet)",
+         with_status(at_step(model_with_steps({"only"}), 1), "x"),
+         setup_fallbacks,
+         {"STATUS", "", "THIS STEP"},
+         {"x", "", "step 1 of 1"}},
+        {"a step index without steps",
+         with_status(at_step(ProgressModel{}, 0), "x"),
+         setup_fallbacks,
+         {"STATUS", "", "THIS STEP"},
+         {"x", "", "-"}},
     };
     for (const StatsCase& c : cases) {
         const PanelStatistics stats = panel_statistics(c.model, c.fallbacks);

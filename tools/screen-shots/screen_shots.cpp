@@ -167,57 +167,98 @@ int main(int argc, char** argv)
     const Fixture fixture = make_fixture(fs::u8path(argv[2]));
 
     bool ok = true;
-    ok = shoot_setup(out / "setup-files.bmp", [](SetupState&) {}, fixture) && ok;
-    ok = shoot_setup(out / "setup-files-empty.bmp", [](SetupState& s) {
-        s.choices = FileChoices{};
-        s.choices.keys = s.places.setup_folder; // a folder is no keys file: a red verdict
-    }, fixture) && ok;
-    ok = shoot_setup(out / "setup-files-message.bmp", [](SetupState& s) {
-        s.choices.update = s.choices.base; // the base game where the update belongs
-        s.notice = {"notes.txt is not a game package or keys file.", NoticeKind::Problem};
-        s.drag_over = true;
-    }, fixture) && ok;
-    ok = shoot_setup(out / "setup-building.bmp", [](SetupState& s) {
-        s.screen = SetupScreen::Building;
-        s.follower.model = compiling(make_setup_model());
-    }, fixture) && ok;
-    ok = shoot_setup(out / "setup-starting.bmp", [](SetupState& s) { s.screen = SetupScreen::Building; }, fixture) && ok;
-    ok = shoot_setup(out / "setup-prompt.bmp", [](SetupState& s) {
-        s.screen = SetupScreen::Building;
-        s.follower.model = compiling(make_setup_model());
-        s.stop_prompt = true;
-    }, fixture) && ok;
-    ok = shoot_setup(out / "setup-ready.bmp", [](SetupState& s) {
-        s.screen = SetupScreen::Ready;
-        s.follower.model = finished(make_setup_model(), BuildState::Done);
-        s.notice = {shortcut_made_text, NoticeKind::Good};
-        s.focus_primary = true;
-    }, fixture) && ok;
-    ok = shoot_setup(out / "setup-ready-failed-play.bmp", [](SetupState& s) {
-        s.screen = SetupScreen::Ready;
-        s.notice = {play_failed_prefix + s.places.game_exe, NoticeKind::Problem};
-    }, fixture) && ok;
-    ok = shoot_setup(out / "setup-stopped.bmp", [](SetupState& s) {
-        s.screen = SetupScreen::Stopped;
-        s.follower.model = finished(make_setup_model(), BuildState::Failed);
-        s.notice = {copied_text, NoticeKind::Info};
-        s.focus_primary = true;
-    }, fixture) && ok;
-    ok = shoot_setup(out / "setup-browser.bmp", [&](SetupState& s) {
-        s.pickers.in_app_browser = true;
-        FileBrowser& browser = s.pickers.browser;
-        browser.open = true;
-        browser.kind = PickerKind::BaseGamePicker;
-        browser.places = browser_places(s.places.setup_folder, utf8(fixture.setup_folder.parent_path()), "", "");
-        browse_to(browser, utf8(fixture.game_files));
-    }, fixture) && ok;
-    ok = shoot_setup(out / "setup-browser-folder.bmp", [&](SetupState& s) {
-        s.pickers.in_app_browser = true;
-        FileBrowser& browser = s.pickers.browser;
-        browser.open = true;
-        browser.kind = PickerKind::DlcFolderPicker;
-        browse_to(browser, utf8(fixture.game_files / "DLC"));
-    }, fixture) && ok;
+    ok = shoot_setup(
+             out / "setup-files.bmp", [](SetupState&) {}, fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-empty.bmp",
+             [](SetupState& s) {
+                 s.choices = FileChoices{};
+                 s.choices.keys = s.places.setup_folder; // a folder is no keys file: a red verdict
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-message.bmp",
+             [](SetupState& s) {
+                 s.choices.update = s.choices.base; // the base game where the update belongs
+                 s.notice = {"notes.txt is not a game package or keys file.", NoticeKind::Problem};
+                 s.drag_over = true;
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-building.bmp",
+             [](SetupState& s) {
+                 s.screen = SetupScreen::Building;
+                 s.follower.model = compiling(make_setup_model());
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-starting.bmp", [](SetupState& s) { s.screen = SetupScreen::Building; }, fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-prompt.bmp",
+             [](SetupState& s) {
+                 s.screen = SetupScreen::Building;
+                 s.follower.model = compiling(make_setup_model());
+                 s.stop_prompt = true;
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-ready.bmp",
+             [](SetupState& s) {
+                 s.screen = SetupScreen::Ready;
+                 s.follower.model = finished(make_setup_model(), BuildState::Done);
+                 s.notice = {shortcut_made_text, NoticeKind::Good};
+                 s.focus_primary = true;
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-ready-failed-play.bmp",
+             [](SetupState& s) {
+                 s.screen = SetupScreen::Ready;
+                 s.notice = {play_failed_prefix + s.places.game_exe, NoticeKind::Problem};
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-stopped.bmp",
+             [](SetupState& s) {
+                 s.screen = SetupScreen::Stopped;
+                 s.follower.model = finished(make_setup_model(), BuildState::Failed);
+                 s.notice = {copied_text, NoticeKind::Info};
+                 s.focus_primary = true;
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-browser.bmp",
+             [&](SetupState& s) {
+                 s.pickers.in_app_browser = true;
+                 FileBrowser& browser = s.pickers.browser;
+                 browser.open = true;
+                 browser.kind = PickerKind::BaseGamePicker;
+                 browser.places =
+                     browser_places(s.places.setup_folder, utf8(fixture.setup_folder.parent_path()), "", "");
+                 browse_to(browser, utf8(fixture.game_files));
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-browser-folder.bmp",
+             [&](SetupState& s) {
+                 s.pickers.in_app_browser = true;
+                 FileBrowser& browser = s.pickers.browser;
+                 browser.open = true;
+                 browser.kind = PickerKind::DlcFolderPicker;
+                 browse_to(browser, utf8(fixture.game_files / "DLC"));
+             },
+             fixture) &&
+         ok;
 
     ok = shoot_monitor(out / "monitor-waiting.bmp", ProgressModel{}) && ok;
     ok = shoot_monitor(out / "monitor-running.bmp", compiling(make_setup_model())) && ok;
