@@ -12,6 +12,14 @@ namespace {
 std::string FileChoices::* const every_choice[] = {&FileChoices::base, &FileChoices::update, &FileChoices::keys,
                                                     &FileChoices::dlc_dir};
 
+// Saves the choices; a failure is said on the screen (it outranks any other notice of the same change).
+void save(SetupState& state)
+{
+    std::string reason;
+    if (!save_choices(state.places.settings_path, state.choices, &reason))
+        state.notice = {"Your choices could not be saved (" + reason + ").", NoticeKind::Problem};
+}
+
 } // namespace
 
 const char* path_refusal(std::string_view path)
@@ -32,7 +40,7 @@ void search_folder(SetupState& state, const std::string& folder)
         }
     }
     state.choices = std::move(found);
-    save_choices(state.places.settings_path, state.choices);
+    save(state);
 }
 
 bool take_picker_result(SetupState& state)
@@ -48,7 +56,7 @@ bool take_picker_result(SetupState& state)
         search_folder(state, picked->path);
     } else {
         state.choices.*spec.choice = picked->path;
-        save_choices(state.places.settings_path, state.choices);
+        save(state);
     }
     return true;
 }
@@ -85,12 +93,12 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
         }
         placed = true;
     }
-    if (placed) save_choices(state.places.settings_path, state.choices);
     if (!refused.empty())
         state.notice = {refused + " is not a game package or keys file.", NoticeKind::Problem};
     else if (refusal != nullptr)
         state.notice = {refusal, NoticeKind::Problem};
     else
         state.notice = {};
+    if (placed) save(state);
     return placed;
 }

@@ -1,6 +1,7 @@
 #include "setup/settings.hpp"
 
 #include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_error.h>
 #include <SDL3/SDL_iostream.h>
 
 #include <filesystem>
@@ -41,6 +42,34 @@ bool move_aside(const std::string& path)
         return SDL_RenamePath(path.c_str(), aside.c_str());
     }
     return false;
+}
+
+constexpr int link_levels = 8; // links to links are followed this far
+
+// Where a link leads (a relative target is taken from the link's folder), followed through links to links; the path
+// itself when it is no link.
+std::string link_target(const std::string& path)
+{
+    std::filesystem::path target = path_from_utf8(path);
+    for (int level = 0; level < link_levels; ++level) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(target, error)) break;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return utf8_from_path(target);
+}
+
+// SDL's reason without the path it names: what follows its last ": ".
+std::string sdl_reason()
+{
+    const std::string error = SDL_GetError();
+    const std::size_t colon = error.rfind(": ");
+    std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason.empty() ? std::string("unknown error") : reason;
 }
 
 std::string value_of(const IniMap& map, const char* key)
@@ -92,9 +121,16 @@ IniMap read_ini(const std::string& path)
     return parse_ini(*text);
 }
 
-bool write_ini(const std::string& path, const IniMap& map)
+bool write_ini(const std::string& link_or_path, const IniMap& map, std::string* reason)
 {
-    if (path.empty()) return false;
+    const auto fail = [&](std::string why) {
+        if (reason != nullptr) *reason = std::move(why);
+        return false;
+    };
+    if (link_or_path.empty()) return fail("no path");
+    // A settings file that is a link is written where it leads; the link stays.
+    const std::string path = link_target(link_or_path);
+    if (is_folder_at(path)) return fail("a folder has its name");
     const std::string folder = parent_folder(path);
     std::error_code error;
     if (!folder.empty()) std::filesystem::create_directories(path_from_utf8(folder), error);
@@ -102,12 +138,17 @@ bool write_ini(const std::string& path, const IniMap& map)
     const std::string text = format_ini(map);
     const std::string temporary = path + ".tmp-" + std::to_string(current_process_id());
     SDL_IOStream* file = SDL_IOFromFile(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return fail(sdl_reason());
     const bool written = SDL_WriteIO(file, text.data(), text.size()) == text.size();
     const bool closed = SDL_CloseIO(file); // a full disk may only show when the buffer is flushed
-    if (!written || !closed || !SDL_RenamePath(temporary.c_str(), path.c_str())) {
+    if (!written || !closed) {
         SDL_RemovePath(temporary.c_str());
-        return false;
+        return fail("the disk may be full");
+    }
+    if (!SDL_RenamePath(temporary.c_str(), path.c_str())) {
+        const std::string why = sdl_reason();
+        SDL_RemovePath(temporary.c_str());
+        return fail(why);
     }
     return true;
 }
@@ -117,15 +158,23 @@ FileChoices choices_from_ini(const IniMap& map)
     return {value_of(map, key_base), value_of(map, key_update), value_of(map, key_keys), value_of(map, key_dlc_dir)};
 }
 
-bool save_choices(const std::string& settings_path, const FileChoices& choices)
+bool save_choices(const std::string& settings_path, const FileChoices& choices, std::string* reason)
 {
+    // A file that is there but cannot be read holds entries that a rewrite would lose: it is left alone.
+    if (anything_at(settings_path) && !is_folder_at(settings_path) && !read_file_head(settings_path, 1)) {
+        if (reason != nullptr) *reason = "it cannot be read";
+        return false;
+    }
     IniMap map = read_ini(settings_path);
-    if (map.empty() && is_oversized(settings_path) && !move_aside(settings_path)) return false;
+    if (map.empty() && is_oversized(settings_path) && !move_aside(settings_path)) {
+        if (reason != nullptr) *reason = "it is too large and could not be moved aside";
+        return false;
+    }
     map[key_base] = choices.base;
     map[key_update] = choices.update;
     map[key_keys] = choices.keys;
     map[key_dlc_dir] = choices.dlc_dir;
-    return write_ini(settings_path, map);
+    return write_ini(settings_path, map, reason);
 }
 
 bool storable_path(std::string_view path)

@@ -35,14 +35,16 @@ std::string format_ini(const IniMap& map);
 IniMap read_ini(const std::string& path);
 
 // Writes a temporary file beside path and renames it over path, so a crash or a full disk leaves the old file whole.
-// Creates missing folders. False when anything failed; callers may ignore it.
-bool write_ini(const std::string& path, const IniMap& map);
+// A path that is a link is written where the link leads. Creates missing folders. False when anything failed, with
+// a short reason when asked for; callers may ignore it.
+bool write_ini(const std::string& path, const IniMap& map, std::string* reason = nullptr);
 
 FileChoices choices_from_ini(const IniMap& map);
 
 // Stores the four choices (empty ones too) in the settings file; every other entry survives. An oversized file is moved
-// aside first; when it cannot be, nothing is written. False when the choices were not stored.
-bool save_choices(const std::string& settings_path, const FileChoices& choices);
+// aside first; a file that cannot be read is left alone. False (with a short reason when asked for) when the choices
+// were not stored.
+bool save_choices(const std::string& settings_path, const FileChoices& choices, std::string* reason = nullptr);
 
 // A path the settings file can hold: one line, so no line feed or carriage return in it.
 bool storable_path(std::string_view path);

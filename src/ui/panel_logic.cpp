@@ -14,6 +14,7 @@ using ui_text::base_font; // fs = 20 x K
 // Rail geometry, in units of K.
 constexpr float rail_reserved_height = 60.0f; // "STEPS" heading and margins, not shared by the steps
 constexpr float rail_max_pitch = 54.0f;
+constexpr float rail_min_pitch = 30.0f; // below this the labels would touch: the rail shows a window of the steps
 constexpr float rail_first_step = 58.0f; // from card_top to the first step's top
 
 // Pulse of the current step's outline, in units of K.
@@ -43,6 +44,24 @@ float rail_pitch(float card_top, float card_bottom, int step_count, float scale)
     if (step_count <= 0) return rail_max_pitch * scale;
     return std::min((card_bottom - card_top - rail_reserved_height * scale) / static_cast<float>(step_count),
                     rail_max_pitch * scale);
+}
+
+RailWindow rail_window(int step_count, int current_step, float card_top, float card_bottom, float scale)
+{
+    RailWindow window;
+    if (step_count <= 0) return window;
+    window.pitch = rail_pitch(card_top, card_bottom, step_count, scale);
+    window.shown = step_count;
+    if (window.pitch >= rail_min_pitch * scale) return window;
+    window.pitch = rail_min_pitch * scale;
+    const int slots = static_cast<int>((card_bottom - card_top - rail_reserved_height * scale) / window.pitch);
+    window.windowed = true;
+    window.shown = std::max(1, slots - 2);
+    const int centre = std::clamp(current_step, 0, step_count - 1);
+    window.first = std::clamp(centre - window.shown / 2, 0, step_count - window.shown);
+    window.hidden_before = window.first;
+    window.hidden_after = step_count - window.first - window.shown;
+    return window;
 }
 
 float step_centre_y(float card_top, int index, float pitch, float scale)

@@ -20,6 +20,18 @@ StepStatus step_status(int32_t index, int32_t current_step, BuildState state);
 
 // Vertical distance between two steps of the rail: the card's free height shared by n steps, at most 54K.
 float rail_pitch(float card_top, float card_bottom, int step_count, float scale);
+// The steps the rail shows. Up to the number that fits at rail_min_pitch all of them; beyond, a window of them around
+// the current step, with a line above for the ones before it and one below for the ones after it (each slot a pitch).
+struct RailWindow {
+    int first = 0;         // index of the first step shown
+    int shown = 0;         // steps shown
+    int hidden_before = 0; // steps before the window: "N earlier" in the slot above it
+    int hidden_after = 0;  // steps after it: "+N more" in the slot below it
+    bool windowed = false; // the two text slots are taken (the first step sits in slot 1)
+    float pitch = 0.0f;
+};
+RailWindow rail_window(int step_count, int current_step, float card_top, float card_bottom, float scale);
+
 // Centre line (marker centre and label middle) of step `index`.
 float step_centre_y(float card_top, int index, float pitch, float scale);
 // Half size of the current step's pulsing outline at time t, in units of K (9 to 12).

@@ -1,6 +1,8 @@
 #include "ui/window_frame.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include <imgui.h>
 
@@ -121,15 +123,29 @@ void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, f
     ui_text::draw(list, frame::steps_heading_size * fs, ImVec2(text_x, card_top + frame::steps_heading_top * k),
               palette::gold, "STEPS");
 
-    const int n = static_cast<int>(model.steps.size());
+    const int n = static_cast<int>(std::min<std::size_t>(model.steps.size(), INT32_MAX));
     if (n == 0) return;
-    const float pitch = rail_pitch(card_top, card_bottom, n, k);
+    const RailWindow window = rail_window(n, model.current_step, card_top, card_bottom, k);
+    const float pitch = window.pitch;
     const float cx = left + frame::marker_x * k;
     const double time = ImGui::GetTime();
-    for (int i = 0; i < n; ++i) {
-        const float yc = step_centre_y(card_top, i, pitch, k);
+    const int slot_of_first = window.windowed ? 1 : 0;
+    const auto hidden_note = [&](int slot, const std::string& text) {
+        const float yc = step_centre_y(card_top, slot, pitch, k);
+        ui_text::draw(list, fs, ImVec2(cx + frame::label_x * k, yc - 0.5f * fs), palette::text_muted, text.c_str());
+    };
+    if (window.hidden_before > 0) hidden_note(0, std::to_string(window.hidden_before) + " earlier");
+    if (window.hidden_after > 0) {
+        std::string more(1, '+'); // appended piece by piece: gcc 12 warns falsely on "+" + std::string
+        more += std::to_string(window.hidden_after);
+        more += " more";
+        hidden_note(slot_of_first + window.shown, more);
+    }
+    const int n_end = window.first + window.shown;
+    for (int i = window.first; i < n_end; ++i) {
+        const float yc = step_centre_y(card_top, i - window.first + slot_of_first, pitch, k);
         const StepStatus status = step_status(i, model.current_step, model.state);
-        if (i + 1 < n) {
+        if (i + 1 < n_end) {
             // A done step's connector is gold; the failed step cannot be done, so the status decides alone.
             const ImU32 colour = status == StepStatus::Done ? palette::dark_gold : palette::text_dim;
             list->AddLine(ImVec2(cx, yc + frame::connector_gap * k), ImVec2(cx, yc + pitch - frame::connector_gap * k),

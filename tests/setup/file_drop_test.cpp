@@ -111,6 +111,14 @@ TEST_F(FileDrop, APathTooLongForTheSystemIsNotTaken)
     EXPECT_EQ(state.notice.text, path_too_long_text);
 }
 
+TEST_F(FileDrop, ASaveThatFailsIsSaid)
+{
+    fs::create_directories(at("data/setup.ini")); // a folder where the settings file goes
+    EXPECT_TRUE(apply_drops(state, {p("dump/base.nsp")}));
+    EXPECT_EQ(state.choices.base, p("dump/base.nsp"));
+    EXPECT_EQ(state.notice.text, "Your choices could not be saved (a folder has its name).");
+}
+
 TEST_F(FileDrop, APathWithALineBreakIsNotTaken)
 {
     state.choices = {"a", "b", "c", "d"};

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <fstream>
 
 #include "game_files.hpp"
 #include "test_files.hpp"
 #include "platform/process.hpp"
+#include "process_helpers.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -157,6 +162,54 @@ TEST_F(SettingsFiles, EveryStorablePathComesBackWhole)
         EXPECT_EQ(choices_from_ini(read_ini(ini)), choices) << path;
     }
     for (const std::string path : {"/a\nb", "/a\rb", "/ends with\r"}) EXPECT_FALSE(storable_path(path)) << path;
+}
+
+// A save that cannot be made says why and loses nothing that was there.
+TEST_F(SettingsFiles, WhatCannotBeSavedIsSaidAndLosesNothing)
+{
+    const FileChoices choices{"b", "u", "k", ""};
+    std::string reason;
+    const fs::path folder_in_the_way = temp.path / "folder" / "setup.ini";
+    fs::create_directories(folder_in_the_way / "inside");
+    EXPECT_FALSE(save_choices(utf8(folder_in_the_way), choices, &reason));
+    EXPECT_EQ(reason, "a folder has its name");
+    EXPECT_TRUE(fs::exists(folder_in_the_way / "inside"));
+
+#ifndef _WIN32
+    // A link is written through: the link stays, its target gets the choices and keeps its other entries.
+    const fs::path real = temp.path / "real.ini";
+    write_file(real, "other=kept\n");
+    const fs::path link = temp.path / "link" / "setup.ini";
+    fs::create_directories(link.parent_path());
+    fs::create_symlink("../real.ini", link);
+    EXPECT_TRUE(save_choices(utf8(link), choices));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(choices_from_ini(read_ini(utf8(real))), choices);
+    EXPECT_EQ(read_ini(utf8(real)).at("other"), "kept");
+
+    // Unreadable, or in a folder that cannot be written: nothing changes, the reason is given. Root reads and
+    // writes everything, so the saves run as an unprivileged user.
+    const fs::path locked = temp.path / "locked.ini";
+    write_file(locked, "other=kept\n");
+    fs::permissions(locked, fs::perms::none);
+    const fs::path closed = temp.path / "closed";
+    fs::create_directories(closed);
+    fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec);
+    const bool refused = passes_within(
+        [&] {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return false;
+            std::string locked_reason;
+            std::string closed_reason;
+            return !save_choices(utf8(locked), choices, &locked_reason) && locked_reason == "it cannot be read" &&
+                   !save_choices(utf8(closed / "setup.ini"), choices, &closed_reason) && !closed_reason.empty();
+        },
+        10);
+    EXPECT_TRUE(refused);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_text(locked), "other=kept\n");
+    EXPECT_FALSE(fs::exists(closed / "setup.ini"));
+#endif
 }
 
 TEST(BuildSignature, JoinsReleaseAndTheStoredChoices)

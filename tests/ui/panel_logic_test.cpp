@@ -133,6 +133,41 @@ TEST(PercentText, TruncatesAndIsAbsentWithoutAFraction)
     for (const auto& c : cases) EXPECT_EQ(percent_text(c.fraction), c.expected) << c.fraction;
 }
 
+// Many steps: a window around the current one, the rest counted above and below; the slots never overlap.
+TEST(RailWindow, AllStepsOrAWindowAroundTheCurrentOne)
+{
+    const float top = 134.0f;
+    const float bottom = 636.0f; // 502 px: 442 for the steps at scale 1
+    const struct {
+        int steps;
+        int current;
+        int first;
+        int shown;
+        int before;
+        int after;
+    } cases[] = {
+        {6, 2, 0, 6, 0, 0},      {14, 0, 0, 14, 0, 0},     {0, 0, 0, 0, 0, 0},
+        {256, -1, 0, 12, 0, 244}, {256, 0, 0, 12, 0, 244},  {256, 100, 94, 12, 94, 150},
+        {256, 255, 244, 12, 244, 0}, {256, 256, 244, 12, 244, 0}, {20, 19, 8, 12, 8, 0},
+    };
+    for (const auto& c : cases) {
+        const RailWindow window = rail_window(c.steps, c.current, top, bottom, 1.0f);
+        const std::string what = std::to_string(c.steps) + " steps at " + std::to_string(c.current);
+        EXPECT_EQ(window.first, c.first) << what;
+        EXPECT_EQ(window.shown, c.shown) << what;
+        EXPECT_EQ(window.hidden_before, c.before) << what;
+        EXPECT_EQ(window.hidden_after, c.after) << what;
+        if (c.steps == 0) continue;
+        EXPECT_GE(window.pitch, 30.0f) << what << ": labels 20 px high never touch";
+        const int slots = window.shown + (window.windowed ? 2 : 0);
+        EXPECT_LE(step_centre_y(top, slots - 1, window.pitch, 1.0f) + 10.0f, bottom) << what << ": inside the card";
+        if (c.current >= 0 && c.current < c.steps) {
+            EXPECT_GE(c.current, window.first) << what;
+            EXPECT_LT(c.current, window.first + window.shown) << what;
+        }
+    }
+}
+
 struct StatsCase {
     const char* name;
     ProgressModel model;

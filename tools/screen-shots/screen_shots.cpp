@@ -265,5 +265,19 @@ int main(int argc, char** argv)
     ok = shoot_monitor(out / "monitor-done.bmp", finished(make_setup_model(), BuildState::Done)) && ok;
     ok = shoot_monitor(out / "monitor-failed.bmp", finished(make_setup_model(), BuildState::Failed)) && ok;
     ok = shoot_monitor(out / "monitor-vanished.bmp", finished(make_setup_model(), BuildState::Vanished)) && ok;
+    // Hostile builds: a long reason, and far more steps than the rail holds.
+    ProgressModel long_reason = finished(make_setup_model(), BuildState::Failed);
+    long_reason.error_text.assign(4000, 'x');
+    long_reason.error_text.replace(0, 7, "error: ");
+    ok = shoot_monitor(out / "monitor-failed-long-reason.bmp", long_reason) && ok;
+    ProgressModel many_steps = compiling(make_setup_model());
+    many_steps.steps.clear();
+    for (int i = 0; i < 256; ++i) {
+        BuildStep step{std::to_string(i), std::to_string(i)}; // appended, not "x" + string: gcc 12 warns falsely
+        step.label.insert(0, "Step ");
+        many_steps.steps.push_back(std::move(step));
+    }
+    many_steps.current_step = 100;
+    ok = shoot_monitor(out / "monitor-many-steps.bmp", many_steps) && ok;
     return ok ? 0 : 1;
 }
