@@ -3,7 +3,10 @@
 // 33 ms). In the same run, the same producer is piped through cat into a file. Reports both throughputs, their ratio
 // and the main thread's CPU time per second of the copy, beside the same poll loop with no build running.
 //
-//   bench_build_output <cft-fake-build> [megabytes]      (POSIX; files go to $CFT_BENCH_DIR or the temp folder)
+//   bench_build_output <cft-fake-build> [megabytes] [nolf]   (POSIX; files go to $CFT_BENCH_DIR or the temp folder)
+//
+// With nolf the output is one endless line (no line feed at all); the peak resident memory of this process is
+// reported at the end either way.
 
 #include <time.h>
 
@@ -51,6 +54,19 @@ double idle_poll_cost(SetupState& state, double seconds)
     return (thread_cpu_seconds() - cpu_start) / (wall_seconds() - wall_start);
 }
 
+// VmHWM of /proc/self/status, in MiB; 0 when it cannot be read.
+double peak_resident_mib()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return 0.0;
+    char line[256];
+    double kib = 0.0;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) break;
+    std::fclose(status);
+    return kib / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,13 +78,16 @@ int main(int argc, char** argv)
     const std::string fake_build = fs::absolute(argv[1]).string();
     const long long megabytes = argc > 2 ? std::atoll(argv[2]) : 200;
     const long long bytes = megabytes * 1024 * 1024;
+    const bool no_line_feed = argc > 3 && std::string(argv[3]) == "nolf";
     const char* dir = std::getenv("CFT_BENCH_DIR");
     const fs::path root = (dir != nullptr ? fs::path(dir) : fs::temp_directory_path()) / "cft-bench-output";
     fs::remove_all(root);
     fs::create_directories(root / "bin");
     fs::create_symlink(fake_build, root / "bin" / "pwsh");
     write_file(root / "setup" / "gerar-cft.ps1", "# build\n");
-    write_file(root / "scenario.txt", "start\nflood " + std::to_string(bytes) + "\ndone\nexit 0\n");
+    write_file(root / "scenario.txt",
+               std::string("start\n") + (no_line_feed ? "flood-nolf " : "flood ") + std::to_string(bytes) +
+                   "\ndone\nexit 0\n");
     const char* path = std::getenv("PATH");
     set_environment("PATH", (root / "bin").string() + ":" + (path ? path : ""));
     set_environment("CFT_FAKE_SCENARIO", (root / "scenario.txt").string());
@@ -123,6 +142,8 @@ int main(int argc, char** argv)
     std::printf("throughput ratio:     %.2fx of cat\n", cat_seconds / ours_seconds);
     std::printf("main thread CPU:      %.3f%% of a core while copying, %.3f%% idle, %.3f%% more\n", copy_cost * 100,
                 idle_cost * 100, (copy_cost - idle_cost) * 100);
+    std::printf("peak resident memory: %.1f MiB (this process: the copy, the kept lines, the poll loop)\n",
+                peak_resident_mib());
     fs::remove_all(root);
     return log_size == bytes ? 0 : 1;
 }

@@ -1,6 +1,9 @@
 // The game files screen: a row per picker with its verdict, the folder search, and "Build the game".
 #include <imgui.h>
 
+#include <algorithm>
+#include <string>
+
 #include "setup/build_runner.hpp"
 #include "setup/file_access.hpp"
 #include "setup/screen_texts.hpp"
@@ -36,6 +39,7 @@ constexpr float marker_thickness = 2.0f; // pixels, not scaled
 constexpr float text_x = 24.0f;
 constexpr float path_font = 0.8f * ui_text::base_font;
 constexpr float path_room = 40.0f; // kept free between the path and the button
+constexpr float verdict_gap = 12.0f; // kept free between the verdict and the button
 constexpr float button_height = 1.75f; // fs
 constexpr float min_height = 2.0f;     // fs
 constexpr float path_overlap = 6.0f;
@@ -77,7 +81,11 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + text_x * k, y0));
     ui_text::coloured(palette::text_bright, label);
     ImGui::SameLine();
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(look.verdict), "  %s", status.text.c_str());
+    // The verdict keeps to its line, left of the button.
+    const float verdict_room =
+        layout.content_x + layout.content_width - bw - verdict_gap * k - ImGui::GetCursorScreenPos().x;
+    const std::string verdict = ui_text::within_lines("  " + status.text, std::max(verdict_room, 0.0f), 1);
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(look.verdict), "%s", verdict.c_str());
 
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + text_x * k, ImGui::GetCursorScreenPos().y));
     ImGui::PushFont(nullptr, path_font);

@@ -217,6 +217,15 @@ int play_scenario(const std::vector<Command>& commands, const PlayContext& conte
             std::fflush(stdout);
             break;
         }
+        case CommandKind::FloodNoLf: {
+            // One endless line: the same letter, never a line feed, written a megabyte at a time.
+            set_binary_stdout();
+            const std::string chunk(std::size_t{1} << 20, 'x');
+            for (int64_t left = command.bytes; left > 0; left -= static_cast<int64_t>(chunk.size()))
+                std::fwrite(chunk.data(), 1, static_cast<std::size_t>(std::min<int64_t>(left, chunk.size())), stdout);
+            std::fflush(stdout);
+            break;
+        }
         case CommandKind::Sleep:
             pause_seconds(static_cast<double>(command.ms) / 1000.0 / context.speed);
             break;

@@ -309,7 +309,8 @@ bool parse_arguments(CommandKind kind, std::string_view name, const std::vector<
         command.every_ms = every.value_or(command.every_ms);
         return true;
     }
-    case CommandKind::Flood: {
+    case CommandKind::Flood:
+    case CommandKind::FloodNoLf: {
         if (!check_tokens(tokens, name, 1, {}, error)) return false;
         const Token* token = first_positional(tokens);
         if (!token || !parse_int(token->value, command.bytes) || command.bytes < 0) {
@@ -368,6 +369,7 @@ constexpr CommandName command_names[] = {
     {"eprint", CommandKind::PrintErr, true},
     {"print-nolf", CommandKind::PrintNoLf, true},
     {"flood", CommandKind::Flood, false},
+    {"flood-nolf", CommandKind::FloodNoLf, false},
     {"sleep", CommandKind::Sleep, false},
     {"done", CommandKind::Done, false},
     {"error", CommandKind::Error, true},

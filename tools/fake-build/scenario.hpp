@@ -16,6 +16,7 @@ enum class CommandKind {
     PrintErr,
     PrintNoLf,
     Flood,
+    FloodNoLf,
     Sleep,
     Done,
     Error,
