@@ -1,0 +1,65 @@
+// What a frame pays for texts from outside: a chosen path shortened to its row, and a failure reason kept to three
+// lines, measured with the UI library's own text measurement (the embedded font, the base size). Paths longer than
+// the system allows are refused before they reach a row, so the path cases stop at the Windows limit.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <string>
+
+#include "app/ui_style.hpp"
+#include "setup/screen_texts.hpp"
+#include "ui/text_draw.hpp"
+
+namespace {
+
+// A UI context with the program's font and style, built once.
+struct UiContext {
+    UiContext()
+    {
+        ImGui::CreateContext();
+        configure_imgui(1.0f);
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(1120, 700);
+        io.DeltaTime = 1.0f / 30.0f;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+        ImGui::NewFrame();
+    }
+};
+
+void ensure_context()
+{
+    static UiContext context;
+}
+
+std::string long_path(std::size_t bytes)
+{
+    std::string path;
+    while (path.size() < bytes) path += "/pasta \xC3\xB1 \xE6\x97\xA5";
+    return path;
+}
+
+void shorten_path_to_a_row(benchmark::State& state)
+{
+    ensure_context();
+    const std::string path = long_path(static_cast<std::size_t>(state.range(0)));
+    const auto width = [](std::string_view text) {
+        return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+    };
+    for (auto _ : state) benchmark::DoNotOptimize(shorten_path(path, 480.0f, width));
+    state.SetLabel(std::to_string(path.size()) + " bytes");
+}
+BENCHMARK(shorten_path_to_a_row)->Arg(260)->Arg(4096)->Arg(98304)->Unit(benchmark::kMicrosecond);
+
+void reason_within_three_lines(benchmark::State& state)
+{
+    ensure_context();
+    std::string reason;
+    while (reason.size() < static_cast<std::size_t>(state.range(0))) reason += "error: the compiler stopped here ";
+    for (auto _ : state) benchmark::DoNotOptimize(ui_text::within_lines(reason, 646.0f, 3));
+    state.SetLabel(std::to_string(reason.size()) + " bytes");
+}
+BENCHMARK(reason_within_three_lines)->Arg(80)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
