@@ -89,8 +89,9 @@ IniMap parse_ini(std::string_view text)
     for (;;) {
         const std::size_t end = text.find('\n', start);
         std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        // Only the CR of a CR LF goes: a value is kept to its last byte (a folder name may end in spaces).
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Carriage returns at the end go (CR LF, and what an editor doubled); spaces stay, as a folder name may end in
+        // them. No value ends in a CR, so whatever is read is written and read back the same.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::size_t equals = line.find('=');
         if (equals != std::string_view::npos && line.front() != '#')
             map[std::string(line.substr(0, equals))] = std::string(line.substr(equals + 1));

@@ -32,7 +32,7 @@ TEST(ParseIni, LinesAsTheFileHasThem)
         {"comment", "#base=x\nkeys=k\n", {"", "", "k", ""}, {}},
         {"key with trailing space", "base =x\n", {}, {{"base ", "x"}}},
         {"leading space", " base=x\n", {}, {{" base", "x"}}},
-        {"only the CR of CR LF goes: spaces and tabs stay", "base=a  \r\nupdate=b\t\nkeys=k \n", {"a  ", "b\t", "k ", ""},
+        {"CRs at the end go: spaces and tabs stay", "base=a  \r\nupdate=b\t\r\r\nkeys=k \n", {"a  ", "b\t", "k ", ""},
          {}},
         {"a byte-order mark before the first key", "\xEF\xBB\xBF" "base=x\n", {"x", "", "", ""}, {}},
         {"duplicate key: the later wins", "base=first\nbase=second\n", {"second", "", "", ""}, {}},
