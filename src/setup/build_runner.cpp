@@ -42,12 +42,13 @@ void judge_build(SetupState& state)
         state.screen = SetupScreen::Ready;
     } else {
         state.screen = SetupScreen::Stopped;
+        const std::string last_line = last_meaningful_output(state.run);
         if (model.state != BuildState::Failed) {
             model.state = BuildState::Failed;
-            if (model.error_text.empty()) model.error_text = last_meaningful_output(state.run);
+            if (model.error_text.empty()) model.error_text = last_line;
         }
         // Without a word from the script, its exit code is all there is to report.
-        if (model.error_text.empty() && state.run.exit_code != 0 && last_meaningful_output(state.run).empty())
+        if (model.error_text.empty() && state.run.exit_code != 0 && last_line.empty())
             model.error_text = silent_exit_text(state.run.exit_code);
     }
     state.focus_primary = true;

@@ -9,9 +9,6 @@
 
 namespace {
 
-std::string FileChoices::* const every_choice[] = {&FileChoices::base, &FileChoices::update, &FileChoices::keys,
-                                                    &FileChoices::dlc_dir};
-
 // Saves the choices; a failure is said on the screen (it outranks any other notice of the same change).
 void save(SetupState& state)
 {

@@ -15,6 +15,10 @@ struct FileChoices {
     bool operator==(const FileChoices&) const = default;
 };
 
+// The four choices, for what is done to each alike.
+inline constexpr std::string FileChoices::*every_choice[] = {&FileChoices::base, &FileChoices::update,
+                                                             &FileChoices::keys, &FileChoices::dlc_dir};
+
 // Ordered by the keys' bytes: matching is case-sensitive and a written file lists its keys sorted.
 using IniMap = std::map<std::string, std::string>;
 

@@ -32,9 +32,9 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
     reset_follower(state.follower, state.places.events_path, make_setup_model());
 
     state.choices = choices_from_ini(read_ini(state.places.settings_path));
-    for (std::string* choice : {&state.choices.base, &state.choices.update, &state.choices.keys, &state.choices.dlc_dir}) {
-        if (path_fits_system(*choice)) continue;
-        choice->clear(); // nothing on this system has that name; drawing it would cost every frame
+    for (std::string FileChoices::*choice : every_choice) {
+        if (path_fits_system(state.choices.*choice)) continue;
+        (state.choices.*choice).clear(); // nothing on this system has that name; drawing it would cost every frame
         state.notice = {path_too_long_text, NoticeKind::Problem};
     }
     const std::string game_files = setup_path(state.places, game_files_folder_name);
