@@ -1,6 +1,7 @@
 // Speed of telling the game files apart: identifying 500 packages of 8 GB each (sparse files, warm cache), the folder
-// search over 2,000 files with one level of subfolders, and, in the same run, reading whole packages as a hashing
-// verifier would, to show what reading only the header saves.
+// search over 2,000 files with one level of subfolders, what the main thread pays while a search of 40,000 packages
+// runs beside it, and, in the same run, reading whole packages as a hashing verifier would, to show what reading only
+// the header saves.
 //
 // Files go to $CFT_BENCH_DIR (default: the system's temporary folder), which needs a file system with sparse files.
 
@@ -12,12 +13,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game_files.hpp"
 #include "test_files.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/discovery.hpp"
 #include "setup/packages.hpp"
+#include "setup/setup_state.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -29,11 +33,14 @@ constexpr uint64_t package_size = 8ull << 30;
 constexpr int search_subfolders = 20;
 constexpr int search_files_per_folder = 100; // 20 x 100 = 2,000 files
 constexpr int full_reads = 2;
+constexpr int big_folder_packages = 10000;
+constexpr int big_folder_links = 4; // subfolders that all lead to the same 10,000 packages
 
 struct BenchFiles {
     fs::path root;
     std::vector<std::string> packages;
     fs::path search_folder;
+    fs::path linked_tree;
 
     BenchFiles()
     {
@@ -58,6 +65,14 @@ struct BenchFiles {
             }
         }
         write_keys(search_folder / "prod.keys");
+        // A tree whose subfolders are links to one folder of many packages.
+        const fs::path big = root / "big";
+        for (int i = 0; i < big_folder_packages; ++i)
+            write_package(big / ("package-" + std::to_string(i) + ".nsp"), ids[i % std::size(ids)]);
+        linked_tree = root / "linked";
+        fs::create_directories(linked_tree);
+        for (int i = 0; i < big_folder_links; ++i)
+            fs::create_directory_symlink(big, linked_tree / ("link-" + std::to_string(i)));
     }
     ~BenchFiles() { fs::remove_all(root); }
 };
@@ -90,6 +105,36 @@ void BM_DetectFiles2000(benchmark::State& state)
     state.counters["files"] = search_subfolders * search_files_per_folder;
 }
 BENCHMARK(BM_DetectFiles2000)->Unit(benchmark::kMillisecond);
+
+// A search of 40,000 packages as the window sees it: the turns go on while it runs; worst_turn_ms is the longest
+// any one turn spent on the search (starting it, or looking for and applying its result).
+void BM_TurnsDuringABigSearch(benchmark::State& state)
+{
+    const BenchFiles& bench = files();
+    const fixtures::TempFolder temp;
+    double worst_turn = 0.0;
+    double turns = 0.0;
+    for (auto _ : state) {
+        SetupState setup;
+        setup.places.settings_path = (temp.path / "setup.ini").string();
+        auto turn_start = std::chrono::steady_clock::now();
+        start_folder_search(setup, {bench.linked_tree.string()});
+        for (bool applied = false; !applied;) {
+            applied = take_folder_search(setup);
+            const auto now = std::chrono::steady_clock::now();
+            worst_turn = std::max(worst_turn, std::chrono::duration<double>(now - turn_start).count());
+            turns += 1.0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the rest of a frame
+            turn_start = std::chrono::steady_clock::now();
+        }
+        if (setup.search.packages_read.load() != big_folder_packages * big_folder_links)
+            state.SkipWithError("not every package was read");
+    }
+    state.counters["packages"] = big_folder_packages * big_folder_links;
+    state.counters["worst_turn_ms"] = worst_turn * 1e3;
+    state.counters["turns"] = turns / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TurnsDuringABigSearch)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Reads a package's every byte, as a verifier that hashes it must; reports how many times longer that takes than
 // identifying the same package from its header.

@@ -1,5 +1,7 @@
 #include "setup/choice_updates.hpp"
 
+#include <utility>
+
 #include "platform/known_folders.hpp"
 #include "platform/path_limit.hpp"
 #include "platform/utf8_path.hpp"
@@ -26,10 +28,16 @@ const char* path_refusal(std::string_view path)
     return nullptr;
 }
 
-void search_folder(SetupState& state, const std::string& folder)
+void start_folder_search(SetupState& state, std::vector<std::string> folders)
 {
-    FileChoices found =
-        detect_files_in(folder, state.choices, {known_folder_path(KnownFolder::Profile), state.places.setup_folder});
+    begin_search(state.search, {std::move(folders), state.choices,
+                                {known_folder_path(KnownFolder::Profile), state.places.setup_folder}});
+}
+
+namespace {
+
+void apply_search_result(SetupState& state, FileChoices found)
+{
     for (std::string FileChoices::*choice : every_choice) {
         if (const char* refusal = path_refusal(found.*choice)) { // a found name the settings cannot hold
             found.*choice = state.choices.*choice;
@@ -38,6 +46,22 @@ void search_folder(SetupState& state, const std::string& folder)
     }
     state.choices = std::move(found);
     save(state);
+    if (state.after_search) std::exchange(state.after_search, nullptr)(state);
+}
+
+} // namespace
+
+bool take_folder_search(SetupState& state)
+{
+    std::optional<FileChoices> found = take_search_result(state.search, state.choices);
+    if (found) apply_search_result(state, std::move(*found));
+    return found.has_value();
+}
+
+void finish_folder_search(SetupState& state)
+{
+    if (std::optional<FileChoices> found = wait_for_search(state.search, state.choices))
+        apply_search_result(state, std::move(*found));
 }
 
 bool take_picker_result(SetupState& state)
@@ -50,7 +74,7 @@ bool take_picker_result(SetupState& state)
     }
     const PickerSpec& spec = picker_spec(picked->kind);
     if (spec.choice == nullptr) {
-        search_folder(state, picked->path);
+        start_folder_search(state, {picked->path});
     } else {
         state.choices.*spec.choice = picked->path;
         save(state);
@@ -70,8 +94,8 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
         }
         switch (place_of_drop(path)) {
         case DropPlace::Folder:
-            search_folder(state, path);
-            break; // saves by itself
+            start_folder_search(state, {path});
+            break; // its result is saved when it is applied
         case DropPlace::BaseGame:
             state.choices.base = path;
             break;

@@ -16,8 +16,16 @@ inline constexpr const char* line_break_text = "A path with a line break cannot 
 // Why a path cannot be a choice (too long for the system, or one the settings file cannot hold); null when it can.
 const char* path_refusal(std::string_view path);
 
-// Searches folder (and its direct subfolders) for the game files, updates the choices and saves them.
-void search_folder(SetupState& state, const std::string& folder);
+// Starts the search of each folder (and its direct subfolders) for the game files, off the main thread; a search
+// still running is stopped and this one runs instead. take_folder_search applies the result.
+void start_folder_search(SetupState& state, std::vector<std::string> folders);
+
+// Applies a finished search to the choices and saves them, then runs what start-up left waiting for it. True when
+// something was applied. Every turn, like take_picker_result.
+bool take_folder_search(SetupState& state);
+
+// Waits for a running search and applies it (tools and tests).
+void finish_folder_search(SetupState& state);
 
 // Applies a finished picker's path: the choice its kind sets, or the folder search. True when something was applied.
 bool take_picker_result(SetupState& state);

@@ -16,7 +16,8 @@ struct ReleaseFinds {
 
 } // namespace
 
-FileChoices detect_files_in(const std::string& folder, FileChoices choices, const KeysPlaces& places)
+FileChoices detect_files_in(const std::string& folder, FileChoices choices, const KeysPlaces& places,
+                            const SearchSignals* signals)
 {
     if (!is_folder_at(folder)) return choices; // gone, a file, a FIFO: nothing was searched, nothing changes
     ReleaseFinds us;
@@ -24,6 +25,10 @@ FileChoices detect_files_in(const std::string& folder, FileChoices choices, cons
     std::string dlc_folder;
     bool game_package_found = false;
     for (const std::string& path : list_packages(folder, false)) {
+        if (signals != nullptr) {
+            if (signals->stop.load()) return choices;
+            signals->packages_read.fetch_add(1);
+        }
         const PackageVerdict verdict = identify_package(path);
         if (verdict.title_id != 0) game_package_found = true;
         ReleaseFinds& finds = verdict.title_id == japanese_release.base_id ? japanese : us;

@@ -51,6 +51,7 @@ constexpr const char* note = "Your own dump. The files stay where they are: noth
 constexpr const char* first_build_note =
     "The first build downloads its tools once (about 1 GB) and takes about 20-45 minutes.";
 constexpr const char* not_chosen = "not chosen yet";
+constexpr const char* searching_text = "Searching... %u packages read so far.";
 
 void open_picker_of(SetupState& state, SDL_Window* window, PickerKind kind)
 {
@@ -142,9 +143,13 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     // The rest sits at the bottom of the card unless the rows reach further down.
     const float bottom = layout.card_bottom - bottom_block_lift * k - bottom_block_lift_fs * fs;
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x, std::max(ImGui::GetCursorScreenPos().y, bottom)));
-    const bool ready = choices_ready(evaluation);
+    const bool searching = search_running(state.search);
+    const bool ready = choices_ready(evaluation) && !searching; // the search may change them yet
     ImGui::PushFont(nullptr, bottom_text_font);
-    if (ready)
+    if (searching)
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), searching_text,
+                           static_cast<unsigned>(state.search.packages_read.load()));
+    else if (ready)
         ui_text::coloured(palette::text_muted, first_build_note);
     else
         ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "Still needed: %s.",

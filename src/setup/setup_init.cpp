@@ -37,16 +37,26 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
         (state.choices.*choice).clear(); // nothing on this system has that name; drawing it would cost every frame
         state.notice = {path_too_long_text, NoticeKind::Problem};
     }
-    const std::string game_files = setup_path(state.places, game_files_folder_name);
-    if (state.choices.base.empty() && is_folder_at(game_files)) search_folder(state, game_files);
-    if (launch.files_folder && !launch.files_folder->empty()) search_folder(state, *launch.files_folder);
-
     mark_unevaluated(state.evaluation);
-    if (game_is_built(state.places, state.choices)) state.screen = SetupScreen::Ready;
 
-    if (launch.autobuild) {
-        evaluate_choices(state.evaluation, state.choices);
-        if (choices_ready(state.evaluation) && launch.start_build) launch.start_build(state);
+    // What is left waits for the start-up search, which runs while the window already draws.
+    auto rest = [autobuild = launch.autobuild, start = launch.start_build](SetupState& setup) {
+        if (setup.screen == SetupScreen::Files && !setup.pickers.browser.open &&
+            game_is_built(setup.places, setup.choices))
+            setup.screen = SetupScreen::Ready;
+        if (!autobuild || !start || setup.screen == SetupScreen::Building) return;
+        evaluate_choices(setup.evaluation, setup.choices);
+        if (choices_ready(setup.evaluation)) start(setup);
+    };
+    std::vector<std::string> folders;
+    const std::string game_files = setup_path(state.places, game_files_folder_name);
+    if (state.choices.base.empty() && is_folder_at(game_files)) folders.push_back(game_files);
+    if (launch.files_folder && !launch.files_folder->empty()) folders.push_back(*launch.files_folder);
+    if (folders.empty()) {
+        rest(state);
+    } else {
+        state.after_search = std::move(rest);
+        start_folder_search(state, std::move(folders));
     }
     return true;
 }

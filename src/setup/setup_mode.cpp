@@ -46,6 +46,7 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
 {
     // Outside a build a close request ends the program before anything else of this turn is done.
     if (input.quit_requested && state.screen != SetupScreen::Building) return false;
+    take_folder_search(state); // first: a search that ended is applied before a pick may start another
     take_picker_result(state);
     const bool files_screen = state.screen == SetupScreen::Files;
     state.drag_over = files_screen && input.dragging;
@@ -79,5 +80,6 @@ bool draw_setup(SetupState& state, SDL_Window* window, float scale)
 void setup_shutdown(SetupState& state)
 {
     close_build_handles(state.run); // a running build is ended with everything it started
+    end_search(state.search);
     com_uninitialize_thread();
 }

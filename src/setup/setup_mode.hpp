@@ -48,7 +48,8 @@ inline TaskbarShow mode_taskbar(const SetupState& state)
 }
 inline bool mode_holds_screenshot(const SetupState& state)
 {
-    return is_building(state); // the screenshot counts only frames without a running build
+    // The screenshot counts only frames without a running build or folder search.
+    return is_building(state) || search_running(state.search);
 }
 inline void mode_shutdown(SetupState& state)
 {

@@ -3,10 +3,12 @@
 // part they need, or the whole record where they change the screen.
 
 #include <cstdint>
+#include <functional>
 
 #include "progress/build_follower.hpp"
 #include "setup/build_run.hpp"
 #include "setup/choice_evaluation.hpp"
+#include "setup/folder_search.hpp"
 #include "setup/pickers.hpp"
 #include "setup/settings.hpp"
 #include "setup/setup_model.hpp"
@@ -26,5 +28,7 @@ struct SetupState {
     bool stop_prompt = false;                   // the stop confirmation is asked for
     bool drag_over = false;                     // files are dragged over the files screen: the main card is highlighted
     Pickers pickers;
+    FolderSearch search;                            // a folder search, run off the main thread
+    std::function<void(SetupState&)> after_search; // start-up's last steps, waiting for its folder search
     ChoiceEvaluation evaluation; // what the chosen files are; redone only when a choice changes
 };

@@ -243,6 +243,8 @@ TEST_F(Pickers, AFolderWithAllOfThemRunsTheSearch)
     const std::string folder = utf8(temp.path / "dump");
     finish_on_other_thread({folder.c_str()});
     EXPECT_TRUE(take_picker_result(state));
+    EXPECT_EQ(state.choices, FileChoices{}) << "applied when the search has ended";
+    finish_folder_search(state);
     EXPECT_EQ(state.choices.base, utf8(temp.path / "dump" / "base.nsp"));
     EXPECT_EQ(state.choices.keys, utf8(temp.path / "dump" / "prod.keys"));
     EXPECT_EQ(choices_from_ini(read_ini(state.places.settings_path)), state.choices);

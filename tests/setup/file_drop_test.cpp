@@ -71,6 +71,7 @@ TEST_F(FileDrop, SeveralFilesAreEachPlacedAndSavedOnce)
 TEST_F(FileDrop, AFolderIsSearchedLikeThePicker)
 {
     EXPECT_TRUE(apply_drops(state, {p("dump")}));
+    finish_folder_search(state);
     EXPECT_EQ(state.choices.base, p("dump/base.nsp"));
     EXPECT_EQ(state.choices.update, p("dump/update.nsp"));
     EXPECT_EQ(saved(), state.choices);
@@ -130,7 +131,8 @@ TEST_F(FileDrop, APathWithALineBreakIsNotTaken)
     write_package(at("odd/base\nline.nsp"), us_base);
     write_package(at("odd/update.nsp"), us_update);
     state.notice = {};
-    search_folder(state, p("odd"));
+    start_folder_search(state, {p("odd")});
+    finish_folder_search(state);
     EXPECT_EQ(state.choices.base, "a");
     EXPECT_EQ(state.choices.update, p("odd/update.nsp"));
     EXPECT_EQ(state.notice.text, line_break_text);

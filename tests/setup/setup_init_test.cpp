@@ -36,6 +36,7 @@ protected:
         std::string message;
         const bool started = init_setup_with(state, launch, message);
         EXPECT_EQ(message, started ? "" : script_missing_message);
+        finish_folder_search(state); // start-up's search runs off the main thread
         return started;
     }
 

@@ -2,8 +2,13 @@
 // end screens (Enter acts on the focused primary button).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "headless_imgui.hpp"
 #include "setup/build_runner.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/setup_mode.hpp"
 #include "game_files.hpp"
 #include "test_files.hpp"
@@ -18,12 +23,16 @@ protected:
     bool frame(bool quit = false)
     {
         HeadlessImGui::new_frame();
+        ImGui::LogToBuffer();
         WindowInput input;
         input.quit_requested = quit;
         const bool keep = setup_update(state, nullptr, input) && draw_setup(state, nullptr, 1.0f);
+        last_text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+        ImGui::LogFinish();
         HeadlessImGui::end_frame();
         return keep;
     }
+    const std::string& frame_text() const { return last_text; } // every text of the last frame
     bool press(ImGuiKey key)
     {
         ImGui::GetIO().AddKeyEvent(key, true);
@@ -35,6 +44,7 @@ protected:
     bool prompt_open() const { return ImGui::GetCurrentContext()->OpenPopupStack.Size > 0; }
 
     HeadlessImGui imgui{ImVec2(1120, 700)};
+    std::string last_text;
     SetupState state;
 };
 
@@ -99,6 +109,41 @@ TEST_F(SetupScreens, TheFilesScreenKeepsTheFocusRequestUntilTheChoicesAreReady)
     press(ImGuiKey_Enter);
     EXPECT_EQ(state.screen, SetupScreen::Files) << "a disabled button never acts";
     EXPECT_EQ(state.notice.text, "");
+}
+
+// While a folder search runs the screen says so with its count, and the build waits for what it finds.
+TEST_F(SetupScreens, AFolderSearchIsShownAndHoldsTheBuild)
+{
+    fixtures::TempFolder temp;
+    const std::filesystem::path dump = temp.path / "dump";
+    fixtures::write_package(dump / "base.nsp", fixtures::us_base);
+    fixtures::write_package(dump / "update.nsp", fixtures::us_update);
+    fixtures::write_keys(dump / "prod.keys");
+    state.choices = {fixtures::utf8(dump / "base.nsp"), fixtures::utf8(dump / "update.nsp"),
+                     fixtures::utf8(dump / "prod.keys"), ""};
+    state.places.settings_path = fixtures::utf8(temp.path / "setup.ini");
+    std::atomic<bool> released{false};
+    state.search.work = [&](const SearchRequest& request, const SearchSignals& signals) {
+        signals.packages_read = 1234;
+        while (!released.load() && !signals.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return request.before;
+    };
+    start_folder_search(state, {fixtures::utf8(dump)});
+    while (state.search.packages_read.load() == 0) std::this_thread::yield();
+    state.screen = SetupScreen::Files;
+    state.focus_primary = true;
+    frame();
+    EXPECT_NE(frame_text().find("Searching... 1234 packages read so far."), std::string::npos) << frame_text();
+    EXPECT_TRUE(state.focus_primary) << "Build the game waits for the search";
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(state.screen, SetupScreen::Files);
+
+    released = true;
+    finish_folder_search(state);
+    frame();
+    frame();
+    EXPECT_EQ(frame_text().find("Searching"), std::string::npos);
+    EXPECT_FALSE(state.focus_primary) << "ready: the build button took the focus";
 }
 
 TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)

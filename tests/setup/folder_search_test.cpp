@@ -1,0 +1,159 @@
+// The folder search off the main thread: its hand-over on a later turn, what it keeps of changes made while it ran,
+// a new search stopping the running one, and the start-up steps that wait for it.
+#include "setup/folder_search.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "game_files.hpp"
+#include "setup/choice_updates.hpp"
+#include "setup/setup_init.hpp"
+#include "setup/setup_state.hpp"
+#include "test_files.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+// A search that does nothing until the test lets it go or it is asked to stop; then it searches for real.
+struct HeldSearch {
+    std::atomic<bool> released{false};
+    std::atomic<int> stops_seen{0};
+
+    SearchWork work()
+    {
+        return [this](const SearchRequest& request, const SearchSignals& signals) {
+            while (!released.load() && !signals.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (signals.stop.load()) ++stops_seen;
+            return search_folders(request, signals);
+        };
+    }
+};
+
+class FolderSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        state.places.settings_path = p("data/setup.ini");
+        state.search.work = held.work();
+        write_package(at("us/base.nsp"), us_base);
+        write_package(at("us/update.nsp"), us_update);
+        write_package(at("jp/base.nsp"), jp_base);
+        write_package(at("jp/update.nsp"), jp_update);
+    }
+    fs::path at(const std::string& relative) { return (temp.path / from_utf8(relative)).make_preferred(); }
+    std::string p(const std::string& relative) { return utf8(at(relative)); }
+    FileChoices saved() const { return choices_from_ini(read_ini(state.places.settings_path)); }
+
+    TempFolder temp;
+    HeldSearch held; // outlives the state, whose worker runs its work
+    SetupState state;
+};
+
+TEST_F(FolderSearchTest, TheResultComesOnALaterTurnAndKeepsWhatChangedMeanwhile)
+{
+    state.choices = {"", "/old/update.nsp", "/old/prod.keys", "/old/dlc"};
+    start_folder_search(state, {p("us")});
+    EXPECT_TRUE(search_running(state.search));
+    EXPECT_FALSE(take_folder_search(state)) << "still searching";
+    EXPECT_EQ(state.choices.update, "/old/update.nsp");
+    EXPECT_FALSE(fs::exists(at("data/setup.ini")));
+
+    state.choices.update = "/picked/meanwhile.nsp"; // the user's pick while the search runs
+    held.released = true;
+    while (!take_folder_search(state)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(search_running(state.search));
+    EXPECT_EQ(state.choices.base, p("us/base.nsp"));
+    EXPECT_EQ(state.choices.update, "/picked/meanwhile.nsp") << "the user's pick outranks the search";
+    EXPECT_EQ(state.choices.dlc_dir, "") << "a search of the game's packages rewrites the DLC folder";
+    EXPECT_EQ(saved(), state.choices);
+    EXPECT_EQ(state.search.packages_read.load(), 2u);
+    EXPECT_FALSE(take_folder_search(state)) << "applied once";
+}
+
+TEST_F(FolderSearchTest, ANewSearchStopsTheRunningOne)
+{
+    start_folder_search(state, {p("jp")});
+    start_folder_search(state, {p("us")}); // the user chose another folder before the first was done
+    held.released = true;
+    finish_folder_search(state);
+    EXPECT_EQ(held.stops_seen.load(), 1);
+    EXPECT_EQ(state.choices.base, p("us/base.nsp"));
+    EXPECT_EQ(state.choices.update, p("us/update.nsp"));
+    EXPECT_FALSE(search_running(state.search));
+}
+
+TEST_F(FolderSearchTest, EndingSetupStopsASearchThatNeverEnds)
+{
+    {
+        SetupState leaving;
+        leaving.search.work = held.work();
+        start_folder_search(leaving, {p("us")});
+        end_search(leaving.search);
+        EXPECT_FALSE(search_running(leaving.search));
+        start_folder_search(leaving, {p("us")}); // left running: the record's end stops it
+    }
+    EXPECT_EQ(held.stops_seen.load(), 2);
+}
+
+TEST(SearchSignals, AStoppedSearchChangesNothingAndTheCountFollowsThePackages)
+{
+    const TempFolder temp;
+    write_package(temp.path / "dump" / "base.nsp", us_base);
+    write_package(temp.path / "dump" / "sub" / "update.nsp", us_update);
+    write_package(temp.path / "dump" / "sub" / "other.nsp", other_game);
+    const FileChoices before{"/saved/base.nsp", "/saved/update.nsp", "", "/saved/dlc"};
+    for (const bool stop : {false, true}) {
+        std::atomic<bool> stopped{stop};
+        std::atomic<uint32_t> count{0};
+        const SearchSignals signals{stopped, count};
+        const FileChoices found = detect_files_in(utf8(temp.path / "dump"), before, {}, &signals);
+        EXPECT_EQ(count.load(), stop ? 0u : 3u) << stop;
+        EXPECT_EQ(found.base, stop ? before.base : utf8(temp.path / "dump" / "base.nsp")) << stop;
+        EXPECT_EQ(found.dlc_dir, stop ? before.dlc_dir : "") << stop;
+    }
+}
+
+// Start-up hands its last steps to the search it started: the ready screen and an automatic build wait for it.
+TEST(StartUpSearch, TheWindowNeedNotWaitButTheReadyScreenAndTheBuildDo)
+{
+    const TempFolder temp;
+    const fs::path setup_folder = temp.path / "CFT Recomp";
+    write_file(setup_folder / "gerar-cft.ps1", "# build\n");
+    write_package(setup_folder / "Game Files" / "base.nsp", us_base);
+    write_package(setup_folder / "Game Files" / "update.nsp", us_update);
+    write_keys(setup_folder / "Game Files" / "prod.keys");
+    const FileChoices found{utf8(setup_folder / "Game Files" / "base.nsp"),
+                            utf8(setup_folder / "Game Files" / "update.nsp"),
+                            utf8(setup_folder / "Game Files" / "prod.keys"), ""};
+    write_file(setup_folder / "Jogar no PC" / "cft.exe", "MZ");
+    write_ini(utf8(setup_folder / "build" / "setup-built.ini"), {{"built", build_signature("dev", found)}});
+
+    int builds_started = 0;
+    SetupLaunch launch;
+    launch.program_folder = utf8(setup_folder);
+    launch.local_app_data = utf8(temp.path / "AppData");
+    launch.autobuild = true;
+    launch.start_build = [&](SetupState&) { ++builds_started; };
+    HeldSearch held;
+    SetupState state;
+    state.search.work = held.work();
+    std::string message;
+    ASSERT_TRUE(init_setup_with(state, launch, message)) << message;
+    EXPECT_TRUE(search_running(state.search)) << "init returned while the search runs";
+    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_EQ(builds_started, 0);
+
+    held.released = true;
+    finish_folder_search(state);
+    EXPECT_EQ(state.choices, found);
+    EXPECT_EQ(state.screen, SetupScreen::Ready) << "built from what the search found";
+    EXPECT_EQ(builds_started, 1);
+    EXPECT_FALSE(state.after_search) << "run once";
+}
+
+} // namespace
