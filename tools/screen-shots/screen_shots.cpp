@@ -7,10 +7,12 @@
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "app/backdrop_cache.hpp"
 #include "app/ui_style.hpp"
@@ -18,6 +20,7 @@
 #include "monitor/monitor.hpp"
 #include "progress/durations.hpp"
 #include "progress/failure_report.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/file_browser.hpp"
 #include "setup/game_actions.hpp"
 #include "setup/setup_mode.hpp"
@@ -184,6 +187,20 @@ int main(int argc, char** argv)
                  s.choices.update = s.choices.base; // the base game where the update belongs
                  s.notice = {"notes.txt is not a game package or keys file.", NoticeKind::Problem};
                  s.drag_over = true;
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-searching.bmp",
+             [](SetupState& s) {
+                 // A search that stays at 1,234 packages until the shot's state is gone.
+                 s.search.work = [](const SearchRequest& request, const SearchSignals& signals) {
+                     signals.packages_read = 1234;
+                     while (!signals.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                     return request.before;
+                 };
+                 start_folder_search(s, {s.places.setup_folder});
+                 while (s.search.packages_read.load() == 0) std::this_thread::yield();
              },
              fixture) &&
          ok;
