@@ -1,7 +1,7 @@
 #pragma once
 // Starting other programs: the one way the program, its tools and its tests do it. A launch is a plain record; a
 // started child is an opaque handle with free functions. A child started with its own tree (a job object on
-// Windows; a process group plus an inherited marker on POSIX) can be ended with everything it started.
+// Windows; on POSIX a keeper process that is a child subreaper) can be ended with everything it started.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +30,8 @@ struct ChildLaunch {
     ChildStream error = ChildStream::Inherit;
     bool error_joins_output = false; // standard error goes into the output pipe
     bool own_tree = false;           // kill_child_tree reaches everything the child starts
-    bool end_tree_on_release = false; // with own_tree: release_child ends whatever of the tree still runs
+    bool end_tree_on_release = false; // with own_tree: release_child ends whatever of the tree still runs, and so
+                                      // does our own end, however it comes (POSIX: also when we are killed)
     bool new_console = false;        // Windows: a console window of its own
     ChildWindow window = ChildWindow::Default;
 };

@@ -16,8 +16,12 @@
 #include "test_files.hpp"
 
 #ifndef _WIN32
+#include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 #endif
 
 namespace fs = std::filesystem;
@@ -262,35 +266,145 @@ TEST(ChildProcess, ReleasingATreeEndsWhatIsLeftOfIt)
 }
 
 #ifndef _WIN32
-TEST(ChildProcessPosix, TheTreeKillReachesWhatIgnoresSigtermOrLeftTheGroup)
+// Every way a process of the build can leave it: ignoring SIGTERM, a session of its own, a session and an empty
+// environment (no variable of ours reaches it), and a daemon whose parent has already gone.
+constexpr const char* escapes_script =
+    "trap '' TERM; sleep 300 & echo \"stubborn $!\"; setsid sleep 300 & echo \"session $!\"; "
+    "(trap '' TERM; setsid sh -c 'sleep 300 & echo \"deep $!\"; wait') & "
+    "setsid env -i /bin/sh -c 'sleep 300 & echo \"envless $!\"; wait' & "
+    "(setsid env -i /bin/sleep 300 & echo \"orphan $!\") & wait";
+constexpr const char* escape_names[] = {"stubborn ", "session ", "deep ", "envless ", "orphan "};
+
+ChildLaunch escapes_launch()
 {
     ChildLaunch launch;
     launch.program = "/bin/sh";
-    launch.args = {"-c", "trap '' TERM; sleep 300 & echo \"stubborn $!\"; setsid sleep 300 & echo \"escaped $!\"; "
-                         "(trap '' TERM; setsid sh -c 'sleep 300 & echo \"deep $!\"; wait') & wait"};
+    launch.args = {"-c", escapes_script};
     launch.output = ChildStream::Pipe;
     launch.own_tree = true;
-    const ChildStart started = start_child(launch);
-    ASSERT_NE(started.process, nullptr);
+    return launch;
+}
+
+// The pids the script prints, once each one has left the group where setsid was asked for.
+std::vector<int64_t> escaped_pids(ChildPipe* output, int64_t group)
+{
     std::string seen;
     std::vector<int64_t> pids;
-    for (const char* name : {"stubborn ", "escaped ", "deep "}) {
-        pids.push_back(std::atoll(wait_for_line(started.output, seen, name).c_str()));
-        ASSERT_GT(pids.back(), 0) << name << seen;
-        EXPECT_TRUE(alive(pids.back())) << name;
+    for (const char* name : escape_names) {
+        pids.push_back(std::atoll(wait_for_line(output, seen, name).c_str()));
+        EXPECT_GT(pids.back(), 0) << name << seen;
     }
     // setsid runs a moment after the shell has printed the pid.
-    const auto left_group = [&] {
-        return getpgid(static_cast<pid_t>(pids[1])) != getpgid(static_cast<pid_t>(child_pid(started.process)));
-    };
+    const auto left_group = [&] { return getpgid(static_cast<pid_t>(pids[1])) != static_cast<pid_t>(group); };
     for (int i = 0; i < 200 && !left_group(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(left_group()) << "setsid left the group";
+    return pids;
+}
+
+TEST(ChildProcessPosix, TheTreeKillReachesEveryWayOut)
+{
+    const ChildStart started = start_child(escapes_launch());
+    ASSERT_NE(started.process, nullptr);
+    const std::vector<int64_t> pids = escaped_pids(started.output, child_pid(started.process));
+    for (std::size_t i = 0; i < pids.size(); ++i) EXPECT_TRUE(alive(pids[i])) << escape_names[i];
+
+    // What we start ourselves meanwhile (a game, an opener) is no part of the tree.
+    ChildLaunch game;
+    game.program = "/bin/sleep";
+    game.args = {"300"};
+    int64_t game_pid = 0;
+    ASSERT_TRUE(start_detached(game, nullptr, &game_pid));
+
     kill_child_tree(started.process);
-    EXPECT_TRUE(wait_child(started.process, 30000).has_value());
-    for (const int64_t pid : pids) EXPECT_TRUE(gone_within(pid, 10000)) << pid;
-    EXPECT_EQ(read_all(started.output), "");
+    EXPECT_EQ(wait_child(started.process, 0), std::optional<int>(128 + SIGKILL)) << "known once the kill returns";
+    for (std::size_t i = 0; i < pids.size(); ++i) EXPECT_FALSE(alive(pids[i])) << escape_names[i];
+    EXPECT_EQ(read_all(started.output), "") << "nobody holds the output any more";
+    EXPECT_TRUE(alive(game_pid)) << "the game keeps running";
+    kill(static_cast<pid_t>(game_pid), SIGKILL);
     close_child_pipe(started.output);
     release_child(started.process);
+}
+
+// The parent of a process, from /proc.
+pid_t parent_of(pid_t pid)
+{
+    const std::string stat = fixtures::read_text("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos ? 0 : static_cast<pid_t>(std::atoll(stat.c_str() + name_end + 4));
+}
+
+// A tree that ends by itself takes its keeper with it, whether it is released with the end of its tree or not.
+TEST(ChildProcessPosix, AKeeperGoesWithItsTree)
+{
+    for (const bool end_on_release : {false, true}) {
+        ChildLaunch launch;
+        launch.program = "/bin/sh";
+        launch.args = {"-c", "sleep 0.3; exit 4"};
+        launch.own_tree = true;
+        launch.end_tree_on_release = end_on_release;
+        const ChildStart started = start_child(launch);
+        ASSERT_NE(started.process, nullptr);
+        const pid_t keeper = parent_of(static_cast<pid_t>(child_pid(started.process)));
+        ASSERT_GT(keeper, 1);
+        EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(4));
+        release_child(started.process);
+        EXPECT_TRUE(gone_within(keeper, 10000)) << end_on_release;
+    }
+}
+
+// The tree also ends when the program that started it is killed (nothing of it runs to clean up), and when its keeper
+// is told to end (a kill by the user); nothing of it is left to run on under init.
+TEST(ChildProcessPosix, ATreeEndsWhenItsStarterOrItsKeeperIsKilled)
+{
+    const struct {
+        const char* what;
+        bool kill_keeper; // else the starter
+    } cases[] = {{"the starter is killed", false}, {"the keeper is told to end", true}};
+    for (const auto& c : cases) {
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const pid_t starter = fork();
+        if (starter == 0) {
+            // The starter hands the tree's output to the test and waits to be killed.
+            dup2(report[1], 1);
+            close(report[0]);
+            ChildLaunch launch = escapes_launch();
+            launch.output = ChildStream::Inherit;
+            launch.end_tree_on_release = true;
+            const ChildStart started = start_child(launch);
+            if (started.process == nullptr) _exit(1);
+            const std::string line = "tree " + std::to_string(child_pid(started.process)) + "\n";
+            (void)!write(1, line.data(), line.size());
+            for (;;) pause();
+        }
+        ASSERT_GT(starter, 0);
+        close(report[1]);
+        std::string seen;
+        char buffer[256];
+        std::vector<int64_t> pids;
+        for (const char* name : {"tree ", "stubborn ", "session ", "deep ", "envless ", "orphan "}) {
+            for (int i = 0; i < 1000 && seen.find(name) == std::string::npos; ++i) {
+                pollfd waiting{report[0], POLLIN, 0};
+                if (poll(&waiting, 1, 50) <= 0) continue;
+                const ssize_t got = read(report[0], buffer, sizeof buffer);
+                if (got <= 0) break;
+                seen.append(buffer, static_cast<std::size_t>(got));
+            }
+            const std::size_t at = seen.find(name);
+            ASSERT_NE(at, std::string::npos) << c.what << name << seen;
+            pids.push_back(std::atoll(seen.c_str() + at + std::strlen(name)));
+        }
+        const pid_t keeper = parent_of(static_cast<pid_t>(pids.front()));
+        ASSERT_GT(keeper, 1) << c.what;
+        ASSERT_NE(keeper, starter) << "the tree is not below its starter";
+        kill(c.kill_keeper ? keeper : starter, c.kill_keeper ? SIGTERM : SIGKILL);
+        for (const int64_t pid : pids) EXPECT_TRUE(gone_within(pid, 10000)) << c.what << " " << pid;
+        EXPECT_TRUE(gone_within(keeper, 10000)) << c.what;
+        kill(starter, SIGKILL);
+        int status = 0;
+        waitpid(starter, &status, 0);
+        close(report[0]);
+    }
 }
 #endif
 

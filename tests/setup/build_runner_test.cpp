@@ -332,6 +332,37 @@ TEST_F(BuildRunner, LeavingDuringABuildEndsEveryProcessOfIt)
     EXPECT_FALSE(state.run.reader.joinable());
 }
 
+#ifndef _WIN32
+// A process that left the build's group and session with an empty environment, holding the output, still ends with
+// the build however the build ends.
+TEST_F(BuildRunner, AProcessThatLeftTheBuildEndsWithIt)
+{
+    const struct {
+        const char* what;
+        const char* script_end;
+        void (*end)(SetupState&);
+    } cases[] = {
+        {"cancelled", "wait\n", [](SetupState& setup) { cancel_build(setup); }},
+        {"setup leaves", "wait\n", [](SetupState& setup) { setup_shutdown(setup); }},
+        {"the script ends", "exit 0\n", [](SetupState&) {}},
+    };
+    for (const auto& c : cases) {
+        write_file(powershell.program, std::string("#!/bin/sh\nsetsid env -i /bin/sleep 300 & echo \"escaped $!\"\n") +
+                                           c.script_end);
+        fs::permissions(powershell.program, fs::perms::owner_all);
+        start_build(state);
+        ASSERT_EQ(state.screen, SetupScreen::Building) << c.what << state.notice.text;
+        const int64_t escaped = wait_for_pid("escaped ");
+        ASSERT_GT(escaped, 0) << c.what;
+        c.end(state);
+        if (state.run.process != nullptr) run_to_end(30);
+        EXPECT_TRUE(gone_within(escaped, 10000)) << c.what;
+        close_build_handles(state.run);
+        state.screen = SetupScreen::Files;
+    }
+}
+#endif
+
 TEST_F(BuildRunner, ALeftoverHoldingTheOutputNeitherFreezesNorSurvives)
 {
     // The script exits while a process it started still holds the output pipe.
