@@ -67,7 +67,9 @@ std::string known_folder_path(KnownFolder folder)
     case KnownFolder::Profile: return home;
     case KnownFolder::Downloads: return user_dir("XDG_DOWNLOAD_DIR", home, "Downloads");
     case KnownFolder::Desktop: return user_dir("XDG_DESKTOP_DIR", home, "Desktop");
-    case KnownFolder::System: return {};
+    case KnownFolder::System:
+    case KnownFolder::Temp:
+    case KnownFolder::OneDrive: return {};
     }
     return {};
 }

@@ -17,6 +17,8 @@ const KNOWNFOLDERID& folder_id(KnownFolder folder)
     case KnownFolder::Downloads: return FOLDERID_Downloads;
     case KnownFolder::System: return FOLDERID_System;
     case KnownFolder::Desktop: return FOLDERID_Desktop;
+    case KnownFolder::OneDrive: return FOLDERID_SkyDrive;
+    case KnownFolder::Temp: break; // not a known folder: GetTempPathW below
     }
     return FOLDERID_LocalAppData;
 }
@@ -25,6 +27,17 @@ const KNOWNFOLDERID& folder_id(KnownFolder folder)
 
 std::string known_folder_path(KnownFolder folder)
 {
+    if (folder == KnownFolder::Temp) {
+        wchar_t temp[MAX_PATH + 1];
+        const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+        if (length == 0 || length > MAX_PATH) return {};
+        std::wstring path(temp, length);
+        wchar_t long_form[MAX_PATH + 1]; // the system may give 8.3 names ("RUNNER~1"), which no other path uses
+        const DWORD long_length = GetLongPathNameW(temp, long_form, MAX_PATH + 1);
+        if (long_length > 0 && long_length <= MAX_PATH) path.assign(long_form, long_length);
+        while (path.size() > 3 && path.back() == L'\\') path.pop_back(); // "C:\...\Temp", as the other folders
+        return to_utf8(path);
+    }
     PWSTR wide = nullptr;
     const HRESULT result = SHGetKnownFolderPath(folder_id(folder), 0, nullptr, &wide);
     std::string path;

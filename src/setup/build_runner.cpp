@@ -56,11 +56,23 @@ void judge_build(SetupState& state)
 
 } // namespace
 
+void check_where_setup_runs(SetupState& state)
+{
+    state.place = check_place(state.places, state.evaluation.base_facts.file_size,
+                              state.evaluation.update_facts.file_size, state.place_system);
+}
+
 void start_build(SetupState& state)
 {
     close_build_handles(state.run);
     state.notice = {};
     const SetupPlaces& places = state.places;
+    evaluate_choices(state.evaluation, state.choices);
+    check_where_setup_runs(state);
+    if (state.place.cannot_write) { // the build could not even write its log
+        state.notice = {cannot_write_text, NoticeKind::Problem};
+        return;
+    }
     if (const std::string in_the_way = path_in_the_way(places); !in_the_way.empty()) {
         state.notice = {"Could not start the build: " + in_the_way + ". Remove it and try again.", NoticeKind::Problem};
         return;

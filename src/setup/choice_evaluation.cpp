@@ -1,6 +1,10 @@
 #include "setup/choice_evaluation.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <set>
+#include <tuple>
 
 #include "platform/utf8_path.hpp"
 
@@ -16,6 +20,7 @@ constexpr const char* text_other_title = "not Crown Forge Tactics";
 constexpr const char* text_keys_found = "found";
 constexpr const char* text_keys_wrong = "not a prod.keys file";
 constexpr const char* text_no_dlc = "none found (optional)";
+constexpr const char* text_keys_old = "may be too old";
 
 // Why a chosen file cannot be judged, in place of a verdict; null when it can.
 const char* fault_text(PathFault fault)
@@ -51,9 +56,17 @@ bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices)
 {
     if (choices == evaluation.evaluated && evaluation.evaluated.base != never_evaluated) return false;
     evaluation.evaluated = choices;
-    evaluation.base_verdict = identify_package(choices.base);
-    evaluation.update_verdict = identify_package(choices.update);
+    evaluation.base_verdict = identify_package(choices.base, &evaluation.base_facts);
+    evaluation.update_verdict = identify_package(choices.update, &evaluation.update_facts);
     evaluation.keys_ok = !choices.keys.empty() && is_prod_keys(choices.keys);
+    evaluation.missing_master_key = -1;
+    const int32_t generation =
+        std::max(evaluation.base_facts.key_generation, evaluation.update_facts.key_generation);
+    if (evaluation.keys_ok && generation >= 0) {
+        const int32_t needed = master_key_index(generation);
+        if (!master_key_names(choices.keys).test(static_cast<std::size_t>(needed)))
+            evaluation.missing_master_key = needed;
+    }
     evaluation.base_fault = fault_of_choice(choices.base);
     evaluation.update_fault = fault_of_choice(choices.update);
     evaluation.keys_fault = fault_of_choice(choices.keys);
@@ -91,6 +104,37 @@ std::string verdict_text(const PackageVerdict& verdict, PackageKind expected, ui
     return text_other_title; // OtherTitle and anything beyond
 }
 
+std::string size_text(uint64_t bytes)
+{
+    constexpr double kb = 1024.0;
+    const double value = static_cast<double>(bytes);
+    char text[32];
+    if (value >= kb * kb * kb)
+        std::snprintf(text, sizeof text, "%.1f GB", value / (kb * kb * kb));
+    else if (value >= kb * kb)
+        std::snprintf(text, sizeof text, "%.0f MB", value / (kb * kb));
+    else
+        std::snprintf(text, sizeof text, "%.0f KB", std::ceil(value / kb));
+    return text;
+}
+
+std::string incomplete_text(const PackageFacts& facts)
+{
+    std::string text = "This file is incomplete (";
+    text.append(size_text(facts.file_size)).append(" of ").append(size_text(facts.data_end));
+    text.append("). Copy or dump it again.");
+    return text;
+}
+
+std::string old_keys_text(int32_t master_key)
+{
+    char name[24];
+    std::snprintf(name, sizeof name, "master_key_%02x", static_cast<unsigned>(master_key));
+    std::string text = "Your prod.keys may be too old for update 1.5.0: it has no ";
+    text.append(name).append(". If the build stops, dump your keys again.");
+    return text;
+}
+
 FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluation)
 {
     FileRows rows;
@@ -102,9 +146,21 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
     rows.update = {choices.update, verdict_text(update, PackageKind::UpdatePackage, base_id),
                    update.kind == PackageKind::UpdatePackage && (base_id == 0 || base_id == update.title_id)};
 
+    // A package that lacks part of its data says so, whatever it is.
+    for (const auto& [row, verdict, facts] :
+         {std::tuple{&rows.base, &base, &evaluation.base_facts}, std::tuple{&rows.update, &update, &evaluation.update_facts}}) {
+        if (verdict->kind == PackageKind::NoFile || !package_incomplete(*facts)) continue;
+        row->text = incomplete_text(*facts);
+        row->good = false;
+    }
+
     std::string keys_text;
     if (!choices.keys.empty()) keys_text = evaluation.keys_ok ? text_keys_found : text_keys_wrong;
     rows.keys = {choices.keys, keys_text, evaluation.keys_ok};
+    if (evaluation.keys_ok && evaluation.missing_master_key >= 0) {
+        rows.keys.text = text_keys_old;
+        rows.keys.warning = true;
+    }
 
     // A chosen path that cannot be read says why instead of a verdict on what is not there.
     for (const auto& [row, fault] : {std::pair{&rows.base, evaluation.base_fault},
@@ -122,6 +178,7 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
 bool choices_ready(const ChoiceEvaluation& evaluation)
 {
     return evaluation.base_verdict.kind == PackageKind::BaseGame &&
-           evaluation.update_verdict.kind == PackageKind::UpdatePackage &&
+           evaluation.update_verdict.kind == PackageKind::UpdatePackage && !package_incomplete(evaluation.base_facts) &&
+           !package_incomplete(evaluation.update_facts) &&
            evaluation.base_verdict.title_id == evaluation.update_verdict.title_id && evaluation.keys_ok;
 }

@@ -17,7 +17,10 @@ struct ChoiceEvaluation {
     FileChoices evaluated{never_evaluated, "", "", ""}; // the choices judged last
     PackageVerdict base_verdict;
     PackageVerdict update_verdict;
+    PackageFacts base_facts; // what their headers say: incomplete files, the key generation their tickets need
+    PackageFacts update_facts;
     bool keys_ok = false;
+    int32_t missing_master_key = -1; // a master key the packages need that the keys file does not name; -1: none
     PathFault base_fault = PathFault::None; // what stands in the way of reading a chosen file; None when not chosen
     PathFault update_fault = PathFault::None;
     PathFault keys_fault = PathFault::None;
@@ -39,6 +42,7 @@ struct FileRowStatus {
     std::string path;
     std::string text;
     bool good = false;
+    bool warning = false; // good enough to build with, but said in amber
 };
 
 struct FileRows {
@@ -50,5 +54,14 @@ struct FileRows {
 
 FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluation);
 
-// A build may start: the base game and its own release's update, and a prod.keys. DLC are optional.
+// "12.3 GB", "512 MB", "40 KB": a size as the system's file manager shows it (units of 1024).
+std::string size_text(uint64_t bytes);
+
+// The verdict of a package that is shorter than its header says.
+std::string incomplete_text(const PackageFacts& facts);
+
+// The keys warning's full text for a missing master key (its index).
+std::string old_keys_text(int32_t master_key);
+
+// A build may start: the base game and its own release's update, both whole, and a prod.keys. DLC are optional.
 bool choices_ready(const ChoiceEvaluation& evaluation);

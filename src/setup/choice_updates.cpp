@@ -1,5 +1,6 @@
 #include "setup/choice_updates.hpp"
 
+#include <set>
 #include <utility>
 
 #include "platform/known_folders.hpp"
@@ -87,12 +88,17 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
     std::string refused;
     const char* refusal = nullptr;
     bool placed = false;
+    std::set<DropPlace> whole_placed; // an incomplete package never replaces a whole one dropped with it
     for (const std::string& path : paths) {
         if (const char* why = path_refusal(path)) {
             refusal = why;
             continue;
         }
-        switch (place_of_drop(path)) {
+        bool incomplete = false;
+        const DropPlace place = place_of_drop(path, &incomplete);
+        if (incomplete && whole_placed.contains(place)) continue;
+        if (!incomplete) whole_placed.insert(place);
+        switch (place) {
         case DropPlace::Folder:
             start_folder_search(state, {path});
             break; // its result is saved when it is applied

@@ -8,10 +8,15 @@ namespace {
 constexpr const char* keys_file_name = "prod.keys";
 constexpr const char* emulator_keys_folder = ".switch";
 
-// Last seen of each kind, per release.
+// Last seen of each kind, per release; a whole package outranks any incomplete one.
 struct ReleaseFinds {
     std::string base;
     std::string update;
+    std::string partial_base;
+    std::string partial_update;
+
+    std::string best_base() const { return base.empty() ? partial_base : base; }
+    std::string best_update() const { return update.empty() ? partial_update : update; }
 };
 
 } // namespace
@@ -23,26 +28,36 @@ FileChoices detect_files_in(const std::string& folder, FileChoices choices, cons
     ReleaseFinds us;
     ReleaseFinds japanese;
     std::string dlc_folder;
+    std::string partial_dlc_folder;
     bool game_package_found = false;
     for (const std::string& path : list_packages(folder, false)) {
         if (signals != nullptr) {
             if (signals->stop.load()) return choices;
             signals->packages_read.fetch_add(1);
         }
-        const PackageVerdict verdict = identify_package(path);
+        PackageFacts facts;
+        const PackageVerdict verdict = identify_package(path, &facts);
+        const bool whole = !package_incomplete(facts);
         if (verdict.title_id != 0) game_package_found = true;
         ReleaseFinds& finds = verdict.title_id == japanese_release.base_id ? japanese : us;
-        if (verdict.kind == PackageKind::BaseGame) finds.base = path;
-        if (verdict.kind == PackageKind::UpdatePackage) finds.update = path;
-        if (verdict.kind == PackageKind::DlcPackage && dlc_folder.empty()) dlc_folder = parent_folder(path);
+        if (verdict.kind == PackageKind::BaseGame) (whole ? finds.base : finds.partial_base) = path;
+        if (verdict.kind == PackageKind::UpdatePackage) (whole ? finds.update : finds.partial_update) = path;
+        std::string& dlc_find = whole ? dlc_folder : partial_dlc_folder;
+        if (verdict.kind == PackageKind::DlcPackage && dlc_find.empty()) dlc_find = parent_folder(path);
     }
+    if (dlc_folder.empty()) dlc_folder = partial_dlc_folder;
 
-    const ReleaseFinds* chosen = !us.base.empty() ? &us : !japanese.base.empty() ? &japanese : nullptr;
+    // A whole base game of either release outranks an incomplete one; then the US release comes first.
+    const ReleaseFinds* chosen = !us.base.empty()                ? &us
+                                 : !japanese.base.empty()        ? &japanese
+                                 : !us.partial_base.empty()      ? &us
+                                 : !japanese.partial_base.empty() ? &japanese
+                                                                  : nullptr;
     if (chosen != nullptr) {
-        choices.base = chosen->base;
-        if (!chosen->update.empty()) choices.update = chosen->update;
-    } else if (!us.update.empty()) {
-        choices.update = us.update; // a Japanese update alone is no reason to change anything
+        choices.base = chosen->best_base();
+        if (!chosen->best_update().empty()) choices.update = chosen->best_update();
+    } else if (!us.best_update().empty()) {
+        choices.update = us.best_update(); // a Japanese update alone is no reason to change anything
     }
 
     // A search that found packages of the game rewrites the DLC folder (empty: beside the base game, or none); one

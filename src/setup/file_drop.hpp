@@ -8,4 +8,5 @@ enum class DropPlace : int { Refused = 0, Folder, BaseGame, Update, DlcFolder, K
 
 // Where a dropped path belongs. Packages count only as .nsp files, as the dialogs offer them; a keys file is known by
 // its content. Anything else (another game's package, an unreadable file, a path that is gone) is refused.
-DropPlace place_of_drop(const std::string& path);
+// incomplete, when asked for, tells whether a package is shorter than its own header says.
+DropPlace place_of_drop(const std::string& path, bool* incomplete = nullptr);

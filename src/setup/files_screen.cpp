@@ -2,7 +2,10 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "setup/build_runner.hpp"
 #include "setup/file_access.hpp"
@@ -28,6 +31,10 @@ constexpr float build_width = 300.0f;
 constexpr float build_height = 52.0f;
 constexpr float back_gap = 16.0f;
 constexpr float back_width = 200.0f;
+constexpr float lowest_block_lift = 52.0f + 10.0f; // the build button and a margin above the card's bottom
+constexpr int note_lines = 2;                        // each note wraps to at most this many lines
+constexpr float note_font = 0.8f * ui_text::base_font;
+constexpr float note_spacing = 3.0f;
 } // namespace files_layout
 
 namespace row_layout {
@@ -40,6 +47,7 @@ constexpr float text_x = 24.0f;
 constexpr float path_font = 0.8f * ui_text::base_font;
 constexpr float path_room = 40.0f; // kept free between the path and the button
 constexpr float verdict_gap = 12.0f; // kept free between the verdict and the button
+constexpr int verdict_lines = 2;
 constexpr float button_height = 1.75f; // fs
 constexpr float min_height = 2.0f;     // fs
 constexpr float path_overlap = 6.0f;
@@ -51,7 +59,11 @@ constexpr const char* note = "Your own dump. The files stay where they are: noth
 constexpr const char* first_build_note =
     "The first build downloads its tools once (about 1 GB) and takes about 20-45 minutes.";
 constexpr const char* not_chosen = "not chosen yet";
-constexpr const char* searching_text = "Searching... %u packages read so far.";
+constexpr std::string_view searching_prefix = "Searching... ";
+constexpr std::string_view searching_suffix = " packages read so far.";
+constexpr std::string_view still_needed_prefix = "Still needed: ";
+constexpr int bottom_lines = 2;
+constexpr const char* more_notes_format = "+%d more (point here to read)";
 
 void open_picker_of(SetupState& state, SDL_Window* window, PickerKind kind)
 {
@@ -71,7 +83,7 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     const std::string& path = status.path;
     ImGui::PushID(label);
 
-    const RowLook look = row_look(status.good, path.empty(), spec.optional_row);
+    const RowLook look = row_look(status.good, status.warning, path.empty(), spec.optional_row);
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 marker(layout.content_x + marker_x * k, y0 + marker_y * fs);
     if (look.filled_marker)
@@ -82,11 +94,13 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + text_x * k, y0));
     ui_text::coloured(palette::text_bright, label);
     ImGui::SameLine();
-    // The verdict keeps to its line, left of the button.
-    const float verdict_room =
-        layout.content_x + layout.content_width - bw - verdict_gap * k - ImGui::GetCursorScreenPos().x;
-    const std::string verdict = ui_text::within_lines("  " + status.text, std::max(verdict_room, 0.0f), 1);
+    // The verdict keeps to its column left of the button, on two lines at most.
+    const float verdict_x = ImGui::GetCursorScreenPos().x;
+    const float verdict_room = layout.content_x + layout.content_width - bw - verdict_gap * k - verdict_x;
+    const std::string verdict = ui_text::within_lines("  " + status.text, std::max(verdict_room, 0.0f), verdict_lines);
+    ImGui::PushTextWrapPos(verdict_x + std::max(verdict_room, 0.0f) - ImGui::GetWindowPos().x);
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(look.verdict), "%s", verdict.c_str());
+    ImGui::PopTextWrapPos();
 
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + text_x * k, ImGui::GetCursorScreenPos().y));
     ImGui::PushFont(nullptr, path_font);
@@ -110,6 +124,47 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     ImGui::PopID();
 }
 
+// The notes in amber from the cursor down, each whole on up to two lines, as long as they end above limit; the rest
+// behind a "+N more" line that shows them when pointed at or focused. Assumes the notes' font is pushed.
+void draw_notes(const std::vector<std::string>& notes, const FrameLayout& layout, float limit, float line)
+{
+    using namespace files_layout;
+    const float wrap = layout.content_width;
+    ImGui::PushTextWrapPos(layout.content_x + wrap - ImGui::GetWindowPos().x);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::string text = ui_text::within_lines(notes[i], wrap, note_lines);
+        const float height = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap).y;
+        const float y = ImGui::GetCursorScreenPos().y;
+        // A note fits when it ends above limit and, unless all after it fit too, leaves a line for "+N more".
+        float rest_height = 0.0f;
+        for (std::size_t after = i + 1; after < notes.size(); ++after)
+            rest_height += ImGui::CalcTextSize(ui_text::within_lines(notes[after], wrap, note_lines).c_str(), nullptr,
+                                               false, wrap).y + ImGui::GetStyle().ItemSpacing.y;
+        const float after_it = y + height + ImGui::GetStyle().ItemSpacing.y;
+        if (after_it + rest_height <= limit || after_it + line <= limit) {
+            ImGui::SetCursorScreenPos(ImVec2(layout.content_x, y));
+            ui_text::coloured(palette::warning_amber, text.c_str());
+            continue;
+        }
+        // No room for this one and a line after it: the rest waits behind one line.
+        char more[64];
+        std::snprintf(more, sizeof more, more_notes_format, static_cast<int>(notes.size() - i));
+        ImGui::SetCursorScreenPos(ImVec2(layout.content_x, y));
+        ImGui::PushStyleColor(ImGuiCol_Text, palette::warning_amber);
+        ImGui::Selectable(more, false, 0, ImVec2(ImGui::CalcTextSize(more).x, 0.0f));
+        ImGui::PopStyleColor();
+        if (ImGui::IsItemHovered() || ImGui::IsItemFocused()) {
+            ImGui::BeginTooltip();
+            ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+            for (std::size_t rest = i; rest < notes.size(); ++rest) ImGui::TextUnformatted(notes[rest].c_str());
+            ImGui::PopTextWrapPos();
+            ImGui::EndTooltip();
+        }
+        break;
+    }
+    ImGui::PopTextWrapPos();
+}
+
 } // namespace
 
 void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window* window)
@@ -122,12 +177,17 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         if (outcome.finished) finish_browser_pick(state.pickers, outcome.chosen);
         return;
     }
-    evaluate_choices(state.evaluation, state.choices);
+    if (evaluate_choices(state.evaluation, state.choices)) check_where_setup_runs(state);
+
+    const ChoiceEvaluation& evaluation = state.evaluation;
+    // Notes on the place and the keys, each once; they take the line under the title, which the screen can spare.
+    std::vector<std::string> notes = place_note_texts(state.place);
+    if (evaluation.missing_master_key >= 0) notes.push_back(old_keys_text(evaluation.missing_master_key));
 
     ImGui::PushFont(nullptr, title_font);
     ui_text::coloured(palette::light_gold, title);
     ImGui::PopFont();
-    ui_text::coloured(palette::text_muted, note);
+    if (notes.empty()) ui_text::coloured(palette::text_muted, note);
     const PickerSpec& search = picker_spec(PickerKind::AllFilesFolderPicker);
     if (draw_button(search.button,
                     ImVec2(std::min(folder_button_width * k, layout.content_width), folder_button_height * fs), false,
@@ -135,30 +195,50 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         open_picker_of(state, window, search.kind);
     ImGui::Dummy(ImVec2(0.0f, rows_gap * k));
 
-    const ChoiceEvaluation& evaluation = state.evaluation;
     const FileRows rows = file_rows(state.choices, evaluation);
     for (const PickerSpec& spec : picker_specs)
         if (spec.row != nullptr) draw_file_row(state, layout, window, spec, rows.*spec.row);
 
-    // The rest sits at the bottom of the card unless the rows reach further down.
-    const float bottom = layout.card_bottom - bottom_block_lift * k - bottom_block_lift_fs * fs;
-    ImGui::SetCursorScreenPos(ImVec2(layout.content_x, std::max(ImGui::GetCursorScreenPos().y, bottom)));
+    // The line above the build button: the search, what is still needed, or what the first build takes.
     const bool searching = search_running(state.search);
     const bool ready = choices_ready(evaluation) && !searching; // the search may change them yet
+    std::string bottom_text = first_build_note;
+    ImU32 bottom_colour = palette::text_muted;
+    if (searching) {
+        bottom_text = std::string(searching_prefix);
+        bottom_text.append(std::to_string(state.search.packages_read.load())).append(searching_suffix);
+        bottom_colour = palette::light_gold;
+    } else if (!ready) {
+        bottom_text = std::string(still_needed_prefix);
+        bottom_text.append(still_needed(evaluation, rows)).push_back('.');
+        bottom_colour = palette::light_gold;
+    }
     ImGui::PushFont(nullptr, bottom_text_font);
-    if (searching)
-        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), searching_text,
-                           static_cast<unsigned>(state.search.packages_read.load()));
-    else if (ready)
-        ui_text::coloured(palette::text_muted, first_build_note);
-    else
-        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "Still needed: %s.",
-                           still_needed(evaluation, rows).c_str());
+    bottom_text = ui_text::within_lines(bottom_text, layout.content_width, bottom_lines);
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    const float extra_height = ImGui::CalcTextSize(bottom_text.c_str(), nullptr, false, layout.content_width).y -
+                               ImGui::GetTextLineHeight();
+    // The block of that line and the build button sits at the bottom of the card unless the rows reach further; notes
+    // may push it down to lowest_block, and what of them does not fit is behind "+N more".
+    const float usual_block = layout.card_bottom - bottom_block_lift * k - bottom_block_lift_fs * fs - extra_height;
+    const float lowest_block = layout.card_bottom - lowest_block_lift * k - line - extra_height;
+    ImGui::PushFont(nullptr, note_font);
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, note_spacing * k));
+    draw_notes(notes, layout, lowest_block, ImGui::GetTextLineHeightWithSpacing());
+    ImGui::PopStyleVar();
+    ImGui::PopFont();
+    const float block = std::max(ImGui::GetCursorScreenPos().y, usual_block);
+
+    ImGui::SetCursorScreenPos(ImVec2(layout.content_x, block));
+    ImGui::PushTextWrapPos(layout.content_x + layout.content_width - ImGui::GetWindowPos().x);
+    ui_text::coloured(bottom_colour, bottom_text.c_str());
+    ImGui::PopTextWrapPos();
     ImGui::PopFont();
 
-    if (ready) focus_next_if(state.focus_primary); // until the choices are ready, the request waits
+    const bool can_build = ready && !state.place.cannot_write;
+    if (can_build) focus_next_if(state.focus_primary); // until a build can start, the request waits
     if (draw_button("Build the game", ImVec2(std::min(build_width * k, layout.content_width / 2), build_height * k),
-                    true, ready))
+                    true, can_build))
         start_build(state);
     if (anything_at(state.places.game_exe)) {
         ImGui::SameLine(0.0f, back_gap * k);

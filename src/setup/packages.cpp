@@ -27,6 +27,35 @@ uint32_t read_u32le(const unsigned char* bytes)
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
+uint64_t read_u64le(const unsigned char* bytes)
+{
+    return static_cast<uint64_t>(read_u32le(bytes)) | static_cast<uint64_t>(read_u32le(bytes + 4)) << 32;
+}
+
+// a + b, or the largest value when that does not fit: a table that names such an end is never complete.
+uint64_t saturating_add(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// Where the ticket data starts after each signature type (type, signature and padding to 0x40 bytes).
+struct SignatureLayout {
+    uint32_t type;
+    uint32_t data_offset;
+};
+constexpr SignatureLayout signature_layouts[] = {
+    {0x010000, 4 + 0x200 + 0x3C}, // RSA-4096 SHA-1
+    {0x010001, 4 + 0x100 + 0x3C}, // RSA-2048 SHA-1
+    {0x010002, 4 + 0x3C + 0x40},  // ECDSA SHA-1
+    {0x010003, 4 + 0x200 + 0x3C}, // RSA-4096 SHA-256
+    {0x010004, 4 + 0x100 + 0x3C}, // RSA-2048 SHA-256, what the game's tickets use
+    {0x010005, 4 + 0x3C + 0x40},  // ECDSA SHA-256
+    {0x010006, 4 + 0x14 + 0x28},  // HMAC SHA-1
+};
+constexpr std::size_t ticket_key_generation_at = 0x145; // in the ticket data: the master key revision
+constexpr std::size_t keys_read_limit = 1u << 20;       // a prod.keys file is some KB
+constexpr std::string_view master_key_prefix = "master_key_";
+
 int hex_value(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -86,29 +115,65 @@ std::optional<Pfs0Header> parse_pfs0_header(const unsigned char* bytes, std::siz
     return header;
 }
 
-uint64_t title_id_from_pfs0_tables(const Pfs0Header& header, const unsigned char* tables, std::size_t size)
+Pfs0Contents pfs0_contents(const Pfs0Header& header, const unsigned char* tables, std::size_t size)
 {
+    Pfs0Contents contents;
     const std::size_t entries_size = std::size_t{header.entry_count} * pfs0_entry_size;
+    const uint64_t data_start = pfs0_header_size + entries_size + header.name_table_size;
+    contents.data_end = data_start;
     if (header.entry_count >= pfs0_entry_limit || header.name_table_size >= pfs0_name_table_limit ||
         size < entries_size + header.name_table_size)
-        return 0;
+        return contents;
     const std::string_view names(reinterpret_cast<const char*>(tables + entries_size), header.name_table_size);
     for (uint32_t i = 0; i < header.entry_count; ++i) {
-        const uint32_t name_offset = read_u32le(tables + std::size_t{i} * pfs0_entry_size + 16);
+        const unsigned char* entry = tables + std::size_t{i} * pfs0_entry_size;
+        const uint64_t offset = read_u64le(entry);
+        const uint64_t entry_size = read_u64le(entry + 8);
+        contents.data_end = std::max(contents.data_end, saturating_add(saturating_add(data_start, offset), entry_size));
+        if (contents.title_id != 0) continue;
+        const uint32_t name_offset = read_u32le(entry + 16);
         if (name_offset >= names.size()) continue;
         std::string_view name = names.substr(name_offset);
         name = name.substr(0, name.find('\0'));
         if (name.size() != ticket_name_length || name.substr(32) != ticket_extension) continue;
-        if (const uint64_t id = parse_title_id(name)) return id;
+        if (const uint64_t id = parse_title_id(name)) {
+            contents.title_id = id;
+            contents.ticket_offset = saturating_add(data_start, offset);
+            contents.ticket_size = entry_size;
+        }
     }
-    return 0;
+    return contents;
 }
 
-uint64_t read_title_id_from_package(const std::string& path)
+uint64_t title_id_from_pfs0_tables(const Pfs0Header& header, const unsigned char* tables, std::size_t size)
+{
+    return pfs0_contents(header, tables, size).title_id;
+}
+
+int32_t ticket_key_generation(const unsigned char* ticket, std::size_t size)
+{
+    if (size < 4) return -1;
+    const uint32_t type = read_u32le(ticket);
+    for (const SignatureLayout& layout : signature_layouts) {
+        if (layout.type != type) continue;
+        const std::size_t at = layout.data_offset + ticket_key_generation_at;
+        return at < size ? ticket[at] : -1;
+    }
+    return -1;
+}
+
+int32_t master_key_index(int32_t key_generation)
+{
+    return key_generation > 0 ? key_generation - 1 : 0;
+}
+
+uint64_t read_package_header(const std::string& path, PackageFacts* facts)
 {
     if (!is_regular_file_at(path)) return 0; // never open a FIFO or device: it could block
     SDL_IOStream* file = SDL_IOFromFile(path.c_str(), "rb");
     if (file == nullptr) return 0;
+    PackageFacts found;
+    found.file_size = static_cast<uint64_t>(std::max<Sint64>(SDL_GetIOSize(file), 0));
     std::array<unsigned char, pfs0_header_size> head{};
     std::optional<Pfs0Header> header;
     if (SDL_ReadIO(file, head.data(), head.size()) == head.size()) header = parse_pfs0_header(head.data(), head.size());
@@ -121,9 +186,20 @@ uint64_t read_title_id_from_package(const std::string& path)
             if (read == 0) break;
             got += read;
         }
-        id = title_id_from_pfs0_tables(*header, tables.data(), got);
+        const Pfs0Contents contents = pfs0_contents(*header, tables.data(), got);
+        id = contents.title_id;
+        found.data_end = contents.data_end;
+        // The ticket's few hundred bytes, only when asked for and when the file holds them.
+        const std::size_t ticket_bytes = static_cast<std::size_t>(std::min<uint64_t>(contents.ticket_size, ticket_read_limit));
+        if (facts != nullptr && id != 0 && ticket_bytes > 0 && contents.ticket_offset < found.file_size &&
+            SDL_SeekIO(file, static_cast<Sint64>(contents.ticket_offset), SDL_IO_SEEK_SET) >= 0) {
+            std::array<unsigned char, ticket_read_limit> ticket{};
+            const std::size_t read = SDL_ReadIO(file, ticket.data(), ticket_bytes);
+            found.key_generation = ticket_key_generation(ticket.data(), read);
+        }
     }
     SDL_CloseIO(file);
+    if (facts != nullptr) *facts = found;
     return id;
 }
 
@@ -140,14 +216,16 @@ uint64_t read_title_id_from_name(const std::string& path)
 
 uint64_t package_title_id(const std::string& path)
 {
-    const uint64_t id = read_title_id_from_package(path);
+    const uint64_t id = read_package_header(path);
     return id != 0 ? id : read_title_id_from_name(path);
 }
 
-PackageVerdict identify_package(const std::string& path)
+PackageVerdict identify_package(const std::string& path, PackageFacts* facts)
 {
+    if (facts != nullptr) *facts = {};
     if (!is_regular_file_at(path)) return {};
-    return classify_title_id(package_title_id(path));
+    const uint64_t id = read_package_header(path, facts);
+    return classify_title_id(id != 0 ? id : read_title_id_from_name(path));
 }
 
 bool is_prod_keys(const std::string& path)
@@ -160,6 +238,29 @@ bool is_prod_keys(const std::string& path)
     std::fill(head->begin(), head->end(), '\0');
     std::fill(lowered.begin(), lowered.end(), '\0');
     return found;
+}
+
+MasterKeyNames master_key_names(const std::string& path)
+{
+    MasterKeyNames names;
+    std::optional<std::string> text = read_file_head(path, keys_read_limit);
+    if (!text) return names;
+    for (std::size_t start = 0; start < text->size();) {
+        std::size_t end = text->find('\n', start);
+        if (end == std::string::npos) end = text->size();
+        std::string_view line = std::string_view(*text).substr(start, end - start);
+        start = end + 1;
+        line = line.substr(0, line.find('=')); // the name only
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+        if (line.size() != master_key_prefix.size() + 2 || ascii_lowercase(std::string(line.substr(0, master_key_prefix.size()))) != master_key_prefix)
+            continue;
+        const int high = hex_value(line[master_key_prefix.size()]);
+        const int low = hex_value(line[master_key_prefix.size() + 1]);
+        if (high >= 0 && low >= 0) names.set(static_cast<std::size_t>(high * 16 + low));
+    }
+    std::fill(text->begin(), text->end(), '\0'); // it held key values
+    return names;
 }
 
 std::vector<std::string> list_packages(const std::string& folder, bool this_folder_only)

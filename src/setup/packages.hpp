@@ -3,6 +3,7 @@
 // failing that, a bracketed id in the file name; prod.keys recognised by an entry name. Only a package's header, entry
 // table and name table are read, never its data, and nothing needs keys.
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,22 @@ struct PackageVerdict {
 
     bool operator==(const PackageVerdict&) const = default;
 };
+
+// What a package's header says beyond its title: whether the file holds all the data its entry table names, and the
+// key generation its ticket asks for.
+struct PackageFacts {
+    uint64_t file_size = 0;
+    uint64_t data_end = 0;       // where the last entry's data ends; 0 when no entry table was read
+    int32_t key_generation = -1; // the ticket's; -1 when no ticket could be read
+
+    bool operator==(const PackageFacts&) const = default;
+};
+
+// The file is shorter than its own entry table says: copied or dumped only in part.
+inline bool package_incomplete(const PackageFacts& facts)
+{
+    return facts.data_end > facts.file_size;
+}
 
 struct GameRelease {
     uint64_t base_id;
@@ -56,11 +73,27 @@ PackageVerdict classify_title_id(uint64_t id);
 // The header's counts when the 16 bytes are a PFS0 header within the limits.
 std::optional<Pfs0Header> parse_pfs0_header(const unsigned char* bytes, std::size_t size);
 
-// The first title id named by a ticket in the entry table followed by the name table (as read from the file); 0 when
-// the tables are short or no entry names a ticket.
+// What the entry table followed by the name table (as read from the file) say: the first title id named by a ticket
+// with that ticket's place in the data area, and where the data of the last entry ends in the file.
+struct Pfs0Contents {
+    uint64_t title_id = 0;       // 0 when the tables are short or no entry names a ticket
+    uint64_t ticket_offset = 0;  // from the file's start
+    uint64_t ticket_size = 0;
+    uint64_t data_end = 0;       // from the file's start; at least the end of the tables
+};
+Pfs0Contents pfs0_contents(const Pfs0Header& header, const unsigned char* tables, std::size_t size);
 uint64_t title_id_from_pfs0_tables(const Pfs0Header& header, const unsigned char* tables, std::size_t size);
 
-uint64_t read_title_id_from_package(const std::string& path);
+// The key generation a ticket asks for: a byte of the ticket data, which follows a signature whose size its type at
+// the ticket's start gives. -1 for a type not known here or a ticket too short.
+int32_t ticket_key_generation(const unsigned char* ticket, std::size_t size);
+inline constexpr std::size_t ticket_read_limit = 0x240 + 0x146; // enough for the largest signature
+
+// The master key a key generation needs: generations 0 and 1 both use master_key_00, each later one the next key.
+int32_t master_key_index(int32_t key_generation);
+
+// The title id of the ticket the package's tables name (0: none), and what its header says.
+uint64_t read_package_header(const std::string& path, PackageFacts* facts = nullptr);
 
 // A 16-digit id in square brackets in the file's own name (folder names do not count); 0 when there is none.
 uint64_t read_title_id_from_name(const std::string& path);
@@ -68,10 +101,16 @@ uint64_t read_title_id_from_name(const std::string& path);
 // The title id a package names: its ticket's, else a bracketed one in its file name; 0 when neither.
 uint64_t package_title_id(const std::string& path);
 
-PackageVerdict identify_package(const std::string& path);
+// What the package is; facts, when asked for, get what its header says beyond that.
+PackageVerdict identify_package(const std::string& path, PackageFacts* facts = nullptr);
 
 // The file's first 4096 bytes name the entry "header_key" (any case). No key value is read or kept.
 bool is_prod_keys(const std::string& path);
+
+// The master keys a keys file names (master_key_00, master_key_01 ...), by index; only entry names are looked at, and
+// what was read is wiped before it is released.
+using MasterKeyNames = std::bitset<256>;
+MasterKeyNames master_key_names(const std::string& path);
 
 // The .nsp files of folder in enumeration order, and, unless this_folder_only, those of its direct subfolders at the
 // place where each subfolder is met. Links are followed; nothing that goes wrong escapes.

@@ -25,14 +25,15 @@ std::string still_needed(const ChoiceEvaluation& evaluation, const FileRows& row
         if (!list.empty()) list += ", ";
         list += item;
     };
-    if (evaluation.base_verdict.kind != PackageKind::BaseGame) add("the base game");
+    if (!rows.base.good) add("the base game"); // not chosen, not the base game, or incomplete
     if (!rows.update.good) add("update 1.5.0");
     if (!evaluation.keys_ok) add("your prod.keys");
     return list;
 }
 
-RowLook row_look(bool good, bool path_empty, bool dlc_row)
+RowLook row_look(bool good, bool warning, bool path_empty, bool dlc_row)
 {
+    if (good && warning) return {true, palette::warning_amber, palette::warning_amber};
     if (good) return {true, palette::good_green, palette::good_green};
     if (path_empty || dlc_row) return {false, palette::text_dim, palette::text_muted};
     return {false, palette::error_red, palette::error_red};

@@ -14,14 +14,14 @@
 // "the base game, update 1.5.0, your prod.keys", or the part of it that is still missing; empty when nothing is.
 std::string still_needed(const ChoiceEvaluation& evaluation, const FileRows& rows);
 
-// The marker and verdict colours of a file row: green when good; grey for an empty choice or the optional DLC row
-// (which never turns red); red otherwise.
+// The marker and verdict colours of a file row: green when good, amber when good but with a warning; grey for an empty
+// choice or the optional DLC row (which never turns red); red otherwise.
 struct RowLook {
     bool filled_marker = false;
     ImU32 marker = 0;
     ImU32 verdict = 0;
 };
-RowLook row_look(bool good, bool path_empty, bool dlc_row);
+RowLook row_look(bool good, bool warning, bool path_empty, bool dlc_row);
 
 // The path as shown in a row: shortened from the left with "..." until it fits max_width (as measured), but never
 // below 9 bytes and never inside a UTF-8 character.

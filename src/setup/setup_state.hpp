@@ -9,6 +9,7 @@
 #include "setup/build_run.hpp"
 #include "setup/choice_evaluation.hpp"
 #include "setup/folder_search.hpp"
+#include "setup/place_checks.hpp"
 #include "setup/pickers.hpp"
 #include "setup/settings.hpp"
 #include "setup/setup_model.hpp"
@@ -31,4 +32,6 @@ struct SetupState {
     FolderSearch search;                            // a folder search, run off the main thread
     std::function<void(SetupState&)> after_search; // start-up's last steps, waiting for its folder search
     ChoiceEvaluation evaluation; // what the chosen files are; redone only when a choice changes
+    PlaceSystem place_system;    // how the place is looked at (this machine's, from init_setup on)
+    PlaceNotes place;            // where setup runs: checked with the choices and before each build
 };

@@ -29,6 +29,7 @@ inline constexpr ImU32 background_bottom = 0xFF5C2C15;
 inline constexpr ImU32 hairline = 0x9646A6C9;
 inline constexpr ImU32 error_red = 0xFF4A4AD6;
 inline constexpr ImU32 good_green = 0xFF8CC97E;
+inline constexpr ImU32 warning_amber = 0xFF3CAAF0;
 inline constexpr ImU32 text_bright = 0xFFDDECF2;
 inline constexpr ImU32 text_muted = 0xFFC4A596;
 inline constexpr ImU32 text_dim = 0xFF8C6554;

@@ -8,6 +8,7 @@
 #endif
 
 #include "game_files.hpp"
+#include "setup/screen_texts.hpp"
 #include "test_files.hpp"
 
 namespace fs = std::filesystem;
@@ -165,6 +166,72 @@ TEST_F(Evaluation, FilesAreReadAgainOnlyWhenAChoiceChanges)
     EXPECT_TRUE(evaluate_choices(evaluation, choices));
     EXPECT_FALSE(evaluation.keys_ok);
     EXPECT_EQ(evaluation.evaluated, choices);
+}
+
+TEST(SizeText, AsTheFileManagerShowsIt)
+{
+    const std::pair<uint64_t, const char*> cases[] = {
+        {0, "0 KB"},          {1, "1 KB"},           {1024, "1 KB"},         {1025, "2 KB"},
+        {1048575, "1024 KB"}, {1048576, "1 MB"},     {536870912, "512 MB"},  {1073741824, "1.0 GB"},
+        {15676946432, "14.6 GB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
+}
+
+// An incomplete package is named as such in its row and holds the build back; keys without the master key the
+// packages need are a warning only.
+TEST_F(Evaluation, IncompletePackagesAndKeysTooOld)
+{
+    write_package(at("cut/base.nsp"), us_base);
+    const uint64_t whole = fs::file_size(at("cut/base.nsp"));
+    fs::resize_file(at("cut/base.nsp"), whole / 2);
+    write_package(at("cut/update.nsp"), us_update);
+    fs::resize_file(at("cut/update.nsp"), whole - 1);
+    write_package(at("new/update.nsp"), us_update, 0, {0x010004, 0x11}); // needs master_key_10
+    write_keys(at("old.keys"), 0, 0x10);                                   // master_key_00 to master_key_0f
+    write_keys(at("new.keys"), 0, 0x11);                                   // up to master_key_10
+
+    const std::string half = "This file is incomplete (" + size_text(whole / 2) + " of " + size_text(whole) +
+                             "). Copy or dump it again.";
+    const struct {
+        const char* base;
+        const char* update;
+        const char* keys;
+        std::string base_text;
+        std::string update_text;
+        const char* keys_text;
+        bool keys_warning;
+        bool ready;
+        const char* still_needed;
+    } cases[] = {
+        {"cut/base.nsp", "us/update.nsp", "prod.keys", half, "US release", "found", false, false, "the base game"},
+        {"us/base.nsp", "cut/update.nsp", "prod.keys", "Crown Forge Tactics, US release",
+         "This file is incomplete (" + size_text(whole - 1) + " of " + size_text(whole) + "). Copy or dump it again.",
+         "found", false, false, "update 1.5.0"},
+        {"us/base.nsp", "new/update.nsp", "new.keys", "Crown Forge Tactics, US release", "US release", "found", false,
+         true, ""},
+        {"us/base.nsp", "new/update.nsp", "old.keys", "Crown Forge Tactics, US release", "US release",
+         "may be too old", true, true, ""},
+        {"us/base.nsp", "us/update.nsp", "old.keys", "Crown Forge Tactics, US release", "US release", "found", false,
+         true, ""},
+    };
+    for (const auto& c : cases) {
+        const FileChoices choices{p(c.base), p(c.update), p(c.keys), ""};
+        ChoiceEvaluation evaluation;
+        evaluate_choices(evaluation, choices);
+        const FileRows rows = file_rows(choices, evaluation);
+        const std::string label = std::string(c.base) + " + " + c.update + " + " + c.keys;
+        EXPECT_EQ(rows.base.text, c.base_text) << label;
+        EXPECT_EQ(rows.update.text, c.update_text) << label;
+        EXPECT_EQ(rows.keys.text, c.keys_text) << label;
+        EXPECT_EQ(rows.keys.warning, c.keys_warning) << label;
+        EXPECT_TRUE(rows.keys.good) << label << ": a warning does not block";
+        EXPECT_EQ(choices_ready(evaluation), c.ready) << label;
+        EXPECT_EQ(still_needed(evaluation, rows), c.still_needed) << label;
+        EXPECT_EQ(evaluation.missing_master_key, c.keys_warning ? 0x10 : -1) << label;
+    }
+    EXPECT_EQ(old_keys_text(0x10), "Your prod.keys may be too old for update 1.5.0: it has no master_key_10. If the "
+                                   "build stops, dump your keys again.");
 }
 
 TEST(EvaluationStart, AFreshEvaluationAlwaysRuns)

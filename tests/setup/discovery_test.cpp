@@ -170,6 +170,30 @@ TEST_F(Discovery, NonAsciiFolders)
     EXPECT_EQ(found.keys, p("Jogos ñ/prod.keys"));
 }
 
+// A package copied only in part is taken only when no whole one of its kind is there.
+TEST_F(Discovery, AWholePackageOutranksAnIncompleteOne)
+{
+    const auto cut = [&](const std::string& name) { fs::resize_file(at(name), fs::file_size(at(name)) - 1); };
+    write_package(at("both/a cut base.nsp"), us_base);
+    write_package(at("both/z cut base.nsp"), us_base);
+    write_package(at("both/whole base.nsp"), us_base);
+    write_package(at("both/cut update.nsp"), us_update);
+    write_package(at("both/sub/whole update.nsp"), us_update);
+    for (const char* name : {"both/a cut base.nsp", "both/z cut base.nsp", "both/cut update.nsp"}) cut(name);
+    const FileChoices both = search("both");
+    EXPECT_EQ(both.base, p("both/whole base.nsp"));
+    EXPECT_EQ(both.update, p("both/sub/whole update.nsp"));
+
+    write_package(at("only cut/base.nsp"), us_base);
+    cut("only cut/base.nsp");
+    EXPECT_EQ(search("only cut").base, p("only cut/base.nsp")) << "better than nothing: its row says what it is";
+
+    write_package(at("releases/us base.nsp"), us_base);
+    cut("releases/us base.nsp");
+    write_package(at("releases/jp base.nsp"), jp_base);
+    EXPECT_EQ(search("releases").base, p("releases/jp base.nsp")) << "a whole base game of the other release";
+}
+
 // Pickers: the mailbox between a dialog's thread and the main thread.
 class Pickers : public ::testing::Test {
 protected:

@@ -77,6 +77,26 @@ TEST_F(FileDrop, AFolderIsSearchedLikeThePicker)
     EXPECT_EQ(saved(), state.choices);
 }
 
+// Of packages of one kind dropped together, an incomplete one never replaces a whole one, in either order.
+TEST_F(FileDrop, AnIncompletePackageGivesWayToAWholeOne)
+{
+    write_package(at("cut/base.nsp"), us_base);
+    fs::resize_file(at("cut/base.nsp"), fs::file_size(at("cut/base.nsp")) / 2);
+    const struct {
+        std::vector<std::string> dropped;
+        std::string base;
+    } cases[] = {
+        {{p("dump/base.nsp"), p("cut/base.nsp")}, p("dump/base.nsp")},
+        {{p("cut/base.nsp"), p("dump/base.nsp")}, p("dump/base.nsp")},
+        {{p("cut/base.nsp")}, p("cut/base.nsp")}, // alone it is placed, and its row says what it is
+    };
+    for (const auto& c : cases) {
+        state.choices = {};
+        EXPECT_TRUE(apply_drops(state, c.dropped));
+        EXPECT_EQ(state.choices.base, c.base) << c.dropped.front();
+    }
+}
+
 TEST_F(FileDrop, ARefusedFileChangesNothingAndIsNamed)
 {
     state.choices = {"a", "b", "c", "d"};

@@ -232,4 +232,101 @@ TEST_F(PackageFiles, ListingSearchesOneLevelOfSubfoldersInEnumerationOrder)
     EXPECT_TRUE(list_packages("", false).empty());
 }
 
+// The entry table names where the data ends; a file shorter than that was copied or dumped only in part. Only the
+// header and the file's size are looked at.
+TEST_F(PackageFiles, AFileShorterThanItsEntryTableIsIncomplete)
+{
+    const uint64_t header = package_bytes(us_base).size();
+    const uint64_t whole = header + package_data_size;
+    const struct {
+        const char* what;
+        uint64_t size; // the file cut to this many bytes
+        bool incomplete;
+    } cases[] = {
+        {"whole", whole, false},
+        {"longer than its data", whole + 100, false},
+        {"one byte short", whole - 1, true},
+        {"half", whole / 2, true},
+        {"no data area at all", header, true},
+        {"cut inside its tables", header - 10, true},
+    };
+    for (const auto& c : cases) {
+        write_package(file("cut.nsp"), us_base);
+        fs::resize_file(file("cut.nsp"), c.size);
+        PackageFacts facts;
+        const PackageVerdict verdict = identify_package(utf8(file("cut.nsp")), &facts);
+        EXPECT_EQ(package_incomplete(facts), c.incomplete) << c.what;
+        EXPECT_EQ(facts.file_size, c.size) << c.what;
+        EXPECT_EQ(facts.data_end, c.size >= header ? whole : header) << c.what << ": unread tables end at least there";
+        if (c.size >= header) {
+            EXPECT_EQ(verdict, base_of(us_base)) << c.what << ": still identified";
+        }
+    }
+    // An entry whose offset and size overflow is never complete.
+    std::string bytes = package_bytes(us_base);
+    for (int i = 0; i < 16; ++i) bytes[16 + i] = '\xFF'; // the first entry's offset and size
+    write_file(file("absurd.nsp"), bytes + std::string(package_data_size, '\0'));
+    PackageFacts facts;
+    identify_package(utf8(file("absurd.nsp")), &facts);
+    EXPECT_TRUE(package_incomplete(facts));
+    EXPECT_EQ(facts.data_end, UINT64_MAX);
+}
+
+// The key generation sits at one place of the ticket data, which starts after a signature of a size its type gives.
+TEST_F(PackageFiles, TheTicketsKeyGenerationForEverySignatureType)
+{
+    for (const uint32_t type : {0x010000u, 0x010001u, 0x010002u, 0x010003u, 0x010004u, 0x010005u, 0x010006u}) {
+        const std::string ticket = ticket_bytes({type, 0x0C});
+        EXPECT_EQ(ticket_key_generation(reinterpret_cast<const unsigned char*>(ticket.data()), ticket.size()), 0x0C)
+            << std::hex << type;
+        write_package(file("package.nsp"), us_update, 0, {type, 0x0C});
+        PackageFacts facts;
+        identify_package(utf8(file("package.nsp")), &facts);
+        EXPECT_EQ(facts.key_generation, 0x0C) << std::hex << type;
+    }
+    const std::string unknown = ticket_bytes({0x020004, 0x0C});
+    EXPECT_EQ(ticket_key_generation(reinterpret_cast<const unsigned char*>(unknown.data()), unknown.size()), -1);
+    const std::string rsa = ticket_bytes({0x010004, 0x0C});
+    EXPECT_EQ(ticket_key_generation(reinterpret_cast<const unsigned char*>(rsa.data()), 0x140 + 0x145), -1)
+        << "cut before the byte";
+
+    // No ticket, or a ticket beyond the end of a cut file: no generation.
+    write_package(file("no ticket.nsp"), 0);
+    write_package(file("cut ticket.nsp"), us_update);
+    fs::resize_file(file("cut ticket.nsp"), package_bytes(us_update).size() + 0x1000);
+    for (const char* name : {"no ticket.nsp", "cut ticket.nsp"}) {
+        PackageFacts facts;
+        identify_package(utf8(file(name)), &facts);
+        EXPECT_EQ(facts.key_generation, -1) << name;
+    }
+}
+
+TEST(MasterKeys, GenerationsZeroAndOneShareTheFirstKey)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {0x0B, 0x0A}, {0x20, 0x1F}};
+    for (const auto& [generation, index] : cases) EXPECT_EQ(master_key_index(generation), index) << generation;
+}
+
+TEST_F(PackageFiles, MasterKeyNamesAreTakenFromEntryNamesOnly)
+{
+    write_keys(file("prod.keys"), 0, 11);
+    const MasterKeyNames names = master_key_names(utf8(file("prod.keys")));
+    EXPECT_EQ(names.count(), 11u);
+    EXPECT_TRUE(names.test(0x0A));
+    EXPECT_FALSE(names.test(0x0B));
+
+    write_file(file("odd.keys"), "  MASTER_KEY_1F\t= 00\r\n"   // any case, blanks around the name
+                                 "master_key_20 = master_key_21\n" // a value is never read as a name
+                                 "master_key_2 = 00\n"             // one digit is no index
+                                 "xmaster_key_22 = 00\n"
+                                 "master_key_zz = 00\n"
+                                 "master_key_23");                 // the last line needs no line feed
+    const MasterKeyNames odd = master_key_names(utf8(file("odd.keys")));
+    EXPECT_TRUE(odd.test(0x1F));
+    EXPECT_TRUE(odd.test(0x20));
+    EXPECT_TRUE(odd.test(0x23));
+    EXPECT_EQ(odd.count(), 3u);
+    EXPECT_EQ(master_key_names(utf8(file("missing.keys"))).count(), 0u);
+}
+
 } // namespace

@@ -63,7 +63,7 @@ TEST(RowLook, GreenGreyOrRed)
         {false, false, false, false, palette::error_red, palette::error_red},
     };
     for (const auto& c : cases) {
-        const RowLook look = row_look(c.good, c.empty, c.dlc);
+        const RowLook look = row_look(c.good, false, c.empty, c.dlc);
         EXPECT_EQ(look.filled_marker, c.filled) << c.good << c.empty << c.dlc;
         EXPECT_EQ(look.marker, c.marker) << c.good << c.empty << c.dlc;
         EXPECT_EQ(look.verdict, c.verdict) << c.good << c.empty << c.dlc;

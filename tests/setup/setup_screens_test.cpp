@@ -146,6 +146,49 @@ TEST_F(SetupScreens, AFolderSearchIsShownAndHoldsTheBuild)
     EXPECT_FALSE(state.focus_primary) << "ready: the build button took the focus";
 }
 
+// Notes on the place and the keys are shown under the choices, whole while there is room, the rest behind one line;
+// only a folder that cannot be written to holds the build button.
+TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
+{
+    fixtures::TempFolder temp;
+    const std::filesystem::path dump = temp.path / "dump";
+    fixtures::write_package(dump / "base.nsp", fixtures::us_base);
+    fixtures::write_package(dump / "update.nsp", fixtures::us_update);
+    fixtures::write_keys(dump / "prod.keys", 0, 10); // no master_key_0a
+    state.places.setup_folder = fixtures::utf8(temp.path / "setup");
+    state.choices = {fixtures::utf8(dump / "base.nsp"), fixtures::utf8(dump / "update.nsp"),
+                     fixtures::utf8(dump / "prod.keys"), ""};
+    bool writable = true;
+    state.place_system.can_write_in = [&](const std::string&) { return writable; };
+    state.place_system.disk_space = [](const std::string&) { return std::optional<DiskSpace>(); };
+    state.screen = SetupScreen::Files;
+    state.focus_primary = true;
+    frame();
+    frame();
+    EXPECT_NE(frame_text().find(old_keys_text(0x0A).substr(0, 40)), std::string::npos) << frame_text();
+    EXPECT_FALSE(state.focus_primary) << "a warning does not hold the build";
+
+    writable = false;
+    state.place_system.onedrive_folders = {fixtures::utf8(temp.path)};
+    mark_unevaluated(state.evaluation); // as a change of the choices would
+    state.focus_primary = true;
+    frame();
+    frame();
+    EXPECT_TRUE(state.place.cannot_write);
+    EXPECT_NE(frame_text().find("This folder cannot be written to."), std::string::npos) << frame_text();
+    // Three notes: those shown whole and the count behind "+N more" add up.
+    int shown = 0;
+    for (const char* start : {"This folder cannot", "This folder is synced", "Your prod.keys may"})
+        shown += frame_text().find(start) != std::string::npos ? 1 : 0;
+    const std::size_t more = frame_text().find(" more (point here to read)");
+    ASSERT_NE(more, std::string::npos) << frame_text();
+    EXPECT_EQ(shown + std::atoi(frame_text().c_str() + frame_text().rfind('+', more) + 1), 3) << frame_text();
+    EXPECT_TRUE(state.focus_primary) << "Build the game is disabled";
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
+}
+
 TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
 {
     state.screen = SetupScreen::Stopped;

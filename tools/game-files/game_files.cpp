@@ -1,5 +1,6 @@
 #include "game_files.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -35,7 +36,9 @@ std::string ticket_name(uint64_t id)
     return hex_id(id) + "0000000000000000.tik";
 }
 
-std::string pfs0_bytes(const std::vector<Pfs0Entry>& entries, bool terminate_last)
+namespace {
+
+std::string pfs0_bytes_sized(const std::vector<Pfs0Entry>& entries, bool terminate_last, uint64_t last_size)
 {
     std::string names;
     std::vector<uint32_t> offsets;
@@ -50,20 +53,28 @@ std::string pfs0_bytes(const std::vector<Pfs0Entry>& entries, bool terminate_las
     put_u32(out, static_cast<uint32_t>(names.size()));
     put_u32(out, 0);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        put_u64(out, i * 0x1000); // data offset
-        put_u64(out, 0x1000);     // data size
+        put_u64(out, i * 0x1000);                                 // data offset
+        put_u64(out, i + 1 == entries.size() ? last_size : 0x1000); // data size
         put_u32(out, offsets[i]);
         put_u32(out, 0);
     }
     return out + names;
 }
 
-std::string package_bytes(uint64_t id)
+} // namespace
+
+std::string pfs0_bytes(const std::vector<Pfs0Entry>& entries, bool terminate_last)
+{
+    return pfs0_bytes_sized(entries, terminate_last, 0x1000);
+}
+
+std::string package_bytes(uint64_t id, uint64_t data_size)
 {
     std::vector<Pfs0Entry> entries{{"0123456789abcdef0123456789abcdef.nca"}};
     if (id != 0) entries.push_back({ticket_name(id)});
     entries.push_back({"0123456789abcdef0123456789abcdef.cnmt.nca"});
-    return pfs0_bytes(entries);
+    const uint64_t before_last = (entries.size() - 1) * 0x1000;
+    return pfs0_bytes_sized(entries, true, std::max<uint64_t>(data_size, before_last + 0x1000) - before_last);
 }
 
 void write_file(const fs::path& path, const std::string& bytes)
@@ -74,14 +85,40 @@ void write_file(const fs::path& path, const std::string& bytes)
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-void write_package(const fs::path& path, uint64_t id, uint64_t total_size)
+std::string ticket_bytes(const TicketSpec& ticket)
 {
-    const std::string bytes = package_bytes(id);
-    write_file(path, bytes);
-    if (total_size > bytes.size()) fs::resize_file(path, total_size);
+    uint32_t data_offset = 4 + 0x100 + 0x3C;
+    switch (ticket.signature_type) {
+    case 0x010000:
+    case 0x010003: data_offset = 4 + 0x200 + 0x3C; break;
+    case 0x010002:
+    case 0x010005: data_offset = 4 + 0x3C + 0x40; break;
+    case 0x010006: data_offset = 4 + 0x14 + 0x28; break;
+    default: break;
+    }
+    std::string out;
+    put_u32(out, ticket.signature_type);
+    out.resize(data_offset + 0x2C0, '\0');
+    out[data_offset + 0x145] = static_cast<char>(ticket.key_generation);
+    return out;
 }
 
-std::string keys_bytes(std::size_t header_key_offset, const char* entry_name)
+void write_package(const fs::path& path, uint64_t id, uint64_t total_size, TicketSpec ticket)
+{
+    const uint64_t header_size = package_bytes(id).size(); // the same for any data size
+    const uint64_t data_size = std::max<uint64_t>(total_size > header_size ? total_size - header_size : 0, package_data_size);
+    const std::string bytes = package_bytes(id, data_size);
+    write_file(path, bytes);
+    fs::resize_file(path, bytes.size() + data_size);
+    if (id == 0) return;
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(bytes.size() + 0x1000)); // the ticket is the second entry
+    const std::string ticket_data = ticket_bytes(ticket);
+    out.write(ticket_data.data(), static_cast<std::streamsize>(ticket_data.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string keys_bytes(std::size_t header_key_offset, const char* entry_name, int master_keys)
 {
     std::string text;
     int filler = 0;
@@ -91,12 +128,17 @@ std::string keys_bytes(std::size_t header_key_offset, const char* entry_name)
     text.resize(header_key_offset, '\n');
     text += std::string(entry_name) + " = " + std::string(64, '0') + "\n";
     text += "key_area_key_application_00 = " + std::string(32, '0') + "\n";
+    for (int i = 0; i < master_keys; ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "master_key_%02x", static_cast<unsigned>(i) & 0xFFu);
+        text.append(name).append(" = ").append(32, '0').push_back('\n');
+    }
     return text;
 }
 
-void write_keys(const fs::path& path, std::size_t header_key_offset)
+void write_keys(const fs::path& path, std::size_t header_key_offset, int master_keys)
 {
-    write_file(path, keys_bytes(header_key_offset));
+    write_file(path, keys_bytes(header_key_offset, "header_key", master_keys));
 }
 
 } // namespace fixtures

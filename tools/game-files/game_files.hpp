@@ -31,16 +31,29 @@ struct Pfs0Entry {
 // Header, entry table and name table. terminate_last: whether the last name gets its zero byte.
 std::string pfs0_bytes(const std::vector<Pfs0Entry>& entries, bool terminate_last = true);
 
-// A package whose only entries are a program file and the ticket of id (0: no ticket).
-std::string package_bytes(uint64_t id);
+// A package whose only entries are a program file and the ticket of id (0: no ticket), header only. The ticket's data
+// is the second 0x1000 bytes of the data area, the last entry takes the rest of data_size.
+inline constexpr uint64_t package_data_size = 3 * 0x1000; // the smallest data area
+std::string package_bytes(uint64_t id, uint64_t data_size = package_data_size);
+
+// The ticket a package carries: its signature type and the key generation it asks for (0x0B: master_key_0a).
+struct TicketSpec {
+    uint32_t signature_type = 0x010004;
+    uint8_t key_generation = 0x0B;
+};
+
+// A ticket of that type: the type, a zero signature and the ticket data with only its key generation set.
+std::string ticket_bytes(const TicketSpec& ticket);
 
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
-// Writes a package for id at path; grows it to total_size bytes (sparse) when that is larger than its header.
-void write_package(const std::filesystem::path& path, uint64_t id, uint64_t total_size = 0);
+// Writes a whole package for id at path: the header, its ticket, and the rest of its data area as a sparse file; with
+// total_size, its data area makes the file that large.
+void write_package(const std::filesystem::path& path, uint64_t id, uint64_t total_size = 0, TicketSpec ticket = {});
 
-// A prod.keys file of entry names and zero values (no real key), with "header_key" at the given offset.
-std::string keys_bytes(std::size_t header_key_offset = 0, const char* entry_name = "header_key");
-void write_keys(const std::filesystem::path& path, std::size_t header_key_offset = 0);
+// A prod.keys file of entry names and zero values (no real key), with "header_key" at the given offset and the names
+// master_key_00 up to master_key_<master_keys - 1>.
+std::string keys_bytes(std::size_t header_key_offset = 0, const char* entry_name = "header_key", int master_keys = 16);
+void write_keys(const std::filesystem::path& path, std::size_t header_key_offset = 0, int master_keys = 16);
 
 } // namespace fixtures

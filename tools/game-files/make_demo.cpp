@@ -1,6 +1,8 @@
 // cft-make-demo <setup folder>: a setup folder that CFT Recomp Setup can be tried on without a game: a stand-in build
 // script, generated packages of the US release (base game, update, two DLC) and a prod.keys of names and zeros in
-// "Game Files", and a scenario of about a minute for cft-fake-build, which stands in for PowerShell.
+// "Game Files", and a scenario of about a minute for cft-fake-build, which stands in for PowerShell. "Broken Dumps"
+// beside it holds what a bad dump looks like, to drop onto the window: a package copied only in half and a prod.keys
+// too old for the update.
 
 #include <cstdio>
 #include <filesystem>
@@ -73,6 +75,12 @@ int main(int argc, char** argv)
         write_package(files / "DLC" / "Crown Forge Tactics - Forge Pack [0100A7C2095D9001].nsp", us_dlc + 1);
         write_package(files / "DLC" / "Crown Forge Tactics - Winter Arena [0100A7C2095D9002].nsp", us_dlc + 2);
         write_keys(files / "prod.keys");
+
+        const fs::path broken = setup / "Broken Dumps";
+        const fs::path half = broken / "Crown Forge Tactics [0100A7C2095D8000][v0] (copy stopped).nsp";
+        write_package(half, us_base);
+        fs::resize_file(half, fs::file_size(half) / 2);
+        write_file(broken / "old prod.keys", keys_bytes(0, "header_key", 10)); // no master_key_0a, which the update needs
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cft-make-demo: %s\n", error.what());
         return 1;

@@ -124,6 +124,11 @@ Fixture make_fixture(const fs::path& folder)
     fixtures::write_package(fixture.game_files / "DLC" / "Extra Heroes.nsp", fixtures::us_dlc + 1);
     fixtures::write_keys(fixture.game_files / "prod.keys");
     fs::create_directories(fixture.game_files / "Saves");
+    // A bad dump: a base game copied in half, keys without the master key the update needs.
+    const fs::path broken = folder / "Broken Dumps";
+    fixtures::write_package(broken / "Crown Forge Tactics (copy stopped).nsp", fixtures::us_base, 14ull << 30);
+    fs::resize_file(broken / "Crown Forge Tactics (copy stopped).nsp", 6ull << 30);
+    fixtures::write_keys(broken / "old prod.keys", 0, 10);
     fixture.choices.base = utf8(fixture.game_files / "Crown Forge Tactics [0100A7C2095D8000].nsp");
     fixture.choices.update = utf8(fixture.game_files / "Crown Forge Tactics Update 1.5.0.nsp");
     fixture.choices.keys = utf8(fixture.game_files / "prod.keys");
@@ -139,6 +144,10 @@ void base_setup(SetupState& state, const Fixture& fixture)
     state.places.game_folder = utf8(fixture.setup_folder / "Jogar no PC");
     state.places.game_exe = utf8(fixture.setup_folder / "Jogar no PC" / "cft.exe");
     state.choices = fixture.choices;
+    // The same shots on every machine: plenty of room, whatever this disk has.
+    state.place_system.disk_space = [](const std::string&) {
+        return std::optional<DiskSpace>(DiskSpace{uint64_t{500} << 30, "C:"});
+    };
 }
 
 bool shoot_setup(const fs::path& file, const std::function<void(SetupState&)>& prepare, const Fixture& fixture)
@@ -187,6 +196,27 @@ int main(int argc, char** argv)
                  s.choices.update = s.choices.base; // the base game where the update belongs
                  s.notice = {"notes.txt is not a game package or keys file.", NoticeKind::Problem};
                  s.drag_over = true;
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-bad-dump.bmp",
+             [&](SetupState& s) {
+                 const fs::path broken = fs::path(fixture.setup_folder).parent_path() / "Broken Dumps";
+                 s.choices.base = utf8(broken / "Crown Forge Tactics (copy stopped).nsp");
+                 s.choices.keys = utf8(broken / "old prod.keys");
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-bad-place.bmp",
+             [&](SetupState& s) {
+                 // A nearly full drive inside OneDrive that cannot be written to: more notes than there is room for.
+                 s.place_system.disk_space = [](const std::string&) {
+                     return std::optional<DiskSpace>(DiskSpace{(uint64_t{3} << 30) + (uint64_t{1} << 28), "C:"});
+                 };
+                 s.place_system.onedrive_folders = {utf8(fs::path(fixture.setup_folder).parent_path())};
+                 s.place_system.can_write_in = [](const std::string&) { return false; };
              },
              fixture) &&
          ok;

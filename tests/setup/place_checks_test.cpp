@@ -1,0 +1,123 @@
+// Where setup runs: a folder it cannot write to, an archive viewer's temporary folder, too little free space, a folder
+// OneDrive keeps; each said once, only the first holding the build back.
+#include "setup/place_checks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game_files.hpp"
+#include "process_helpers.hpp"
+#include "setup/build_runner.hpp"
+#include "setup/setup_state.hpp"
+#include "test_files.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+constexpr uint64_t gb = uint64_t{1} << 30;
+
+TEST(PlaceChecks, FoldersAreComparedAsWindowsDoes)
+{
+    const struct {
+        const char* folder;
+        const char* path;
+        bool holds;
+    } cases[] = {
+        {"C:\\Users\\Ana\\AppData\\Local\\Temp", "C:\\Users\\Ana\\AppData\\Local\\Temp\\Rar$EXa1.2\\CFT", true},
+        {"C:\\Users\\Ana\\AppData\\Local\\Temp\\", "c:\\users\\ana\\appdata\\local\\temp\\x", true},
+        {"C:\\Users\\Ana\\OneDrive", "C:/Users/Ana/OneDrive/Jogos/CFT", true},
+        {"C:\\Users\\Ana\\OneDrive", "C:\\Users\\Ana\\OneDrive", true},
+        {"C:\\Users\\Ana\\OneDrive", "C:\\Users\\Ana\\OneDrive - Escola\\CFT", false},
+        {"C:\\Users\\Ana\\OneDrive", "C:\\Users\\Ana\\Documents\\CFT", false},
+        {"C:\\", "C:\\CFT", true},
+        {"", "C:\\CFT", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(folder_holds(c.folder, c.path), c.holds) << c.folder << " / " << c.path;
+}
+
+TEST(PlaceChecks, EachNoteAndItsText)
+{
+    SetupPlaces places;
+    places.setup_folder = "C:\\Users\\Ana\\OneDrive\\Temp\\CFT";
+    PlaceSystem system;
+    bool writable = true;
+    system.can_write_in = [&](const std::string&) { return writable; };
+    system.disk_space = [](const std::string&) { return std::optional<DiskSpace>(DiskSpace{3 * gb + gb / 5, "C:"}); };
+    system.temp_folder = "C:\\Users\\Ana\\OneDrive\\Temp";
+    system.onedrive_folders = {"D:\\Elsewhere", "C:\\Users\\Ana\\OneDrive"};
+
+    PlaceNotes notes = check_place(places, 10 * gb, 2 * gb, system);
+    EXPECT_FALSE(notes.cannot_write);
+    EXPECT_TRUE(notes.in_temp_folder);
+    EXPECT_TRUE(notes.synced_by_onedrive);
+    EXPECT_TRUE(notes.low_space);
+    EXPECT_EQ(notes.needed_bytes, space_needed(10 * gb, 2 * gb));
+    EXPECT_EQ(space_needed(10 * gb, 2 * gb), 25 * gb) << "two copies of both and the tools";
+    const std::vector<std::string> expected = {
+        temp_folder_text,
+        "Only 3.2 GB free on C:; the build may need about 25.0 GB.",
+        onedrive_text,
+    };
+    EXPECT_EQ(place_note_texts(notes), expected);
+
+    writable = false;
+    notes = check_place(places, 0, 0, system);
+    EXPECT_TRUE(notes.cannot_write);
+    EXPECT_FALSE(notes.low_space) << "3.2 GB hold the tools";
+    EXPECT_EQ(place_note_texts(notes).front(), cannot_write_text);
+
+    system.disk_space = [](const std::string&) { return std::optional<DiskSpace>(); };
+    system.temp_folder.clear();
+    system.onedrive_folders.clear();
+    writable = true;
+    EXPECT_EQ(place_note_texts(check_place(places, 10 * gb, 2 * gb, system)), std::vector<std::string>{})
+        << "a system that cannot tell says nothing";
+}
+
+// The real write test and free space of a folder here.
+TEST(PlaceChecks, ThisMachine)
+{
+    const TempFolder temp;
+    EXPECT_TRUE(PlaceSystem::can_create_file_in(utf8(temp.path / "new" / "build")));
+    EXPECT_TRUE(fs::is_empty(temp.path / "new" / "build")) << "the test file is gone";
+    const std::optional<DiskSpace> space = disk_space_at(utf8(temp.path));
+    ASSERT_TRUE(space.has_value());
+    EXPECT_GT(space->free_bytes, 0u);
+    EXPECT_FALSE(space->drive.empty());
+    EXPECT_FALSE(disk_space_at(utf8(temp.path / "gone")).has_value());
+    write_file(temp.path / "a file", "x");
+    EXPECT_FALSE(PlaceSystem::can_create_file_in(utf8(temp.path / "a file" / "build"))) << "a file is no folder";
+
+    // The OneDrive variable names a synced folder; the temporary folder is known on Windows only.
+    set_environment("OneDrive", utf8(temp.path / "OneDrive"));
+    const PlaceSystem system = place_system_of_this_machine();
+    set_environment("OneDrive", std::nullopt);
+    EXPECT_NE(std::find(system.onedrive_folders.begin(), system.onedrive_folders.end(), utf8(temp.path / "OneDrive")),
+              system.onedrive_folders.end());
+#ifdef _WIN32
+    EXPECT_TRUE(fs::is_directory(from_utf8(system.temp_folder))) << system.temp_folder;
+    EXPECT_EQ(system.temp_folder.find('~'), std::string::npos) << "long names, as the setup folder has";
+#else
+    EXPECT_EQ(system.temp_folder, "") << "/tmp is an ordinary place here";
+#endif
+}
+
+// A folder that cannot be written to holds the build back with its note; the others only say so.
+TEST(PlaceChecks, OnlyAnUnwritableFolderHoldsTheBuild)
+{
+    const TempFolder temp;
+    SetupState state;
+    state.places = setup_places_in(utf8(temp.path / "setup"), utf8(temp.path / "data"));
+    write_file(temp.path / "setup" / "gerar-cft.ps1", "# build\n");
+    state.place_system.can_write_in = [](const std::string&) { return false; };
+    start_build(state);
+    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_EQ(state.notice.text, cannot_write_text);
+    EXPECT_TRUE(state.place.cannot_write);
+    EXPECT_FALSE(fs::exists(temp.path / "setup" / "build" / "build-events.jsonl")) << "nothing was prepared";
+}
+
+} // namespace
