@@ -95,6 +95,24 @@ void BM_Identify500Packages(benchmark::State& state)
 }
 BENCHMARK(BM_Identify500Packages)->Unit(benchmark::kMillisecond);
 
+// The same with what the header says beyond the title (the file's size and where its data ends), as the folder search
+// asks; with the ticket's key generation too (one more small read), as the two chosen packages are judged.
+void BM_Identify500PackagesWithFacts(benchmark::State& state)
+{
+    const BenchFiles& bench = files();
+    const TicketRead ticket = state.range(0) != 0 ? TicketRead::Read : TicketRead::Skip;
+    PackageFacts facts;
+    for (const std::string& path : bench.packages) benchmark::DoNotOptimize(identify_package(path, &facts, ticket));
+    for (auto _ : state) {
+        for (const std::string& path : bench.packages) {
+            benchmark::DoNotOptimize(identify_package(path, &facts, ticket));
+            benchmark::DoNotOptimize(facts);
+        }
+    }
+    state.counters["packages"] = package_count;
+}
+BENCHMARK(BM_Identify500PackagesWithFacts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_DetectFiles2000(benchmark::State& state)
 {
     const BenchFiles& bench = files();

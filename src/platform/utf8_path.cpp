@@ -39,6 +39,17 @@ bool is_regular_file_at(std::string_view path)
     return fs::is_regular_file(fs::status(path_from_utf8(path), error));
 }
 
+std::optional<uint64_t> regular_file_size(std::string_view path)
+{
+    if (path.empty()) return std::nullopt;
+    std::error_code error;
+    const fs::path at = path_from_utf8(path);
+    if (!fs::is_regular_file(fs::status(at, error))) return std::nullopt;
+    const uintmax_t size = fs::file_size(at, error);
+    if (error) return std::nullopt;
+    return static_cast<uint64_t>(size);
+}
+
 bool is_folder_at(std::string_view path)
 {
     if (path.empty()) return false;

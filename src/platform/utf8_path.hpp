@@ -3,7 +3,9 @@
 // them to UTF-16 instead of reading them in the ANSI code page. These are the only places where a path changes form,
 // and the one helper for each question asked of a path.
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,8 @@ std::string native_separators(std::string_view path);
 
 // A regular file is at path (links followed). Folders, devices, FIFOs, sockets, dangling links and link loops are not.
 bool is_regular_file_at(std::string_view path);
+// The size of the regular file at path (links followed); nullopt for anything else or nothing.
+std::optional<uint64_t> regular_file_size(std::string_view path);
 
 // A folder is at path (links followed).
 bool is_folder_at(std::string_view path);

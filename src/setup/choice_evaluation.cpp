@@ -56,8 +56,8 @@ bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices)
 {
     if (choices == evaluation.evaluated && evaluation.evaluated.base != never_evaluated) return false;
     evaluation.evaluated = choices;
-    evaluation.base_verdict = identify_package(choices.base, &evaluation.base_facts);
-    evaluation.update_verdict = identify_package(choices.update, &evaluation.update_facts);
+    evaluation.base_verdict = identify_package(choices.base, &evaluation.base_facts, TicketRead::Read);
+    evaluation.update_verdict = identify_package(choices.update, &evaluation.update_facts, TicketRead::Read);
     evaluation.keys_ok = !choices.keys.empty() && is_prod_keys(choices.keys);
     evaluation.missing_master_key = -1;
     const int32_t generation =

@@ -167,13 +167,15 @@ int32_t master_key_index(int32_t key_generation)
     return key_generation > 0 ? key_generation - 1 : 0;
 }
 
-uint64_t read_package_header(const std::string& path, PackageFacts* facts)
+namespace {
+
+// read_package_header for a regular file of file_size bytes.
+uint64_t read_header_of(const std::string& path, uint64_t file_size, PackageFacts* facts, TicketRead ticket_read)
 {
-    if (!is_regular_file_at(path)) return 0; // never open a FIFO or device: it could block
     SDL_IOStream* file = SDL_IOFromFile(path.c_str(), "rb");
     if (file == nullptr) return 0;
     PackageFacts found;
-    found.file_size = static_cast<uint64_t>(std::max<Sint64>(SDL_GetIOSize(file), 0));
+    found.file_size = file_size;
     std::array<unsigned char, pfs0_header_size> head{};
     std::optional<Pfs0Header> header;
     if (SDL_ReadIO(file, head.data(), head.size()) == head.size()) header = parse_pfs0_header(head.data(), head.size());
@@ -190,8 +192,10 @@ uint64_t read_package_header(const std::string& path, PackageFacts* facts)
         id = contents.title_id;
         found.data_end = contents.data_end;
         // The ticket's few hundred bytes, only when asked for and when the file holds them.
-        const std::size_t ticket_bytes = static_cast<std::size_t>(std::min<uint64_t>(contents.ticket_size, ticket_read_limit));
-        if (facts != nullptr && id != 0 && ticket_bytes > 0 && contents.ticket_offset < found.file_size &&
+        const std::size_t ticket_bytes =
+            static_cast<std::size_t>(std::min<uint64_t>(contents.ticket_size, ticket_read_limit));
+        if (facts != nullptr && ticket_read == TicketRead::Read && id != 0 && ticket_bytes > 0 &&
+            contents.ticket_offset < found.file_size &&
             SDL_SeekIO(file, static_cast<Sint64>(contents.ticket_offset), SDL_IO_SEEK_SET) >= 0) {
             std::array<unsigned char, ticket_read_limit> ticket{};
             const std::size_t read = SDL_ReadIO(file, ticket.data(), ticket_bytes);
@@ -201,6 +205,15 @@ uint64_t read_package_header(const std::string& path, PackageFacts* facts)
     SDL_CloseIO(file);
     if (facts != nullptr) *facts = found;
     return id;
+}
+
+} // namespace
+
+uint64_t read_package_header(const std::string& path, PackageFacts* facts, TicketRead ticket_read)
+{
+    if (facts != nullptr) *facts = {};
+    const std::optional<uint64_t> size = regular_file_size(path); // never open a FIFO or device: it could block
+    return size ? read_header_of(path, *size, facts, ticket_read) : 0;
 }
 
 uint64_t read_title_id_from_name(const std::string& path)
@@ -220,11 +233,12 @@ uint64_t package_title_id(const std::string& path)
     return id != 0 ? id : read_title_id_from_name(path);
 }
 
-PackageVerdict identify_package(const std::string& path, PackageFacts* facts)
+PackageVerdict identify_package(const std::string& path, PackageFacts* facts, TicketRead ticket)
 {
     if (facts != nullptr) *facts = {};
-    if (!is_regular_file_at(path)) return {};
-    const uint64_t id = read_package_header(path, facts);
+    const std::optional<uint64_t> size = regular_file_size(path); // never open a FIFO or device: it could block
+    if (!size) return {};
+    const uint64_t id = read_header_of(path, *size, facts, ticket);
     return classify_title_id(id != 0 ? id : read_title_id_from_name(path));
 }
 

@@ -92,8 +92,13 @@ inline constexpr std::size_t ticket_read_limit = 0x240 + 0x146; // enough for th
 // The master key a key generation needs: generations 0 and 1 both use master_key_00, each later one the next key.
 int32_t master_key_index(int32_t key_generation);
 
+// How much of a package is read for its facts: the header alone (its size and data end), or also the ticket's few
+// hundred bytes for the key generation, which only the chosen packages need.
+enum class TicketRead : int32_t { Skip, Read };
+
 // The title id of the ticket the package's tables name (0: none), and what its header says.
-uint64_t read_package_header(const std::string& path, PackageFacts* facts = nullptr);
+uint64_t read_package_header(const std::string& path, PackageFacts* facts = nullptr,
+                             TicketRead ticket = TicketRead::Skip);
 
 // A 16-digit id in square brackets in the file's own name (folder names do not count); 0 when there is none.
 uint64_t read_title_id_from_name(const std::string& path);
@@ -102,7 +107,8 @@ uint64_t read_title_id_from_name(const std::string& path);
 uint64_t package_title_id(const std::string& path);
 
 // What the package is; facts, when asked for, get what its header says beyond that.
-PackageVerdict identify_package(const std::string& path, PackageFacts* facts = nullptr);
+PackageVerdict identify_package(const std::string& path, PackageFacts* facts = nullptr,
+                                TicketRead ticket = TicketRead::Skip);
 
 // The file's first 4096 bytes name the entry "header_key" (any case). No key value is read or kept.
 bool is_prod_keys(const std::string& path);

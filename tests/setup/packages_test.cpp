@@ -281,8 +281,10 @@ TEST_F(PackageFiles, TheTicketsKeyGenerationForEverySignatureType)
             << std::hex << type;
         write_package(file("package.nsp"), us_update, 0, {type, 0x0C});
         PackageFacts facts;
-        identify_package(utf8(file("package.nsp")), &facts);
+        identify_package(utf8(file("package.nsp")), &facts, TicketRead::Read);
         EXPECT_EQ(facts.key_generation, 0x0C) << std::hex << type;
+        identify_package(utf8(file("package.nsp")), &facts);
+        EXPECT_EQ(facts.key_generation, -1) << "the header alone";
     }
     const std::string unknown = ticket_bytes({0x020004, 0x0C});
     EXPECT_EQ(ticket_key_generation(reinterpret_cast<const unsigned char*>(unknown.data()), unknown.size()), -1);
@@ -296,7 +298,7 @@ TEST_F(PackageFiles, TheTicketsKeyGenerationForEverySignatureType)
     fs::resize_file(file("cut ticket.nsp"), package_bytes(us_update).size() + 0x1000);
     for (const char* name : {"no ticket.nsp", "cut ticket.nsp"}) {
         PackageFacts facts;
-        identify_package(utf8(file(name)), &facts);
+        identify_package(utf8(file(name)), &facts, TicketRead::Read);
         EXPECT_EQ(facts.key_generation, -1) << name;
     }
 }
