@@ -150,6 +150,43 @@ uint64_t title_id_from_pfs0_tables(const Pfs0Header& header, const unsigned char
     return pfs0_contents(header, tables, size).title_id;
 }
 
+std::vector<Pfs0File> pfs0_files(const Pfs0Header& header, const unsigned char* tables, std::size_t size)
+{
+    std::vector<Pfs0File> files;
+    const std::size_t entries_size = std::size_t{header.entry_count} * pfs0_entry_size;
+    if (header.entry_count >= pfs0_entry_limit || header.name_table_size >= pfs0_name_table_limit ||
+        size < entries_size + header.name_table_size)
+        return files;
+    const uint64_t data_start = pfs0_header_size + entries_size + header.name_table_size;
+    const std::string_view names(reinterpret_cast<const char*>(tables + entries_size), header.name_table_size);
+    for (uint32_t i = 0; i < header.entry_count; ++i) {
+        const unsigned char* entry = tables + std::size_t{i} * pfs0_entry_size;
+        const uint32_t name_offset = read_u32le(entry + 16);
+        std::string_view name = name_offset < names.size() ? names.substr(name_offset) : std::string_view();
+        name = name.substr(0, name.find('\0'));
+        files.push_back({std::string(name), saturating_add(data_start, read_u64le(entry)), read_u64le(entry + 8)});
+    }
+    return files;
+}
+
+std::optional<std::vector<Pfs0File>> read_package_files(const std::string& path)
+{
+    if (!regular_file_size(path)) return std::nullopt;
+    SDL_IOStream* file = SDL_IOFromFile(path.c_str(), "rb");
+    if (file == nullptr) return std::nullopt;
+    std::array<unsigned char, pfs0_header_size> head{};
+    std::optional<Pfs0Header> header;
+    if (SDL_ReadIO(file, head.data(), head.size()) == head.size()) header = parse_pfs0_header(head.data(), head.size());
+    std::optional<std::vector<Pfs0File>> files;
+    if (header) {
+        std::vector<unsigned char> tables(std::size_t{header->entry_count} * pfs0_entry_size + header->name_table_size);
+        if (SDL_ReadIO(file, tables.data(), tables.size()) == tables.size())
+            files = pfs0_files(*header, tables.data(), tables.size());
+    }
+    SDL_CloseIO(file);
+    return files;
+}
+
 int32_t ticket_key_generation(const unsigned char* ticket, std::size_t size)
 {
     if (size < 4) return -1;

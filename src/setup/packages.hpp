@@ -84,6 +84,19 @@ struct Pfs0Contents {
 Pfs0Contents pfs0_contents(const Pfs0Header& header, const unsigned char* tables, std::size_t size);
 uint64_t title_id_from_pfs0_tables(const Pfs0Header& header, const unsigned char* tables, std::size_t size);
 
+// Every entry of the tables with its name and where its data lies in the file; empty when the tables are short.
+struct Pfs0File {
+    std::string name;
+    uint64_t offset = 0; // from the file's start
+    uint64_t size = 0;
+
+    bool operator==(const Pfs0File&) const = default;
+};
+std::vector<Pfs0File> pfs0_files(const Pfs0Header& header, const unsigned char* tables, std::size_t size);
+
+// The entries of the package at path; nullopt when it is no regular file or its header and tables cannot be read.
+std::optional<std::vector<Pfs0File>> read_package_files(const std::string& path);
+
 // The key generation a ticket asks for: a byte of the ticket data, which follows a signature whose size its type at
 // the ticket's start gives. -1 for a type not known here or a ticket too short.
 int32_t ticket_key_generation(const unsigned char* ticket, std::size_t size);

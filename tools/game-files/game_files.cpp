@@ -1,5 +1,7 @@
 #include "game_files.hpp"
 
+#include "platform/sha256.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -116,6 +118,52 @@ void write_package(const fs::path& path, uint64_t id, uint64_t total_size, Ticke
     const std::string ticket_data = ticket_bytes(ticket);
     out.write(ticket_data.data(), static_cast<std::streamsize>(ticket_data.size()));
     if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> write_content_package(const fs::path& path, uint64_t id,
+                                               const std::vector<std::string>& contents, int damaged)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> data = contents;
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        Sha256* hash = sha256_begin();
+        sha256_update(hash, contents[i].data(), contents[i].size());
+        const Sha256Digest digest = sha256_end(hash);
+        std::string name;
+        char digits[3];
+        for (std::size_t b = 0; b < 16; ++b) {
+            std::snprintf(digits, sizeof digits, "%02x", digest[b]);
+            name += digits;
+        }
+        name += i + 1 == contents.size() ? ".cnmt.nca" : ".nca";
+        names.push_back(name);
+        if (static_cast<int>(i) == damaged && !data[i].empty()) data[i][data[i].size() / 2] ^= 0x01;
+    }
+    if (id != 0) {
+        names.push_back(ticket_name(id));
+        data.push_back(ticket_bytes({}));
+    }
+    std::string table;
+    std::string name_table;
+    uint64_t offset = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        put_u64(table, offset);
+        put_u64(table, data[i].size());
+        put_u32(table, static_cast<uint32_t>(name_table.size()));
+        put_u32(table, 0);
+        name_table += names[i];
+        name_table.push_back('\0');
+        offset += data[i].size();
+    }
+    std::string out = "PFS0";
+    put_u32(out, static_cast<uint32_t>(names.size()));
+    put_u32(out, static_cast<uint32_t>(name_table.size()));
+    put_u32(out, 0);
+    out += table + name_table;
+    for (const std::string& bytes : data) out += bytes;
+    write_file(path, out);
+    if (id != 0) names.pop_back();
+    return names;
 }
 
 std::string keys_bytes(std::size_t header_key_offset, const char* entry_name, int master_keys)

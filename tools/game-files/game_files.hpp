@@ -51,6 +51,12 @@ void write_file(const std::filesystem::path& path, const std::string& bytes);
 // total_size, its data area makes the file that large.
 void write_package(const std::filesystem::path& path, uint64_t id, uint64_t total_size = 0, TicketSpec ticket = {});
 
+// A package of id whose content entries hold the given bytes, each named for the SHA-256 of its bytes (the last one a
+// ".cnmt.nca"), then its ticket; damaged: a content whose bytes get one bit flipped after it was named (-1: none).
+// Returns the contents' names in order.
+std::vector<std::string> write_content_package(const std::filesystem::path& path, uint64_t id,
+                                               const std::vector<std::string>& contents, int damaged = -1);
+
 // A prod.keys file of entry names and zero values (no real key), with "header_key" at the given offset and the names
 // master_key_00 up to master_key_<master_keys - 1>.
 std::string keys_bytes(std::size_t header_key_offset = 0, const char* entry_name = "header_key", int master_keys = 16);
