@@ -7,19 +7,13 @@
 
 #include "platform/sha256.hpp"
 #include "platform/utf8_path.hpp"
+#include "setup/file_names.hpp"
 
 namespace {
 
 constexpr std::size_t content_id_digits = 32;
 constexpr std::string_view content_suffixes[] = {".nca", ".cnmt.nca"};
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Hashes size bytes from the stream's place; false when they could not all be read or hashing failed.
 bool hash_range(SDL_IOStream* file, uint64_t size, std::vector<unsigned char>& buffer, Sha256* hash,
@@ -50,8 +44,8 @@ std::optional<ContentId> content_id_of_name(std::string_view name)
         return std::nullopt;
     ContentId id{};
     for (std::size_t i = 0; i < id.size(); ++i) {
-        const int high = hex_digit(name[2 * i]);
-        const int low = hex_digit(name[2 * i + 1]);
+        const int high = hex_digit_value(name[2 * i]);
+        const int low = hex_digit_value(name[2 * i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         id[i] = static_cast<uint8_t>(high << 4 | low);
     }

@@ -39,3 +39,11 @@ const char* keys_file_pattern()
     }();
     return pattern.c_str();
 }
+
+int hex_digit_value(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}

@@ -11,6 +11,9 @@ inline constexpr std::string_view keys_file_extensions[] = {"keys", "txt"};
 // The text with A-Z lowered; other bytes (UTF-8 among them) stay.
 std::string ascii_lowercase(std::string_view text);
 
+// The value of a hexadecimal digit in either case; -1 for any other character. Names hold ids in hex.
+int hex_digit_value(char c);
+
 // The name ends in "." and the extension, in any case, after at least one other character: ".nsp" alone is a hidden
 // file, not a package.
 bool has_extension(std::string_view name, std::string_view extension);

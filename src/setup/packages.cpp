@@ -56,20 +56,13 @@ constexpr std::size_t ticket_key_generation_at = 0x145; // in the ticket data: t
 constexpr std::size_t keys_read_limit = 1u << 20;       // a prod.keys file is some KB
 constexpr std::string_view master_key_prefix = "master_key_";
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // 16 hex digits as a number; 0 when any character is no hex digit.
 uint64_t parse_title_id(std::string_view digits)
 {
     uint64_t id = 0;
     for (const char c : digits.substr(0, title_id_digits)) {
-        const int value = hex_value(c);
+        const int value = hex_digit_value(c);
         if (value < 0) return 0;
         id = id << 4 | static_cast<uint64_t>(value);
     }
@@ -306,8 +299,8 @@ MasterKeyNames master_key_names(const std::string& path)
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
         if (line.size() != master_key_prefix.size() + 2 || ascii_lowercase(std::string(line.substr(0, master_key_prefix.size()))) != master_key_prefix)
             continue;
-        const int high = hex_value(line[master_key_prefix.size()]);
-        const int low = hex_value(line[master_key_prefix.size() + 1]);
+        const int high = hex_digit_value(line[master_key_prefix.size()]);
+        const int low = hex_digit_value(line[master_key_prefix.size() + 1]);
         if (high >= 0 && low >= 0) names.set(static_cast<std::size_t>(high * 16 + low));
     }
     std::fill(text->begin(), text->end(), '\0'); // it held key values
