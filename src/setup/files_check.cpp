@@ -1,0 +1,221 @@
+#include "setup/files_check.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/utf8_path.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char field_separator = '\t';
+
+CheckOutcome worst(CheckOutcome a, CheckOutcome b)
+{
+    const auto rank = [](CheckOutcome outcome) {
+        switch (outcome) {
+        case CheckOutcome::Stopped: return 3;
+        case CheckOutcome::Damaged: return 2;
+        case CheckOutcome::Unreadable: return 1;
+        case CheckOutcome::Match: break;
+        }
+        return 0;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+void join_workers(FilesCheck& check)
+{
+    for (std::thread& worker : check.workers)
+        if (worker.joinable()) worker.join();
+    check.workers.clear();
+}
+
+} // namespace
+
+std::optional<FileStamp> stamp_of(const std::string& path)
+{
+    const std::optional<uint64_t> size = regular_file_size(path);
+    if (!size) return std::nullopt;
+    std::error_code error;
+    const fs::file_time_type modified = fs::last_write_time(path_from_utf8(path), error);
+    if (error) return std::nullopt;
+    return FileStamp{path, *size, static_cast<int64_t>(modified.time_since_epoch().count())};
+}
+
+std::vector<CheckedFile> read_check_records(const std::string& record_path)
+{
+    std::vector<CheckedFile> records;
+    std::ifstream in(path_from_utf8(record_path), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (int i = 0; i < 5; ++i) { // the path is the rest of the line, whatever it holds
+            const std::size_t end = line.find(field_separator, start);
+            if (end == std::string::npos) break;
+            fields.push_back(line.substr(start, end - start));
+            start = end + 1;
+        }
+        if (fields.size() != 5 || start >= line.size()) continue;
+        char* end = nullptr;
+        CheckedFile record;
+        record.stamp.path = line.substr(start);
+        record.stamp.size = std::strtoull(fields[0].c_str(), &end, 10);
+        if (*end != '\0' || fields[0].empty()) continue;
+        record.stamp.modified = std::strtoll(fields[1].c_str(), &end, 10);
+        if (*end != '\0' || fields[1].empty()) continue;
+        if (fields[2] == "match")
+            record.result.outcome = CheckOutcome::Match;
+        else if (fields[2] == "damaged")
+            record.result.outcome = CheckOutcome::Damaged;
+        else
+            continue;
+        record.result.contents = static_cast<int32_t>(std::strtol(fields[3].c_str(), &end, 10));
+        if (*end != '\0' || fields[3].empty() || record.result.contents < 0) continue;
+        record.result.damaged_entry = fields[4];
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+bool write_check_records(const std::string& record_path, const std::vector<CheckedFile>& records)
+{
+    std::string text;
+    for (const CheckedFile& record : records) {
+        const CheckOutcome outcome = record.result.outcome;
+        if (outcome != CheckOutcome::Match && outcome != CheckOutcome::Damaged) continue; // only what stays true
+        if (record.stamp.path.find_first_of("\r\n") != std::string::npos) continue;
+        text.append(std::to_string(record.stamp.size)).push_back(field_separator);
+        text.append(std::to_string(record.stamp.modified)).push_back(field_separator);
+        text.append(outcome == CheckOutcome::Match ? "match" : "damaged").push_back(field_separator);
+        text.append(std::to_string(record.result.contents)).push_back(field_separator);
+        text.append(record.result.damaged_entry).push_back(field_separator);
+        text.append(record.stamp.path).push_back('\n');
+    }
+    std::error_code error;
+    const fs::path target = path_from_utf8(record_path);
+    fs::create_directories(target.parent_path(), error);
+    fs::path temporary = target;
+    temporary += ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out.flush()) return false;
+    }
+    fs::rename(temporary, target, error); // whole or not at all
+    return !error;
+}
+
+std::optional<ContentCheckResult> kept_result(const std::vector<CheckedFile>& records, const FileStamp& stamp)
+{
+    for (const CheckedFile& record : records)
+        if (record.stamp == stamp) return record.result;
+    return std::nullopt;
+}
+
+FilesCheck::~FilesCheck()
+{
+    cancel_files_check(*this);
+}
+
+void begin_files_check(FilesCheck& check, const std::vector<std::string>& packages,
+                       const std::vector<CheckedFile>& records, unsigned threads, double now)
+{
+    if (files_check_running(check)) return;
+    check.packages = packages;
+    check.stamps.assign(packages.size(), FileStamp{});
+    check.results.assign(packages.size(), ContentCheckResult{});
+    check.pending.clear();
+    check.stop = false;
+    check.bytes_done = 0;
+    check.next = 0;
+    check.finished = 0;
+    check.bytes_total = 0;
+    check.started_at = now;
+    for (std::size_t i = 0; i < packages.size(); ++i) {
+        const std::optional<FileStamp> stamp = stamp_of(packages[i]);
+        if (stamp) check.stamps[i] = *stamp;
+        if (const std::optional<ContentCheckResult> kept = stamp ? kept_result(records, *stamp) : std::nullopt) {
+            check.results[i] = *kept; // unchanged since its last check
+            continue;
+        }
+        check.pending.push_back(i);
+        check.bytes_total += content_bytes_of(packages[i]);
+    }
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min<std::size_t>(threads, std::max<std::size_t>(check.pending.size(), 1));
+    for (std::size_t t = 0; t < count; ++t) {
+        check.workers.emplace_back([&check] {
+            for (std::size_t taken; (taken = check.next.fetch_add(1)) < check.pending.size();) {
+                const std::size_t i = check.pending[taken];
+                check.results[i] = check_package_contents(check.packages[i], {check.stop, check.bytes_done});
+                check.finished.fetch_add(1);
+            }
+        });
+    }
+}
+
+bool files_check_running(const FilesCheck& check)
+{
+    return !check.workers.empty();
+}
+
+std::optional<FilesCheckSummary> take_files_check(FilesCheck& check)
+{
+    if (!files_check_running(check) || check.finished.load() < check.pending.size()) return std::nullopt;
+    join_workers(check);
+    FilesCheckSummary summary;
+    for (std::size_t i = 0; i < check.packages.size(); ++i) {
+        const ContentCheckResult& result = check.results[i];
+        summary.files.push_back({check.stamps[i], result});
+        summary.outcome = worst(summary.outcome, result.outcome);
+        summary.contents += result.contents;
+        if (result.outcome == CheckOutcome::Damaged && summary.damaged_entry.empty())
+            summary.damaged_entry = result.damaged_entry;
+    }
+    return summary;
+}
+
+void cancel_files_check(FilesCheck& check)
+{
+    check.stop = true;
+    join_workers(check);
+}
+
+float files_check_fraction(const FilesCheck& check)
+{
+    if (check.bytes_total == 0) return files_check_running(check) ? 0.0f : 1.0f;
+    return static_cast<float>(std::min(1.0, static_cast<double>(check.bytes_done.load()) /
+                                                static_cast<double>(check.bytes_total)));
+}
+
+double files_check_rate(const FilesCheck& check, double now)
+{
+    const double seconds = now - check.started_at;
+    return seconds > 0.0 ? static_cast<double>(check.bytes_done.load()) / seconds : 0.0;
+}
+
+std::string files_check_text(const FilesCheckSummary& summary)
+{
+    switch (summary.outcome) {
+    case CheckOutcome::Match: {
+        std::string text = "checked, all ";
+        text.append(std::to_string(summary.contents)).append(" contents match");
+        return text;
+    }
+    case CheckOutcome::Damaged: {
+        std::string text = "damaged: ";
+        text.append(summary.damaged_entry).append(" does not match its content id. Dump it again.");
+        return text;
+    }
+    case CheckOutcome::Unreadable: return "a package could not be read to the end. Copy or dump it again.";
+    case CheckOutcome::Stopped: break;
+    }
+    return "check stopped";
+}
