@@ -1,0 +1,96 @@
+// "Check the files" against the system's tools, side by side in one run from the page cache: one package hashed by
+// ours, by `openssl dgst -sha256` and by `sha256sum` (MB/s each), then two packages on two threads against one.
+//
+// bench_content_check [MiB per package, default 1024]. Files go to $CFT_BENCH_DIR (default: the temporary folder).
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "game_files.hpp"
+#include "setup/content_check.hpp"
+#include "setup/files_check.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double now_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Seconds a shell command takes; negative when it failed.
+double time_command(const std::string& command)
+{
+    const double start = now_seconds();
+    const int status = std::system((command + " > /dev/null").c_str());
+    return status == 0 ? now_seconds() - start : -1.0;
+}
+
+double best_of(int runs, const auto& measure)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) best = std::min(best, measure());
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+    const char* dir = std::getenv("CFT_BENCH_DIR");
+    const fs::path root = (dir != nullptr ? fs::path(dir) : fs::temp_directory_path()) / "cft-bench-check";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::string content(mib << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); i += 4096) content[i] = static_cast<char>(i >> 12);
+    const fs::path one = root / "one.nsp";
+    const fs::path two = root / "two.nsp";
+    fixtures::write_content_package(one, fixtures::us_base, {content, "meta"});
+    fixtures::write_content_package(two, fixtures::us_update, {content, "meta"});
+    content.clear();
+    content.shrink_to_fit();
+    const double bytes = static_cast<double>(fs::file_size(one));
+    const int runs = 3;
+
+    // Warm the page cache.
+    time_command("cat '" + one.string() + "' '" + two.string() + "'");
+
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> done{0};
+    const double ours = best_of(runs, [&] {
+        const double start = now_seconds();
+        const ContentCheckResult result = check_package_contents(one.string(), {stop, done});
+        if (result.outcome != CheckOutcome::Match) std::fprintf(stderr, "unexpected result\n");
+        return now_seconds() - start;
+    });
+    const double openssl = best_of(runs, [&] { return time_command("openssl dgst -sha256 '" + one.string() + "'"); });
+    const double sha256sum = best_of(runs, [&] { return time_command("sha256sum '" + one.string() + "'"); });
+    const auto check_with = [&](unsigned threads) {
+        return best_of(runs, [&] {
+            FilesCheck check;
+            const double start = now_seconds();
+            begin_files_check(check, {one.string(), two.string()}, {}, threads, 0.0);
+            while (!take_files_check(check)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return now_seconds() - start;
+        });
+    };
+    const double two_on_one = check_with(1);
+    const double two_on_two = check_with(2);
+
+    const auto rate = [&](double seconds, double amount) { return seconds > 0 ? amount / seconds / 1e6 : 0.0; };
+    std::printf("one package of %.0f MB (best of %d):\n", bytes / 1e6, runs);
+    std::printf("  ours       %8.0f MB/s\n", rate(ours, bytes));
+    std::printf("  openssl    %8.0f MB/s\n", rate(openssl, bytes));
+    std::printf("  sha256sum  %8.0f MB/s\n", rate(sha256sum, bytes));
+    std::printf("  ours / openssl: %.2fx\n", openssl > 0 ? openssl / ours : 0.0);
+    std::printf("two packages: one thread %.0f MB/s, two threads %.0f MB/s: %.2fx\n", rate(two_on_one, 2 * bytes),
+                rate(two_on_two, 2 * bytes), two_on_one / two_on_two);
+    fs::remove_all(root);
+    return 0;
+}
