@@ -28,6 +28,8 @@ CheckOutcome worst(CheckOutcome a, CheckOutcome b)
     return rank(a) >= rank(b) ? a : b;
 }
 
+FilesCheckSummary summary_of(std::vector<CheckedFile> files);
+
 void join_workers(FilesCheck& check)
 {
     for (std::thread& worker : check.workers)
@@ -170,16 +172,9 @@ std::optional<FilesCheckSummary> take_files_check(FilesCheck& check)
 {
     if (!files_check_running(check) || check.finished.load() < check.pending.size()) return std::nullopt;
     join_workers(check);
-    FilesCheckSummary summary;
-    for (std::size_t i = 0; i < check.packages.size(); ++i) {
-        const ContentCheckResult& result = check.results[i];
-        summary.files.push_back({check.stamps[i], result});
-        summary.outcome = worst(summary.outcome, result.outcome);
-        summary.contents += result.contents;
-        if (result.outcome == CheckOutcome::Damaged && summary.damaged_entry.empty())
-            summary.damaged_entry = result.damaged_entry;
-    }
-    return summary;
+    std::vector<CheckedFile> files;
+    for (std::size_t i = 0; i < check.packages.size(); ++i) files.push_back({check.stamps[i], check.results[i]});
+    return summary_of(std::move(files));
 }
 
 void cancel_files_check(FilesCheck& check)
@@ -199,6 +194,45 @@ double files_check_rate(const FilesCheck& check, double now)
 {
     const double seconds = now - check.started_at;
     return seconds > 0.0 ? static_cast<double>(check.bytes_done.load()) / seconds : 0.0;
+}
+
+namespace {
+
+FilesCheckSummary summary_of(std::vector<CheckedFile> files)
+{
+    FilesCheckSummary summary;
+    for (const CheckedFile& file : files) {
+        summary.outcome = worst(summary.outcome, file.result.outcome);
+        summary.contents += file.result.contents;
+        if (file.result.outcome == CheckOutcome::Damaged && summary.damaged_entry.empty())
+            summary.damaged_entry = file.result.damaged_entry;
+    }
+    summary.files = std::move(files);
+    return summary;
+}
+
+} // namespace
+
+std::optional<FilesCheckSummary> summary_from_records(const std::vector<CheckedFile>& records,
+                                                      const std::vector<std::string>& packages)
+{
+    if (packages.empty()) return std::nullopt;
+    std::vector<CheckedFile> files;
+    for (const std::string& path : packages) {
+        const std::optional<FileStamp> stamp = stamp_of(path);
+        const std::optional<ContentCheckResult> kept = stamp ? kept_result(records, *stamp) : std::nullopt;
+        if (!kept) return std::nullopt;
+        files.push_back({*stamp, *kept});
+    }
+    return summary_of(std::move(files));
+}
+
+void merge_check_records(std::vector<CheckedFile>& records, const std::vector<CheckedFile>& results)
+{
+    for (const CheckedFile& result : results) {
+        std::erase_if(records, [&](const CheckedFile& record) { return record.stamp.path == result.stamp.path; });
+        records.push_back(result);
+    }
 }
 
 std::string files_check_text(const FilesCheckSummary& summary)

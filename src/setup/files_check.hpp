@@ -85,3 +85,17 @@ double files_check_rate(const FilesCheck& check, double now);
 // The texts of a summary: "checked, all N contents match" or "damaged: <entry> does not match its content id. Dump it
 // again."; for an unreadable package, that it could not be read.
 std::string files_check_text(const FilesCheckSummary& summary);
+
+// Setup's side of the checks: the run, the record of earlier results, and what is known of the chosen packages.
+struct ContentChecks {
+    FilesCheck run;
+    std::vector<CheckedFile> records;       // read at start, written after each check
+    std::optional<FilesCheckSummary> known; // of the chosen packages, when every one has a result that still holds
+};
+
+// The summary of packages from kept results alone; nullopt unless every package has one.
+std::optional<FilesCheckSummary> summary_from_records(const std::vector<CheckedFile>& records,
+                                                      const std::vector<std::string>& packages);
+
+// Puts a finished check's results into the records, in place of older ones of the same paths.
+void merge_check_records(std::vector<CheckedFile>& records, const std::vector<CheckedFile>& results);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "setup/build_runner.hpp"
+#include "setup/check_runner.hpp"
 #include "setup/file_access.hpp"
 #include "setup/screen_texts.hpp"
 #include "setup/screens.hpp"
@@ -30,7 +31,10 @@ constexpr float bottom_text_font = 0.85f * ui_text::base_font;
 constexpr float build_width = 300.0f;
 constexpr float build_height = 52.0f;
 constexpr float back_gap = 16.0f;
-constexpr float back_width = 200.0f;
+constexpr float back_width = 150.0f;
+constexpr float check_width = 170.0f;
+constexpr float check_bar_height = 3.0f;
+constexpr float check_bar_lift = 5.0f; // above the button row's top
 constexpr float lowest_block_lift = 52.0f + 10.0f; // the build button and a margin above the card's bottom
 constexpr int note_lines = 2;                        // each note wraps to at most this many lines
 constexpr float note_font = 0.8f * ui_text::base_font;
@@ -64,6 +68,18 @@ constexpr std::string_view searching_suffix = " packages read so far.";
 constexpr std::string_view still_needed_prefix = "Still needed: ";
 constexpr int bottom_lines = 2;
 constexpr const char* more_notes_format = "+%d more (point here to read)";
+constexpr const char* check_label = "Check the files";
+constexpr const char* stop_check_label = "Stop checking";
+
+// "Checking the files... 1.2 GB of 2.9 GB, 1500 MB/s"
+std::string checking_text(const FilesCheck& check, double now)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "Checking the files... %s of %s, %.0f MB/s",
+                  size_text(check.bytes_done.load()).c_str(), size_text(check.bytes_total).c_str(),
+                  files_check_rate(check, now) / 1e6);
+    return text;
+}
 
 void open_picker_of(SetupState& state, SDL_Window* window, PickerKind kind)
 {
@@ -177,7 +193,10 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         if (outcome.finished) finish_browser_pick(state.pickers, outcome.chosen);
         return;
     }
-    if (evaluate_choices(state.evaluation, state.choices)) check_where_setup_runs(state);
+    if (evaluate_choices(state.evaluation, state.choices)) {
+        check_where_setup_runs(state);
+        refresh_known_check(state);
+    }
 
     const ChoiceEvaluation& evaluation = state.evaluation;
     // Notes on the place and the keys, each once; they take the line under the title, which the screen can spare.
@@ -199,19 +218,29 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     for (const PickerSpec& spec : picker_specs)
         if (spec.row != nullptr) draw_file_row(state, layout, window, spec, rows.*spec.row);
 
-    // The line above the build button: the search, what is still needed, or what the first build takes.
+    // The line above the build button: the search, the check, what is still needed, what a check found, or what the
+    // first build takes.
     const bool searching = search_running(state.search);
+    const FilesCheck& check = state.checks.run;
+    const bool checking = files_check_running(check);
     const bool ready = choices_ready(evaluation) && !searching; // the search may change them yet
+    const double time = ImGui::GetTime();
     std::string bottom_text = first_build_note;
     ImU32 bottom_colour = palette::text_muted;
     if (searching) {
         bottom_text = std::string(searching_prefix);
         bottom_text.append(std::to_string(state.search.packages_read.load())).append(searching_suffix);
         bottom_colour = palette::light_gold;
+    } else if (checking) {
+        bottom_text = checking_text(check, time);
+        bottom_colour = palette::light_gold;
     } else if (!ready) {
         bottom_text = std::string(still_needed_prefix);
         bottom_text.append(still_needed(evaluation, rows)).push_back('.');
         bottom_colour = palette::light_gold;
+    } else if (state.checks.known) {
+        bottom_text = files_check_text(*state.checks.known);
+        bottom_colour = state.checks.known->outcome == CheckOutcome::Match ? palette::good_green : palette::error_red;
     }
     ImGui::PushFont(nullptr, bottom_text_font);
     bottom_text = ui_text::within_lines(bottom_text, layout.content_width, bottom_lines);
@@ -234,8 +263,32 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     ui_text::coloured(bottom_colour, bottom_text.c_str());
     ImGui::PopTextWrapPos();
     ImGui::PopFont();
+    if (checking) { // a thin bar in the gap under the line
+        const float y = ImGui::GetCursorScreenPos().y - check_bar_lift * k;
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->AddRectFilled(ImVec2(layout.content_x, y), ImVec2(layout.content_x + layout.content_width, y + check_bar_height * k),
+                            palette::bar_track);
+        list->AddRectFilled(ImVec2(layout.content_x, y),
+                            ImVec2(layout.content_x + layout.content_width * files_check_fraction(check),
+                                   y + check_bar_height * k),
+                            palette::gold);
+    }
 
-    const bool can_build = ready && !state.place.cannot_write;
+    const bool can_build = ready && !state.place.cannot_write && !checking; // a check reads the same files
+    // "Check the files" at the right end of the build button's row (drawn first, so the cursor is set only before
+    // an item); while it runs, the same place stops it.
+    const ImVec2 row = ImGui::GetCursorScreenPos();
+    const float check_w = check_width * k;
+    ImGui::SetCursorScreenPos(ImVec2(layout.content_x + layout.content_width - check_w, row.y));
+    const bool can_check = !searching && !state.choices.base.empty();
+    if (draw_button(checking ? stop_check_label : check_label, ImVec2(check_w, build_height * k), false,
+                    checking || can_check)) {
+        if (checking)
+            cancel_content_check(state);
+        else
+            start_content_check(state, time);
+    }
+    ImGui::SetCursorScreenPos(row);
     if (can_build) focus_next_if(state.focus_primary); // until a build can start, the request waits
     if (draw_button("Build the game", ImVec2(std::min(build_width * k, layout.content_width / 2), build_height * k),
                     true, can_build))

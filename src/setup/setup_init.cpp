@@ -30,6 +30,7 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
     }
     state.places = setup_places_in(setup_folder, launch.local_app_data);
     state.place_system = place_system_of_this_machine();
+    state.checks.records = read_check_records(state.places.check_record_path);
     reset_follower(state.follower, state.places.events_path, make_setup_model());
 
     state.choices = choices_from_ini(read_ini(state.places.settings_path));

@@ -8,6 +8,7 @@
 #include "platform/utf8_path.hpp"
 #include "progress/durations.hpp"
 #include "setup/build_runner.hpp"
+#include "setup/check_runner.hpp"
 #include "setup/choice_updates.hpp"
 #include "setup/screens.hpp"
 #include "ui/window_frame.hpp"
@@ -47,6 +48,7 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
     // Outside a build a close request ends the program before anything else of this turn is done.
     if (input.quit_requested && state.screen != SetupScreen::Building) return false;
     take_folder_search(state); // first: a search that ended is applied before a pick may start another
+    poll_content_check(state);
     take_picker_result(state);
     const bool files_screen = state.screen == SetupScreen::Files;
     state.drag_over = files_screen && input.dragging;
@@ -81,5 +83,6 @@ void setup_shutdown(SetupState& state)
 {
     close_build_handles(state.run); // a running build is ended with everything it started
     end_search(state.search);
+    cancel_files_check(state.checks.run);
     com_uninitialize_thread();
 }

@@ -48,8 +48,8 @@ inline TaskbarShow mode_taskbar(const SetupState& state)
 }
 inline bool mode_holds_screenshot(const SetupState& state)
 {
-    // The screenshot counts only frames without a running build or folder search.
-    return is_building(state) || search_running(state.search);
+    // The screenshot counts only frames without a running build, folder search or check.
+    return is_building(state) || search_running(state.search) || files_check_running(state.checks.run);
 }
 inline void mode_shutdown(SetupState& state)
 {

@@ -10,6 +10,7 @@ namespace {
 constexpr int folders_searched = 4;
 constexpr const char* settings_folder_name = "CFT-Recomp";
 constexpr const char* settings_file_name = "setup.ini";
+constexpr const char* check_record_file_name = "checked-files.txt";
 constexpr const char* release_file_name = "RELEASE";
 constexpr const char* events_relative = "build/build-events.jsonl";
 constexpr const char* built_record_relative = "build/setup-built.ini";
@@ -36,6 +37,7 @@ SetupPlaces setup_places_in(const std::string& setup_folder, const std::string& 
     places.setup_folder = setup_folder;
     places.release = release_of_setup_folder(setup_folder);
     places.settings_path = join_path(join_path(local_app_data, settings_folder_name), settings_file_name);
+    places.check_record_path = join_path(join_path(local_app_data, settings_folder_name), check_record_file_name);
     places.events_path = setup_path(places, events_relative);
     places.log_path = setup_path(places, log_relative);
     places.built_record_path = setup_path(places, built_record_relative);

@@ -14,6 +14,7 @@ struct SetupPlaces {
     std::string setup_folder; // holds the build script
     std::string release = default_release;
     std::string settings_path; // <local app data>/CFT-Recomp/setup.ini
+    std::string check_record_path; // <local app data>/CFT-Recomp/checked-files.txt: results of "Check the files"
     std::string events_path;
     std::string log_path;
     std::string built_record_path;

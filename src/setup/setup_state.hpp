@@ -8,6 +8,7 @@
 #include "progress/build_follower.hpp"
 #include "setup/build_run.hpp"
 #include "setup/choice_evaluation.hpp"
+#include "setup/files_check.hpp"
 #include "setup/folder_search.hpp"
 #include "setup/place_checks.hpp"
 #include "setup/pickers.hpp"
@@ -34,4 +35,5 @@ struct SetupState {
     ChoiceEvaluation evaluation; // what the chosen files are; redone only when a choice changes
     PlaceSystem place_system;    // how the place is looked at (this machine's, from init_setup on)
     PlaceNotes place;            // where setup runs: checked with the choices and before each build
+    ContentChecks checks;        // "Check the files": its run, its record, what is known of the chosen packages
 };

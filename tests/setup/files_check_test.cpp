@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "game_files.hpp"
+#include "setup/check_runner.hpp"
+#include "setup/setup_state.hpp"
 #include "test_files.hpp"
 
 namespace fs = std::filesystem;
@@ -105,6 +107,52 @@ TEST_F(FilesCheckTest, CancellingStopsAtOnceAndKeepsNothing)
     EXPECT_FALSE(files_check_running(check));
     EXPECT_FALSE(take_files_check(check));
     EXPECT_LT(check.bytes_done.load(), uint64_t{64} << 20);
+}
+
+// On the files screen: which packages are read, the result known at once after a restart, and a cancel that keeps
+// nothing.
+TEST(ContentChecksOfSetup, WhatIsReadAndWhatIsKnownAfterARestart)
+{
+    const TempFolder temp;
+    const std::vector<std::string> contents{"content", "meta"};
+    write_content_package(temp.path / "dump" / "base.nsp", us_base, contents);
+    const std::vector<std::string> names = write_content_package(temp.path / "dump" / "update.nsp", us_update, contents, 0);
+    write_content_package(temp.path / "dump" / "dlc.nsp", us_dlc + 1, contents);
+    write_content_package(temp.path / "dump" / "jp dlc.nsp", jp_dlc + 1, contents); // the other release: not read
+    write_keys(temp.path / "dump" / "prod.keys");
+    const auto at = [&](const char* name) { return utf8(temp.path / "dump" / name); };
+
+    const auto start = [&](SetupState& state) {
+        state.places = setup_places_in(utf8(temp.path / "setup"), utf8(temp.path / "data"));
+        state.checks.records = read_check_records(state.places.check_record_path);
+        state.choices = {at("base.nsp"), at("update.nsp"), at("prod.keys"), ""};
+        evaluate_choices(state.evaluation, state.choices);
+        refresh_known_check(state);
+    };
+    {
+        SetupState state;
+        start(state);
+        const std::vector<std::string> expected = {at("base.nsp"), at("update.nsp"), at("dlc.nsp")};
+        EXPECT_EQ(packages_to_check(state.choices, state.evaluation), expected);
+        EXPECT_FALSE(state.checks.known) << "never checked";
+
+        start_content_check(state, 0.0);
+        cancel_content_check(state);
+        EXPECT_FALSE(state.checks.known);
+        EXPECT_TRUE(read_check_records(state.places.check_record_path).empty()) << "a cancel keeps nothing";
+
+        start_content_check(state, 0.0);
+        for (int i = 0; i < 30000 && !poll_content_check(state); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(state.checks.known);
+        EXPECT_EQ(files_check_text(*state.checks.known),
+                  "damaged: " + names[0] + " does not match its content id. Dump it again.");
+    }
+    SetupState restarted;
+    start(restarted);
+    ASSERT_TRUE(restarted.checks.known) << "shown again after a restart";
+    EXPECT_EQ(restarted.checks.known->outcome, CheckOutcome::Damaged);
+    EXPECT_EQ(restarted.checks.known->contents, 5) << "2 + 1 (stopped at the damaged one) + 2";
 }
 
 TEST(FilesCheckText, EveryOutcome)

@@ -1,12 +1,13 @@
 // cft-make-demo <setup folder>: a setup folder that CFT Recomp Setup can be tried on without a game: a stand-in build
 // script, generated packages of the US release (base game, update, two DLC) and a prod.keys of names and zeros in
 // "Game Files", and a scenario of about a minute for cft-fake-build, which stands in for PowerShell. "Broken Dumps"
-// beside it holds what a bad dump looks like, to drop onto the window: a package copied only in half and a prod.keys
-// too old for the update.
+// beside it holds what a bad dump looks like, to drop onto the window: a package copied only in half, a prod.keys too
+// old for the update, and an update with a damaged content entry.
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game_files.hpp"
 #include "setup/setup_places.hpp"
@@ -70,10 +71,14 @@ int main(int argc, char** argv)
         write_file(setup / build_script_name, script_text);
         write_file(setup / "RELEASE", "demo\n");
         write_file(setup / "demo-scenario.txt", scenario_text);
-        write_package(files / "Crown Forge Tactics [0100A7C2095D8000][v0].nsp", us_base);
-        write_package(files / "Crown Forge Tactics [0100A7C2095D8800][v1.5.0].nsp", us_update);
-        write_package(files / "DLC" / "Crown Forge Tactics - Forge Pack [0100A7C2095D9001].nsp", us_dlc + 1);
-        write_package(files / "DLC" / "Crown Forge Tactics - Winter Arena [0100A7C2095D9002].nsp", us_dlc + 2);
+        // Whole packages whose contents match their names, so that "Check the files" passes on them.
+        const auto contents = [](const char* what) { return std::vector<std::string>{std::string(4u << 20, what[0]), what}; };
+        write_content_package(files / "Crown Forge Tactics [0100A7C2095D8000][v0].nsp", us_base, contents("base"));
+        write_content_package(files / "Crown Forge Tactics [0100A7C2095D8800][v1.5.0].nsp", us_update, contents("update"));
+        write_content_package(files / "DLC" / "Crown Forge Tactics - Forge Pack [0100A7C2095D9001].nsp", us_dlc + 1,
+                              contents("forge"));
+        write_content_package(files / "DLC" / "Crown Forge Tactics - Winter Arena [0100A7C2095D9002].nsp", us_dlc + 2,
+                              contents("winter"));
         write_keys(files / "prod.keys");
 
         const fs::path broken = setup / "Broken Dumps";
@@ -81,6 +86,9 @@ int main(int argc, char** argv)
         write_package(half, us_base);
         fs::resize_file(half, fs::file_size(half) / 2);
         write_file(broken / "old prod.keys", keys_bytes(0, "header_key", 10)); // no master_key_0a, which the update needs
+        // An update whose first content no longer matches its content id: what "Check the files" finds.
+        write_content_package(broken / "Crown Forge Tactics [0100A7C2095D8800][v1.5.0] (bad sector).nsp", us_update,
+                              {std::string(8u << 20, 'u'), "update meta"}, 0);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cft-make-demo: %s\n", error.what());
         return 1;

@@ -20,6 +20,7 @@
 #include "monitor/monitor.hpp"
 #include "progress/durations.hpp"
 #include "progress/failure_report.hpp"
+#include "setup/check_runner.hpp"
 #include "setup/choice_updates.hpp"
 #include "setup/file_browser.hpp"
 #include "setup/game_actions.hpp"
@@ -217,6 +218,24 @@ int main(int argc, char** argv)
                  };
                  s.place_system.onedrive_folders = {utf8(fs::path(fixture.setup_folder).parent_path())};
                  s.place_system.can_write_in = [](const std::string&) { return false; };
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-checked.bmp",
+             [](SetupState& s) {
+                 // Earlier checks of these very files: the update's second content did not match.
+                 for (const std::string& path : packages_to_check(s.choices, [&] {
+                          evaluate_choices(s.evaluation, s.choices);
+                          return s.evaluation;
+                      }())) {
+                     const bool update = path == s.choices.update;
+                     s.checks.records.push_back(
+                         {*stamp_of(path),
+                          {update ? CheckOutcome::Damaged : CheckOutcome::Match, update ? 2 : 3,
+                           update ? "9a3c41d07e2b5f6c8d1e0f2a3b4c5d6e.nca" : ""}});
+                 }
+                 mark_unevaluated(s.evaluation); // as at start: the screen judges the files and looks up the record
              },
              fixture) &&
          ok;
