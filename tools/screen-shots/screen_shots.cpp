@@ -240,6 +240,21 @@ int main(int argc, char** argv)
              fixture) &&
          ok;
     ok = shoot_setup(
+             out / "setup-files-checking.bmp",
+             [](SetupState& s) {
+                 // A check held at 1.2 of 2.9 GB until the shot's state is gone.
+                 FilesCheck& check = s.checks.run;
+                 check.packages = {s.choices.base};
+                 check.pending = {0};
+                 check.bytes_total = (uint64_t{29} << 30) / 10;
+                 check.bytes_done = (uint64_t{12} << 30) / 10;
+                 check.workers.emplace_back([&check] {
+                     while (!check.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 });
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
              out / "setup-files-searching.bmp",
              [](SetupState& s) {
                  // A search that stays at 1,234 packages until the shot's state is gone.
