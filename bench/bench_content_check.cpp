@@ -3,6 +3,8 @@
 //
 // bench_content_check [MiB per package, default 1024]. Files go to $CFT_BENCH_DIR (default: the temporary folder).
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,19 @@ double time_command(const std::string& command)
     const double start = now_seconds();
     const int status = std::system((command + " > /dev/null").c_str());
     return status == 0 ? now_seconds() - start : -1.0;
+}
+
+double thread_cpu_seconds()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
+}
+
+volatile double kept_value = 0.0;
+void benchmark_keep(double value)
+{
+    kept_value = value;
 }
 
 double best_of(int runs, const auto& measure)
@@ -83,6 +98,22 @@ int main(int argc, char** argv)
     const double two_on_one = check_with(1);
     const double two_on_two = check_with(2);
 
+    // The main thread's share while a check runs, turning every 16 ms as the window does (the drawing excepted).
+    double main_cpu = 0.0;
+    double main_wall = 0.0;
+    {
+        FilesCheck check;
+        const double start = now_seconds();
+        const double cpu_start = thread_cpu_seconds();
+        begin_files_check(check, {one.string(), two.string()}, {}, 0, start);
+        while (!take_files_check(check)) {
+            benchmark_keep(files_check_fraction(check) + files_check_rate(check, now_seconds()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        main_cpu = thread_cpu_seconds() - cpu_start;
+        main_wall = now_seconds() - start;
+    }
+
     const auto rate = [&](double seconds, double amount) { return seconds > 0 ? amount / seconds / 1e6 : 0.0; };
     std::printf("one package of %.0f MB (best of %d):\n", bytes / 1e6, runs);
     std::printf("  ours       %8.0f MB/s\n", rate(ours, bytes));
@@ -91,6 +122,7 @@ int main(int argc, char** argv)
     std::printf("  ours / openssl: %.2fx\n", openssl > 0 ? openssl / ours : 0.0);
     std::printf("two packages: one thread %.0f MB/s, two threads %.0f MB/s: %.2fx\n", rate(two_on_one, 2 * bytes),
                 rate(two_on_two, 2 * bytes), two_on_one / two_on_two);
+    std::printf("main thread while checking: %.2f %% of a core\n", main_wall > 0 ? 100.0 * main_cpu / main_wall : 0.0);
     fs::remove_all(root);
     return 0;
 }
