@@ -61,6 +61,7 @@ LaunchSettings launch_settings_from(const EnvironmentLookup& lookup)
     settings.files_folder = lookup("CFT_SETUP_FOLDER");
     const std::optional<std::string> autobuild = lookup("CFT_SETUP_AUTOBUILD");
     settings.autobuild = autobuild && !autobuild->empty() && *autobuild != "0";
+    settings.debug_renderer = lookup("CFT_DEBUG_RENDERER") == "1";
     return settings;
 }
 

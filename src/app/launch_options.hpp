@@ -35,6 +35,7 @@ struct LaunchSettings {
     std::optional<std::string> files_folder;    // CFT_SETUP_FOLDER: a folder searched for the game files at start
     bool autobuild = false;                     // CFT_SETUP_AUTOBUILD set, not empty, not "0": build at once
     bool gamescope = false;                     // XDG_CURRENT_DESKTOP or GAMESCOPE_WAYLAND_DISPLAY say so
+    bool debug_renderer = false;                // CFT_DEBUG_RENDERER=1: name the renderer in use on stderr
 };
 
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;

@@ -40,6 +40,8 @@ int main(int argc, char** argv)
 
     AppWindow app;
     if (!open_app_window(app, texts, settings.gamescope)) return fail_start();
+    // For support reports: which of SDL's renderers this machine ended up with.
+    if (settings.debug_renderer) std::fprintf(stderr, "cft: renderer %s\n", SDL_GetRendererName(app.renderer));
 
     // Both records outlive SDL: a file dialog that reports late still finds its mailbox.
     SetupState setup;
