@@ -9,7 +9,7 @@ scripts/fetch-deps.sh
 cmake --preset linux > /dev/null
 cmake --build --preset linux --target cft-make-demo
 cmake --preset windows > /dev/null
-cmake --build --preset windows --target cft_recomp_setup cft-fake-build
+cmake --build --preset windows --target cft_recomp_setup cft-fake-build cft-stand-in-game
 
 demo=build/demo-windows
 setup="$demo/CFT Recomp"
@@ -28,5 +28,7 @@ cp build/windows/tools/fake-build/cft-fake-build.exe "$powershell/powershell.exe
 # Paths as the Windows program sees them: Wine's drive Z: is the root of this machine.
 windows_path() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 export CFT_FAKE_SCENARIO="$(windows_path "$PWD/$setup/demo-scenario.txt")"
+# The simulated build leaves a stand-in game where the real one goes, so that Play has something to start.
+export CFT_FAKE_GAME="$(windows_path "$PWD/build/windows/tools/stand-in-game/cft-stand-in-game.exe")"
 unset CFT_SETUP_FOLDER CFT_SETUP_AUTOBUILD CFT_FAKE_SPEED CFT_FAKE_RATE CFT_FAKE_UNITS
 exec tests/wine/wine-run.sh "$setup/CFT Recomp Setup.exe" "$@"

@@ -7,6 +7,11 @@
 # for the hidden monitor, the CPU time from the moment its window is hidden is also read from /proc.
 #
 #   bench/monitor_load/run.sh [--seconds N] [--renderers "opengl software"] [--build DIR] [--bare PATH] [--keep]
+#   bench/monitor_load/run.sh --wine [--renderers "direct3d11 opengl"] ...
+#
+# --wine measures the Windows build (build/windows) under Wine, the fake build natively beside it. The monitor is
+# ended by a window close there (a signal to Wine is no quit request), and it is not measured hidden (Wine minimizes
+# its windows itself, not through the X server). The figures include Wine's own threads in the process.
 #
 # Goals: shown monitor CPU <= 1.5 x bare CPU (per second of wall time), its peak RSS <= bare + 15 MiB; hidden monitor
 # CPU <= 1 % of a core. Exit code: 0 when every goal is met, 1 when one is missed, 2 when the run itself went wrong.
@@ -16,10 +21,11 @@ seconds=30
 build_dir=""
 bare_path=""
 keep=0
+wine=0
 rate=20                 # events per second written by the fake build
 cpu_ratio_goal=1.5
 hidden_cpu_goal=1.0 # per cent of one core
-renderers="opengl software"
+renderers=""
 rss_margin_goal_mib=15
 xvfb_screen="-screen 0 1280x800x24 -nolisten tcp"
 
@@ -50,22 +56,39 @@ while (($#)); do
     --build) build_dir=${2:?--build needs a value}; shift 2 ;;
     --bare) bare_path=${2:?--bare needs a value}; shift 2 ;;
     --keep) keep=1; shift ;;
+    --wine) wine=1; shift ;;
     -h | --help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
     esac
 done
 
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || die "--seconds must be a whole number of 1 or more"
-build_dir=${build_dir:-$repo_dir/build/linux}
+if ((wine)); then
+    build_dir=${build_dir:-$repo_dir/build/windows}
+    renderers=${renderers:-direct3d11 opengl}
+else
+    build_dir=${build_dir:-$repo_dir/build/linux}
+    renderers=${renderers:-opengl software}
+fi
 build_dir=$(cd "$build_dir" 2>/dev/null && pwd) || die "no build folder $build_dir"
 monitor_exe=$build_dir/cft-recomp-setup
 fake_exe=$build_dir/tools/fake-build/cft-fake-build
 bare_exe=${bare_path:-$build_dir/bench/monitor_load/bench_bare_loop}
+runner=()
+if ((wine)); then
+    monitor_exe="$build_dir/CFT Recomp Setup.exe"
+    fake_exe=$repo_dir/build/linux/tools/fake-build/cft-fake-build # writes the events file from outside Wine
+    bare_exe=${bare_path:-$build_dir/bench/monitor_load/bench_bare_loop.exe}
+    runner=("$repo_dir/tests/wine/wine-run.sh")
+    close_request=$repo_dir/build/linux/tests/gui/cft-close-request
+    [[ -x $close_request ]] || die "missing $close_request (build the Linux tree's cft-close-request first)"
+    export CFT_WINE_PREFIX=${CFT_WINE_PREFIX:-$repo_dir/build/wineprefix}
+fi
 for renderer in $renderers; do
     [[ $renderer =~ ^[a-z0-9_]+$ ]] || die "not a render driver name: $renderer"
 done
 for exe in "$monitor_exe" "$fake_exe" "$bare_exe" /usr/bin/time; do
-    [[ -x $exe ]] || die "missing $exe (build cft_recomp_setup, cft-fake-build and bench_bare_loop first)"
+    [[ -f $exe ]] || die "missing $exe (build cft_recomp_setup, cft-fake-build and bench_bare_loop first)"
 done
 
 # ---------------------------------------------------------------------------------------------------------------------
@@ -77,7 +100,7 @@ if [[ ${CFT_MONITOR_LOAD_INNER:-} != 1 ]]; then
     status=0
     CFT_MONITOR_LOAD_INNER=1 CFT_MONITOR_LOAD_WORK=$work xvfb-run -a -s "$xvfb_screen" \
         "$BASH" "${BASH_SOURCE[0]}" --seconds "$seconds" --renderers "$renderers" --build "$build_dir" \
-        --bare "$bare_exe" || status=$?
+        --bare "$bare_exe" $( ((wine)) && echo --wine) || status=$?
     exit "$status"
 fi
 
@@ -159,7 +182,12 @@ run_monitor() {
         sleep 0.01
     done
 
-    start_measured "$name" "$monitor_exe" --events "$events" --pid "$fake_pid"
+    if ((wine)); then
+        # Wine's Z: drive is this machine's root; the fake build's pid means nothing inside Wine.
+        start_measured "$name" "${runner[@]}" "$monitor_exe" --events "Z:${events//\//\\}" --pid 0
+    else
+        start_measured "$name" "$monitor_exe" --events "$events" --pid "$fake_pid"
+    fi
     local start_ns hidden_ns cpu_at_hide=0 lines_at_start lines_at_stop window
     start_ns=$(date +%s%N)
     lines_at_start=$(wc -l <"$events")
@@ -180,8 +208,16 @@ run_monitor() {
         h_cpu=$(awk -v a="$cpu_at_hide" -v b="$(process_cpu "$measured_pid")" 'BEGIN { printf "%.2f", b - a }')
         h_wall=$(awk -v a="$hidden_ns" -v b="$(date +%s%N)" 'BEGIN { printf "%.2f", (b - a) / 1e9 }')
     fi
-    # SDL turns SIGTERM into a quit event: the monitor ends its turn and shuts down cleanly with exit code 0.
-    kill -TERM "$measured_pid" 2>/dev/null || true
+    # SDL turns SIGTERM into a quit event: the monitor ends its turn and shuts down cleanly with exit code 0. Under
+    # Wine, a window manager's close request does (cft-close-request, of the GUI tests; Wine makes it WM_CLOSE).
+    if ((wine)); then
+        # By title: Wine makes more X windows for a process than the one that is shown.
+        window=$(xdotool search --name '^Crown Forge Tactics - PC build$' | head -n 1)
+        [[ -n $window ]] || die "no window for $name"
+        "$close_request" "$window" || die "could not ask $name to close"
+    else
+        kill -TERM "$measured_pid" 2>/dev/null || true
+    fi
     wait "$timer_pid" || true
     measured_pid=""
     kill -0 "$fake_pid" 2>/dev/null || die "the fake build ended before the monitor did (see $work/$name-fake-build.out)"
@@ -197,7 +233,7 @@ run_monitor() {
 # The bare loop for the same time; it ends by itself. Sets b_wall, b_cpu, b_rss.
 run_bare() {
     local name=$1
-    start_measured "$name" "$bare_exe" "$seconds"
+    start_measured "$name" "${runner[@]}" "$bare_exe" "$seconds"
     wait "$timer_pid" || true
     measured_pid=""
     read_report "$name"
@@ -213,21 +249,32 @@ for renderer in $renderers; do
     export SDL_RENDER_DRIVER=$renderer
     run_monitor "monitor-$renderer" 0
     shown_wall=$m_wall shown_cpu=$m_cpu shown_rss=$m_rss shown_rate=$event_rate
-    run_monitor "hidden-$renderer" 1
+    if ((wine)); then
+        m_wall=$shown_wall m_cpu=$shown_cpu m_rss=$shown_rss h_cpu=0 h_wall=1 # not measured hidden
+    else
+        run_monitor "hidden-$renderer" 1
+    fi
     run_bare "bare-$renderer"
-    echo "$renderer: events written while the monitors ran: ${shown_rate}/s shown, ${event_rate}/s hidden"
+    if ((wine)); then
+        echo "$renderer: events written while the monitor ran: ${shown_rate}/s"
+    else
+        echo "$renderer: events written while the monitors ran: ${shown_rate}/s shown, ${event_rate}/s hidden"
+    fi
 
     # CPU is compared per second of wall time (100 % = one core), so that the few tenths of a second by which the
     # wall times differ do not count for either.
     result=$(awk -v r="$renderer" -v sw="$shown_wall" -v sc="$shown_cpu" -v sr="$shown_rss" \
         -v hw="$m_wall" -v hc="$m_cpu" -v hr="$m_rss" -v hsc="$h_cpu" -v hsw="$h_wall" \
         -v bw="$b_wall" -v bc="$b_cpu" -v br="$b_rss" \
-        -v ratio_goal="$cpu_ratio_goal" -v margin_goal="$rss_margin_goal_mib" -v hidden_goal="$hidden_cpu_goal" '
+        -v ratio_goal="$cpu_ratio_goal" -v margin_goal="$rss_margin_goal_mib" -v hidden_goal="$hidden_cpu_goal" \
+        -v wine="$wine" '
     BEGIN {
         sp = 100 * sc / sw; hp = 100 * hc / hw; bp = 100 * bc / bw; hsp = 100 * hsc / hsw
         printf "%-10s %-16s %8.2f %8.2f %8.2f %14.1f\n", r, "monitor shown", sw, sc, sp, sr / 1024
-        printf "%-10s %-16s %8.2f %8.2f %8.2f %14.1f\n", r, "monitor hidden", hw, hc, hp, hr / 1024
-        printf "%-10s %-16s %8.2f %8.2f %8.2f %14s\n", r, "  once hidden", hsw, hsc, hsp, "-"
+        if (!wine) {
+            printf "%-10s %-16s %8.2f %8.2f %8.2f %14.1f\n", r, "monitor hidden", hw, hc, hp, hr / 1024
+            printf "%-10s %-16s %8.2f %8.2f %8.2f %14s\n", r, "  once hidden", hsw, hsc, hsp, "-"
+        }
         printf "%-10s %-16s %8.2f %8.2f %8.2f %14.1f\n", r, "bare loop", bw, bc, bp, br / 1024
         ratio = bp > 0 ? sp / bp : 1e9
         margin = (sr - br) / 1024
@@ -235,7 +282,8 @@ for renderer in $renderers; do
         # Parenthesised: a bare ">" in a printf argument list would be an output redirection.
         printf "VERDICT %s: CPU shown / bare %.2f (goal <= %.2f) %s; RSS shown - bare %+.1f MiB (goal <= %+.1f) %s;",
                r, ratio, ratio_goal, (cpu_ok ? "met" : "MISSED"), margin, margin_goal, (rss_ok ? "met" : "MISSED")
-        printf " once hidden %.2f %% of a core (goal <= %.1f %%) %s\n", hsp, hidden_goal, (hidden_ok ? "met" : "MISSED")
+        if (wine) printf " not measured hidden\n"
+        else printf " once hidden %.2f %% of a core (goal <= %.1f %%) %s\n", hsp, hidden_goal, (hidden_ok ? "met" : "MISSED")
         exit (cpu_ok && rss_ok && hidden_ok) ? 0 : 1
     }') || status=1
     table+=$'\n'$(grep -v '^VERDICT' <<<"$result")

@@ -91,6 +91,7 @@ struct FakeRun {
     std::optional<std::string> scenario; // written to a file named by CFT_FAKE_SCENARIO
     std::map<std::string, std::string> env = {{"CFT_FAKE_SPEED", "1000"}};
     bool set_events = true;
+    std::string working_folder; // empty: the test's own
 };
 
 struct RunResult {
@@ -145,7 +146,7 @@ RunResult run_fake(const FakeRun& run, const Scratch& scratch)
     launch.program = fake_build_path();
     launch.args = run.args;
     for (const char* name : {"CFT_EVENTS", "CFT_FAKE_SCENARIO", "CFT_FAKE_SPEED", "CFT_FAKE_RATE", "CFT_FAKE_UNITS",
-                             "CFT_FAKE_ARGS_OUT", "CFT_MONITOR"})
+                             "CFT_FAKE_ARGS_OUT", "CFT_MONITOR", "CFT_FAKE_GAME"})
         launch.environment.emplace_back(name, std::nullopt);
     if (run.set_events) launch.environment.emplace_back("CFT_EVENTS", scratch.events_path);
     if (run.scenario) {
@@ -153,6 +154,7 @@ RunResult run_fake(const FakeRun& run, const Scratch& scratch)
         launch.environment.emplace_back("CFT_FAKE_SCENARIO", scratch.scenario_path);
     }
     for (const auto& [name, value] : run.env) launch.environment.emplace_back(name, value);
+    launch.working_folder = run.working_folder;
     launch.output = ChildStream::Pipe;
     launch.error = ChildStream::Pipe;
 
@@ -396,6 +398,50 @@ TEST(FakeBuildProcess, AppendsAfterWhatTheFileHeld)
     ASSERT_EQ(result.events.substr(0, earlier.size()), earlier);
     std::vector<std::string> lines = split_lines(result.events);
     ASSERT_EQ(lines.size(), 3u);
+}
+
+// The demo's stand-in game goes where the done event says the game is, else where the build script puts it, before
+// the done event is written; a game that cannot be put there fails the run instead.
+TEST(FakeBuildProcess, TheStandInGameIsPutWhereTheGameGoes)
+{
+    Scratch scratch;
+    const std::string game = scratch.folder + "/stand-in";
+    write_file(game, "a stand-in game\n");
+    const std::string named = scratch.folder + "/Named Folder/cft.exe";
+    const std::string usual = scratch.folder + "/Jogar no PC/cft.exe";
+    const struct {
+        const char* what;
+        std::string scenario;
+        std::string expected_at;
+    } cases[] = {
+        {"named by the done event", "start\ndone play=\"" + named + "\"\n", named},
+        {"where the script puts it", "start\ndone\n", usual},
+    };
+    for (const auto& c : cases) {
+        RunResult result = run_fake({.scenario = c.scenario, .env = {{"CFT_FAKE_SPEED", "1000"}, {"CFT_FAKE_GAME", game}},
+                                     .working_folder = scratch.folder},
+                                    scratch);
+        EXPECT_EQ(result.exit_code, 0) << c.what << ": " << result.err;
+        EXPECT_EQ(event_types(result), (std::vector<std::string>{"start", "done"})) << c.what;
+        EXPECT_EQ(read_file(c.expected_at), "a stand-in game\n") << c.what;
+#ifndef _WIN32
+        EXPECT_EQ(access(c.expected_at.c_str(), X_OK), 0) << c.what << ": the game cannot be started";
+#endif
+        SDL_RemovePath(c.expected_at.c_str());
+        SDL_RemovePath(c.expected_at.substr(0, c.expected_at.rfind('/')).c_str());
+        SDL_RemovePath(scratch.events_path.c_str());
+    }
+
+    RunResult missing = run_fake({.scenario = "start\ndone\n",
+                                  .env = {{"CFT_FAKE_SPEED", "1000"}, {"CFT_FAKE_GAME", game + "-gone"}},
+                                  .working_folder = scratch.folder},
+                                 scratch);
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_NE(missing.err.find("cannot put the game"), std::string::npos) << missing.err;
+    EXPECT_EQ(event_types(missing), (std::vector<std::string>{"start"})) << "no done without the game";
+    SDL_RemovePath(usual.c_str());
+    SDL_RemovePath((scratch.folder + "/Jogar no PC").c_str());
+    SDL_RemovePath(game.c_str());
 }
 
 TEST(FakeBuildProcess, DefaultRunLooksLikeARealBuild)

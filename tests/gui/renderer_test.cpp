@@ -108,7 +108,18 @@ Difference difference(const Surface& a, const Surface& b)
 
 class RendererTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_FALSE(program_under_test().empty()); }
+    // Under Wine, setup keeps its choices in the prefix: none from an earlier test comes in, none of these goes out.
+    void SetUp() override
+    {
+        ASSERT_FALSE(program_under_test().empty());
+        std::error_code error;
+        fs::remove(settings_file(temp.path / "data"), error);
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove(settings_file(temp.path / "data"), error);
+    }
 
     // Runs the program on one renderer until its screenshot; its stderr.
     std::string shoot(ProgramRun run, const fs::path& shot, const char* renderer, bool debug_line)

@@ -103,6 +103,13 @@ int main(int argc, char* argv[])
     }
     context.self_path = own_executable_path();
     context.monitor_path = env_text("CFT_MONITOR");
+#ifdef _WIN32
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    context.game_path = env_text("CFT_FAKE_GAME");
+    context.default_game = working_folder(separator) + "Jogar no PC" + separator + "cft.exe";
 
     std::vector<Command> commands;
     std::string scenario_path = command_line.scenario.value_or(env_text("CFT_FAKE_SCENARIO"));
@@ -116,9 +123,7 @@ int main(int argc, char* argv[])
         commands = std::move(scenario.commands);
     } else {
         DefaultRunInfo info;
-#ifdef _WIN32
-        info.separator = '\\';
-#endif
+        info.separator = separator;
         info.working_folder = working_folder(info.separator);
         info.base_nsp = command_line.base_nsp.value_or("");
         info.update_nsp = command_line.update_nsp.value_or("");

@@ -9,3 +9,6 @@ std::string own_executable_path();
 
 // Standard output without any newline translation (Windows' text mode would add carriage returns).
 void set_binary_stdout();
+
+// Lets a copied program be started (the executable bits on POSIX; nothing to do on Windows).
+bool make_runnable(const std::string& path);

@@ -1,5 +1,6 @@
 #include "platform.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -13,3 +14,8 @@ std::string own_executable_path()
 }
 
 void set_binary_stdout() {}
+
+bool make_runnable(const std::string& path)
+{
+    return chmod(path.c_str(), 0755) == 0;
+}

@@ -37,3 +37,8 @@ void set_binary_stdout()
     std::fflush(stdout);
     _setmode(_fileno(stdout), _O_BINARY);
 }
+
+bool make_runnable(const std::string&)
+{
+    return true;
+}

@@ -1,5 +1,7 @@
 #include "player.hpp"
 
+#include <SDL3/SDL_error.h>
+#include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_timer.h>
 
 #include <algorithm>
@@ -159,6 +161,23 @@ bool play_units(const PlayContext& context, const Command& command, std::string&
     return true;
 }
 
+// The stand-in game goes where the done event says the game is (else where the script puts it), as the real build
+// leaves the game there before it reports done.
+bool install_game(const PlayContext& context, const Command& done, std::string& error)
+{
+    const std::string target = done.play.value_or(context.default_game);
+    const std::size_t slash = target.find_last_of("/\\");
+    if (slash != std::string::npos && !SDL_CreateDirectory(target.substr(0, slash).c_str())) {
+        error = "cannot make the game folder for " + target + ": " + SDL_GetError();
+        return false;
+    }
+    if (!SDL_CopyFile(context.game_path.c_str(), target.c_str()) || !make_runnable(target)) {
+        error = "cannot put the game " + context.game_path + " at " + target + ": " + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int play_scenario(const std::vector<Command>& commands, const PlayContext& context)
@@ -172,6 +191,11 @@ int play_scenario(const std::vector<Command>& commands, const PlayContext& conte
         case CommandKind::Progress:
         case CommandKind::Done:
         case CommandKind::Error:
+            if (command.kind == CommandKind::Done && !context.game_path.empty() &&
+                !install_game(context, command, error)) {
+                print_line(stderr, "cft-fake-build: " + error);
+                return 2;
+            }
             if (!write_event(context, command, error)) {
                 print_line(stderr, "cft-fake-build: " + error);
                 return 2;

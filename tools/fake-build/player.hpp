@@ -12,6 +12,8 @@ struct PlayContext {
     double rate = 0.0;        // events per second for "units"; 0: their own pause divided by speed
     std::string self_path;    // this program, for spawn-child and spawn-grandchild
     std::string monitor_path; // CFT_MONITOR, for monitor
+    std::string game_path;    // CFT_FAKE_GAME: copied to the game's place before a done event
+    std::string default_game; // where the build script puts the game: <working folder>Jogar no PC<sep>cft.exe
 };
 
 // Plays the commands in order and returns the exit code: the one of an exit command, else 0 after a done event or
