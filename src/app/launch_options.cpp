@@ -6,6 +6,7 @@
 
 #include "app/window_metrics.hpp"
 #include "platform/environment.hpp"
+#include "progress/texts.hpp"
 
 namespace {
 
@@ -43,8 +44,8 @@ AppMode choose_mode(const LaunchOptions& options)
 
 ModeTexts mode_texts(AppMode mode)
 {
-    if (mode == AppMode::BuildMonitor) return {"Crown Forge Tactics build", "Crown Forge Tactics - PC build"};
-    return {"CFT Recomp Setup", "CFT Recomp Setup"};
+    if (mode == AppMode::BuildMonitor) return {tr(TextId::monitor_app_name), tr(TextId::monitor_window_title)};
+    return {tr(TextId::setup_window_title), tr(TextId::setup_window_title)};
 }
 
 LaunchSettings launch_settings_from(const EnvironmentLookup& lookup)
@@ -62,6 +63,7 @@ LaunchSettings launch_settings_from(const EnvironmentLookup& lookup)
     const std::optional<std::string> autobuild = lookup("CFT_SETUP_AUTOBUILD");
     settings.autobuild = autobuild && !autobuild->empty() && *autobuild != "0";
     settings.debug_renderer = lookup("CFT_DEBUG_RENDERER") == "1";
+    settings.language = lookup("CFT_LANGUAGE");
     return settings;
 }
 

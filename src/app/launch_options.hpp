@@ -36,6 +36,7 @@ struct LaunchSettings {
     bool autobuild = false;                     // CFT_SETUP_AUTOBUILD set, not empty, not "0": build at once
     bool gamescope = false;                     // XDG_CURRENT_DESKTOP or GAMESCOPE_WAYLAND_DISPLAY say so
     bool debug_renderer = false;                // CFT_DEBUG_RENDERER=1: name the renderer in use on stderr
+    std::optional<std::string> language;        // CFT_LANGUAGE: "en" or "pt-BR" over the system's language
 };
 
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;

@@ -13,6 +13,9 @@
 #include "app/window_metrics.hpp"
 #include "monitor/monitor.hpp"
 #include "platform/program_info.hpp"
+#include "platform/ui_languages.hpp"
+#include "progress/language_choice.hpp"
+#include "progress/texts.hpp"
 #include "setup/setup_mode.hpp"
 
 namespace {
@@ -33,6 +36,7 @@ int main(int argc, char** argv)
     const LaunchOptions options = parse_launch_options(argc, argv);
     const LaunchSettings settings = read_launch_settings();
     const AppMode mode = choose_mode(options);
+    set_language(choose_language(settings.language, user_ui_languages()));
     const ModeTexts texts = mode_texts(mode);
 
     SDL_SetHint(SDL_HINT_APP_NAME, texts.app_name);
@@ -51,7 +55,7 @@ int main(int argc, char** argv)
         setup.pickers.in_app_browser = settings.in_app_browser;
         std::string message;
         if (!init_setup(setup, settings.files_folder, settings.autobuild, message)) {
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "CFT Recomp Setup", message.c_str(), app.window);
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, tr(TextId::setup_window_title), message.c_str(), app.window);
             return exit_setup_failed;
         }
         show_app_window(app);

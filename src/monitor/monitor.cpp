@@ -10,6 +10,7 @@
 #include "progress/durations.hpp"
 #include "progress/failure_report.hpp"
 #include "progress/finished_game.hpp"
+#include "progress/texts.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/end_screen.hpp"
 #include "ui/palette.hpp"
@@ -21,8 +22,7 @@ namespace {
 
 constexpr double process_interval = 2.0;  // seconds between looks at the watched process
 
-constexpr const char* subtitle = "Building the PC version from your own copy of the game";
-constexpr StatusFallbacks status_fallbacks{"Working...", "Waiting..."};
+constexpr StatusFallbacks status_fallbacks{TextId::status_working, TextId::status_waiting};
 
 // End screens, in units of K unless noted.
 struct EndScreenLayout {
@@ -51,7 +51,7 @@ void play(MonitorState& state)
         state.close_requested = true; // the game is up: the monitor has nothing left to do
         return;
     }
-    state.notice = {"The game could not be started from here: start it from " + model.play_path, NoticeKind::Problem};
+    state.notice = {tr_format(TextId::monitor_play_failed, {model.play_path}), NoticeKind::Problem};
 }
 
 void draw_text(ImU32 colour, const char* format, const char* argument)
@@ -65,11 +65,10 @@ void draw_success(MonitorState& state, const FrameLayout& layout, float k, doubl
     const float x0 = layout.content_x;
     const float w = layout.content_width;
 
-    draw_end_title("Your game is ready", palette::light_gold);
+    draw_end_title(tr(TextId::ready_title), palette::light_gold);
     std::string built_in = built_in_text(model);
     if (!built_in.empty()) built_in += ' ';
-    draw_text(palette::text_muted, "%sIt can now be started from here or from cft.exe in the game folder.",
-              built_in.c_str());
+    draw_text(palette::text_muted, "%s", tr_format(TextId::monitor_ready_text, {built_in}).c_str());
 
     const float y = draw_full_bar(layout, end_layout.bar_gap * k, end_layout.bar_height * k, time);
 
@@ -80,7 +79,9 @@ void draw_success(MonitorState& state, const FrameLayout& layout, float k, doubl
     const float close_w = std::min(end_layout.close_width * k, avail - play_w - folder_w);
 
     focus_next_if(state.focus_pending);
-    switch (draw_button_row({{"Play", play_w, true}, {"Open the game folder", folder_w}, {"Close", close_w}},
+    switch (draw_button_row({{tr(TextId::button_play), play_w, true},
+                             {tr(TextId::monitor_open_game_folder), folder_w},
+                             {tr(TextId::button_close), close_w}},
                             end_layout.button_height * k, end_layout.button_gap * k)) {
     case 0: play(state); break;
     case 1:
@@ -94,35 +95,35 @@ void draw_success(MonitorState& state, const FrameLayout& layout, float k, doubl
 
 std::string vanished_reason(const ProgressModel& model)
 {
-    return "Its terminal window was closed, or it was stopped, during \"" + step_label_or_starting(model) + "\".";
+    return tr_format(TextId::monitor_vanished_reason, {step_label_or_starting(model)});
 }
 
 std::string failure_reason(const ProgressModel& model)
 {
     if (model.state == BuildState::Vanished) return vanished_reason(model);
-    return model.error_text.empty() ? std::string("See the terminal window for the reason.") : model.error_text;
+    return model.error_text.empty() ? std::string(tr(TextId::monitor_reason_unknown)) : model.error_text;
 }
 
 void draw_failure(MonitorState& state, float k)
 {
     const ProgressModel& model = state.follower.model;
     const bool vanished = model.state == BuildState::Vanished;
-    draw_end_title(vanished ? "The build is no longer running" : "The build stopped", palette::error_red);
+    draw_end_title(tr(vanished ? TextId::vanished_title : TextId::stopped_title), palette::error_red);
     ImGui::Spacing();
     const std::string reason =
         ui_text::within_lines(failure_reason(model), ImGui::GetContentRegionAvail().x, end_layout.reason_lines);
     draw_text(palette::text_bright, "%s", reason.c_str());
     ImGui::Spacing();
-    draw_text(palette::text_muted, "%s", "Running it again continues where it stopped.");
+    draw_text(palette::text_muted, "%s", tr(TextId::monitor_run_again));
     if (!model.log_path.empty())
-        draw_text(palette::text_muted, "Everything it printed is in %s", model.log_path.c_str());
+        draw_text(palette::text_muted, "%s", tr_format(TextId::monitor_printed_in_log, {model.log_path}).c_str());
     else
-        draw_text(palette::text_muted, "%s", "Everything it printed is in its terminal window.");
+        draw_text(palette::text_muted, "%s", tr(TextId::monitor_printed_in_terminal));
 
     ImGui::Dummy(ImVec2(0.0f, end_layout.failure_gap * k));
     focus_next_if(state.focus_pending);
-    switch (draw_button_row({{"Close", end_layout.failure_close_width * k, true},
-                             {"Copy details", end_layout.failure_copy_width * k}},
+    switch (draw_button_row({{tr(TextId::button_close), end_layout.failure_close_width * k, true},
+                             {tr(TextId::button_copy_details), end_layout.failure_copy_width * k}},
                             end_layout.failure_close_height * k, end_layout.button_gap * k)) {
     case 0: state.close_requested = true; break;
     case 1: state.notice = copy_details(monitor_failure_report(state)); break;
@@ -180,15 +181,15 @@ void poll_monitor(MonitorState& state, SDL_Window* window)
 const char* monitor_footer(const ProgressModel& model)
 {
     if (model.state == BuildState::Running)
-        return "Closing this window does not stop the build. Every detail is in its terminal window.";
-    return "You can close this window.";
+        return tr(TextId::monitor_footer_running);
+    return tr(TextId::monitor_footer_ended);
 }
 
 void draw_monitor(MonitorState& state, float scale, double time)
 {
     const ProgressModel& model = state.follower.model;
     FrameOptions options;
-    options.subtitle = subtitle;
+    options.subtitle = tr(TextId::monitor_subtitle);
     options.header_note = elapsed_note(model, wall_clock_now());
     options.show_steps = model.started;
     options.alert = model.state == BuildState::Failed || model.state == BuildState::Vanished;

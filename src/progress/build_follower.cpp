@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "progress/durations.hpp"
+#include "progress/texts.hpp"
 
 namespace {
 
@@ -75,13 +76,13 @@ void flash_for_build_end(SDL_Window* window)
 std::string elapsed_note(const ProgressModel& model, double now)
 {
     if (!model.started) return {};
-    return "Elapsed  " + format_duration(elapsed_seconds(model, now));
+    return tr_format(TextId::elapsed_note, {format_duration(elapsed_seconds(model, now))});
 }
 
 std::string built_in_text(const ProgressModel& model)
 {
     if (!model.started) return {};
-    return "Built in " + format_duration(build_seconds(model)) + ".";
+    return tr_format(TextId::built_in, {format_duration(build_seconds(model))});
 }
 
 std::string step_label_or_starting(const ProgressModel& model)
@@ -89,5 +90,5 @@ std::string step_label_or_starting(const ProgressModel& model)
     if (const BuildStep* step = current_step_of(model)) return step->label;
     // Past the last step (a done event): the last step is where the build stands until its end is judged.
     if (model.current_step >= 0 && !model.steps.empty()) return model.steps.back().label;
-    return "Starting";
+    return tr(TextId::step_starting);
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "progress/texts.hpp"
+
 namespace {
 
 // Seconds rounded half up to whole seconds. Negative, non-finite and huge values never come from the build
@@ -29,22 +31,18 @@ double non_negative(double seconds)
 std::string format_duration(double seconds)
 {
     const long s = whole_seconds(seconds);
-    char text[48];
-    if (s <= 59) {
-        std::snprintf(text, sizeof text, "%ld s", s);
-    } else if (s <= 3599) {
-        std::snprintf(text, sizeof text, "%ld min", s / 60);
-    } else {
-        std::snprintf(text, sizeof text, "%ld h %02ld min", s / 3600, s / 60 % 60);
-    }
-    return text;
+    if (s <= 59) return tr_format(TextId::duration_seconds, {std::to_string(s)});
+    if (s <= 3599) return tr_format(TextId::duration_minutes, {std::to_string(s / 60)});
+    char minutes[8];
+    std::snprintf(minutes, sizeof minutes, "%02ld", s / 60 % 60);
+    return tr_format(TextId::duration_hours, {std::to_string(s / 3600), minutes});
 }
 
 std::string time_left_text(double eta_seconds)
 {
-    if (eta_seconds < 0.0 || std::isnan(eta_seconds)) return "estimating...";
-    if (eta_seconds < 60.0) return "under a minute";
-    return "about " + format_duration(eta_seconds);
+    if (eta_seconds < 0.0 || std::isnan(eta_seconds)) return tr(TextId::time_left_estimating);
+    if (eta_seconds < 60.0) return tr(TextId::time_left_under_a_minute);
+    return tr_format(TextId::time_left_about, {format_duration(eta_seconds)});
 }
 
 double wall_clock_now()

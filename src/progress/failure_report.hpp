@@ -9,7 +9,6 @@
 #include <vector>
 
 inline constexpr std::size_t report_output_lines = 30;
-inline constexpr const char* copied_text = "Copied. Paste it where you ask for help.";
 
 struct FailureReport {
     std::string reason;     // as the failure screen shows it

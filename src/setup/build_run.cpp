@@ -11,6 +11,7 @@
 #include "platform/file_writer.hpp"
 #include "platform/powershell.hpp"
 #include "progress/events.hpp"
+#include "progress/texts.hpp"
 
 namespace {
 
@@ -85,11 +86,11 @@ std::string start_build_process(BuildRun& run, const BuildLaunch& build)
     launch.window = ChildWindow::MinimizedNoActivate;
     const ChildStart started = start_child(launch);
     if (started.process == nullptr)
-        return "Could not start PowerShell (error " + std::to_string(started.error_code) + ").";
+        return tr_format(TextId::powershell_failed, {std::to_string(started.error_code)});
     if (started.output == nullptr) { // cannot happen with a pipe asked for, but never run blind
         kill_child_tree(started.process);
         release_child(started.process);
-        return pipe_failed_text;
+        return tr(TextId::pipe_failed);
     }
     run.process = started.process;
     run.running = true;

@@ -25,7 +25,6 @@ inline constexpr std::size_t kept_line_limit = event_text_limit;
 // judged without waiting for the rest of it.
 inline constexpr double output_close_grace = 2.0;
 
-inline constexpr const char* pipe_failed_text = "Could not start the build (pipe).";
 
 // What the reader thread shares with the main thread. Each run has its own, so a reader that had to be left behind
 // can never write into a later run's output.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/utf8_path.hpp"
+#include "progress/texts.hpp"
 #include "setup/file_access.hpp"
 #include "setup/setup_model.hpp"
 #include "setup/setup_state.hpp"
@@ -19,9 +20,10 @@ std::string path_in_the_way(const SetupPlaces& places)
 {
     const auto shown = [&](const std::string& path) { return native_separators(setup_relative(places, path)); };
     const std::string build_folder = parent_folder(places.events_path);
-    if (anything_at(build_folder) && !is_folder_at(build_folder)) return shown(build_folder) + " is not a folder";
+    if (anything_at(build_folder) && !is_folder_at(build_folder))
+        return tr_format(TextId::in_the_way_not_folder, {shown(build_folder)});
     for (const std::string* path : {&places.events_path, &places.log_path, &places.built_record_path})
-        if (anything_at(*path) && !is_regular_file_at(*path)) return shown(*path) + " is not a plain file";
+        if (anything_at(*path) && !is_regular_file_at(*path)) return tr_format(TextId::in_the_way_not_file, {shown(*path)});
     return {};
 }
 
@@ -70,11 +72,11 @@ void start_build(SetupState& state)
     evaluate_choices(state.evaluation, state.choices);
     check_where_setup_runs(state);
     if (state.place.cannot_write) { // the build could not even write its log
-        state.notice = {cannot_write_text, NoticeKind::Problem};
+        state.notice = {tr(TextId::note_unwritable), NoticeKind::Problem};
         return;
     }
     if (const std::string in_the_way = path_in_the_way(places); !in_the_way.empty()) {
-        state.notice = {"Could not start the build: " + in_the_way + ". Remove it and try again.", NoticeKind::Problem};
+        state.notice = {tr_format(TextId::build_cannot_start, {in_the_way}), NoticeKind::Problem};
         return;
     }
     prepare_events_file(places.events_path);
@@ -112,12 +114,12 @@ void cancel_build(SetupState& state)
     kill_build(state.run);
     // Events written before the kill but not read yet (a start event resets the model) must not undo the reason.
     follow_to_end(state.follower);
-    state.follower.model.error_text = cancelled_text;
+    state.follower.model.error_text = tr(TextId::cancelled);
 }
 
 std::string silent_exit_text(uint32_t exit_code)
 {
-    return "The build ended with exit code " + std::to_string(exit_code) + " and printed nothing.";
+    return tr_format(TextId::exit_code_silent, {std::to_string(exit_code)});
 }
 
 bool is_building(const SetupState& state)

@@ -8,7 +8,6 @@
 struct SDL_Window;
 struct SetupState;
 
-inline constexpr const char* cancelled_text = "Cancelled. Building again continues where it stopped.";
 
 // The reason of a run that ended with a code other than 0 and printed nothing.
 std::string silent_exit_text(uint32_t exit_code);

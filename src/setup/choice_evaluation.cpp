@@ -7,29 +7,18 @@
 #include <tuple>
 
 #include "platform/utf8_path.hpp"
+#include "progress/texts.hpp"
 
 namespace {
-
-constexpr const char* text_unreadable = "not a Nintendo Switch package this setup can read";
-constexpr const char* text_game_name = "Crown Forge Tactics, ";
-constexpr const char* text_base_not_update = "this is the base game, not the update";
-constexpr const char* text_other_release_update = "an update for the other release of the game";
-constexpr const char* text_update_not_base = "this is the update, not the base game";
-constexpr const char* text_dlc = "this is a DLC";
-constexpr const char* text_other_title = "not Crown Forge Tactics";
-constexpr const char* text_keys_found = "found";
-constexpr const char* text_keys_wrong = "not a prod.keys file";
-constexpr const char* text_no_dlc = "none found (optional)";
-constexpr const char* text_keys_old = "may be too old";
 
 // Why a chosen file cannot be judged, in place of a verdict; null when it can.
 const char* fault_text(PathFault fault)
 {
     switch (fault) {
-    case PathFault::Missing: return "not found";
-    case PathFault::Folder: return "this is a folder, not a file";
-    case PathFault::NotAFile: return "this is not a file";
-    case PathFault::Unreadable: return "cannot be read";
+    case PathFault::Missing: return tr(TextId::verdict_not_found);
+    case PathFault::Folder: return tr(TextId::verdict_folder);
+    case PathFault::NotAFile: return tr(TextId::verdict_not_a_file);
+    case PathFault::Unreadable: return tr(TextId::verdict_cannot_read);
     case PathFault::None: break;
     }
     return nullptr;
@@ -42,7 +31,7 @@ PathFault fault_of_choice(const std::string& path)
 
 const char* release_name(uint64_t base_id)
 {
-    return base_id == japanese_release.base_id ? japanese_release.name : us_release.name;
+    return tr(base_id == japanese_release.base_id ? japanese_release.name : us_release.name);
 }
 
 } // namespace
@@ -90,49 +79,39 @@ std::string verdict_text(const PackageVerdict& verdict, PackageKind expected, ui
 {
     switch (verdict.kind) {
     case PackageKind::NoFile: return {};
-    case PackageKind::Unreadable: return text_unreadable;
+    case PackageKind::Unreadable: return tr(TextId::verdict_unreadable_package);
     case PackageKind::BaseGame:
-        if (expected == PackageKind::BaseGame) return std::string(text_game_name) + release_name(verdict.title_id);
-        return text_base_not_update;
+        if (expected == PackageKind::BaseGame) return tr_format(TextId::verdict_game, {release_name(verdict.title_id)});
+        return tr(TextId::verdict_base_not_update);
     case PackageKind::UpdatePackage:
-        if (expected != PackageKind::UpdatePackage) return text_update_not_base;
-        if (base_id != 0 && base_id != verdict.title_id) return text_other_release_update;
+        if (expected != PackageKind::UpdatePackage) return tr(TextId::verdict_update_not_base);
+        if (base_id != 0 && base_id != verdict.title_id) return tr(TextId::verdict_other_release_update);
         return release_name(verdict.title_id);
-    case PackageKind::DlcPackage: return text_dlc;
+    case PackageKind::DlcPackage: return tr(TextId::verdict_dlc);
     case PackageKind::OtherTitle: break;
     }
-    return text_other_title; // OtherTitle and anything beyond
+    return tr(TextId::verdict_other_title); // OtherTitle and anything beyond
 }
 
 std::string size_text(uint64_t bytes)
 {
     constexpr double kb = 1024.0;
     const double value = static_cast<double>(bytes);
-    char text[32];
-    if (value >= kb * kb * kb)
-        std::snprintf(text, sizeof text, "%.1f GB", value / (kb * kb * kb));
-    else if (value >= kb * kb)
-        std::snprintf(text, sizeof text, "%.0f MB", value / (kb * kb));
-    else
-        std::snprintf(text, sizeof text, "%.0f KB", std::ceil(value / kb));
-    return text;
+    if (value >= kb * kb * kb) return tr_format(TextId::size_gigabytes, {decimal_text(value / (kb * kb * kb), 1)});
+    if (value >= kb * kb) return tr_format(TextId::size_megabytes, {decimal_text(value / (kb * kb), 0)});
+    return tr_format(TextId::size_kilobytes, {decimal_text(std::ceil(value / kb), 0)});
 }
 
 std::string incomplete_text(const PackageFacts& facts)
 {
-    std::string text = "This file is incomplete (";
-    text.append(size_text(facts.file_size)).append(" of ").append(size_text(facts.data_end));
-    text.append("). Copy or dump it again.");
-    return text;
+    return tr_format(TextId::verdict_incomplete, {size_text(facts.file_size), size_text(facts.data_end)});
 }
 
 std::string old_keys_text(int32_t master_key)
 {
     char name[24];
     std::snprintf(name, sizeof name, "master_key_%02x", static_cast<unsigned>(master_key));
-    std::string text = "Your prod.keys may be too old for update 1.5.0: it has no ";
-    text.append(name).append(". If the build stops, dump your keys again.");
-    return text;
+    return tr_format(TextId::note_keys_old, {name});
 }
 
 FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluation)
@@ -155,10 +134,10 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
     }
 
     std::string keys_text;
-    if (!choices.keys.empty()) keys_text = evaluation.keys_ok ? text_keys_found : text_keys_wrong;
+    if (!choices.keys.empty()) keys_text = tr(evaluation.keys_ok ? TextId::verdict_keys_found : TextId::verdict_keys_wrong);
     rows.keys = {choices.keys, keys_text, evaluation.keys_ok};
     if (evaluation.keys_ok && evaluation.missing_master_key >= 0) {
-        rows.keys.text = text_keys_old;
+        rows.keys.text = tr(TextId::verdict_keys_old);
         rows.keys.warning = true;
     }
 
@@ -168,9 +147,10 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
                                      std::pair{&rows.keys, evaluation.keys_fault}})
         if (const char* text = fault_text(fault)) row->text = text;
 
-    std::string dlc_text = text_no_dlc;
+    std::string dlc_text = tr(TextId::verdict_no_dlc);
     if (evaluation.dlc_count > 0)
-        dlc_text = std::to_string(evaluation.dlc_count) + (evaluation.dlc_count == 1 ? " DLC found" : " DLCs found");
+        dlc_text = tr_format(evaluation.dlc_count == 1 ? TextId::verdict_one_dlc : TextId::verdict_dlcs,
+                             {std::to_string(evaluation.dlc_count)});
     rows.dlcs = {evaluation.dlc_folder, dlc_text, evaluation.dlc_count > 0};
     return rows;
 }

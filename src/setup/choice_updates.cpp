@@ -6,6 +6,7 @@
 #include "platform/known_folders.hpp"
 #include "platform/path_limit.hpp"
 #include "platform/utf8_path.hpp"
+#include "progress/texts.hpp"
 #include "setup/discovery.hpp"
 #include "setup/file_drop.hpp"
 #include "setup/setup_state.hpp"
@@ -17,15 +18,15 @@ void save(SetupState& state)
 {
     std::string reason;
     if (!save_choices(state.places.settings_path, state.choices, &reason))
-        state.notice = {"Your choices could not be saved (" + reason + ").", NoticeKind::Problem};
+        state.notice = {tr_format(TextId::choices_not_saved, {reason}), NoticeKind::Problem};
 }
 
 } // namespace
 
 const char* path_refusal(std::string_view path)
 {
-    if (!path_fits_system(path)) return path_too_long_text;
-    if (!storable_path(path)) return line_break_text;
+    if (!path_fits_system(path)) return tr(TextId::path_too_long);
+    if (!storable_path(path)) return tr(TextId::path_line_break);
     return nullptr;
 }
 
@@ -121,7 +122,7 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
         placed = true;
     }
     if (!refused.empty())
-        state.notice = {refused + " is not a game package or keys file.", NoticeKind::Problem};
+        state.notice = {tr_format(TextId::drop_refused, {refused}), NoticeKind::Problem};
     else if (refusal != nullptr)
         state.notice = {refusal, NoticeKind::Problem};
     else

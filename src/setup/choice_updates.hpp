@@ -10,9 +10,6 @@
 
 struct SetupState;
 
-inline constexpr const char* path_too_long_text = "A path too long for this system was not taken.";
-inline constexpr const char* line_break_text = "A path with a line break cannot be saved, so it was not taken.";
-
 // Why a path cannot be a choice (too long for the system, or one the settings file cannot hold); null when it can.
 const char* path_refusal(std::string_view path);
 

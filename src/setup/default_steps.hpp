@@ -1,14 +1,15 @@
 #pragma once
 // The six steps of the port's build, as setup shows them before the script's start event names its own (and as the
-// stand-in build script sends them). Plain text only, so that tools can share the table.
+// stand-in build script sends them, in English).
+
+#include "progress/texts.hpp"
 
 struct DefaultStep {
     const char* id;
-    const char* label;
+    TextId label;
 };
 
 inline constexpr DefaultStep default_build_steps[] = {
-    {"check", "Checking your files"},     {"tools", "Getting the build tools"},
-    {"update", "Unpacking update 1.5.0"}, {"translate", "Translating the game's code to C"},
-    {"compile", "Compiling the game"},    {"finish", "Finishing the game folder"},
+    {"check", TextId::step_check},         {"tools", TextId::step_tools},     {"update", TextId::step_update},
+    {"translate", TextId::step_translate}, {"compile", TextId::step_compile}, {"finish", TextId::step_finish},
 };

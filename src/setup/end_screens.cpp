@@ -5,6 +5,7 @@
 
 #include "platform/utf8_path.hpp"
 #include "progress/failure_report.hpp"
+#include "progress/texts.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/game_actions.hpp"
 #include "setup/screen_texts.hpp"
@@ -52,7 +53,7 @@ constexpr float copy_width = 200.0f; // "Copy details", on a line of its own bel
 constexpr int reason_lines = 3;      // a longer reason is cut there: the buttons keep their place
 } // namespace stopped_layout
 
-constexpr StatusFallbacks setup_fallbacks{"Working...", "Starting..."};
+constexpr StatusFallbacks setup_fallbacks{TextId::status_working, TextId::status_starting};
 
 // What the stopped screen shows, and the output that setup kept.
 std::string stopped_report(const SetupState& state)
@@ -66,9 +67,6 @@ std::string stopped_report(const SetupState& state)
     report.last_output = last_output_lines(state.run, report_output_lines);
     return format_failure_report(report);
 }
-constexpr const char* stopped_note =
-    "Building again continues where it stopped. If it stops at the same place, attach the build log when you report "
-    "it.";
 
 } // namespace
 
@@ -76,7 +74,7 @@ void draw_building_screen(SetupState& state, const FrameLayout& layout, double t
 {
     const float k = layout.scale;
     draw_progress_panel(state.follower.model, layout, k, time, setup_fallbacks);
-    if (draw_button("Cancel", ImVec2(building_layout::cancel_width * k, building_layout::cancel_height * k), false,
+    if (draw_button(tr(TextId::button_cancel), ImVec2(building_layout::cancel_width * k, building_layout::cancel_height * k), false,
                     true))
         cancel_build(state);
 }
@@ -85,7 +83,7 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
 {
     using namespace ready_layout;
     const float k = layout.scale;
-    draw_end_title("Your game is ready", palette::light_gold);
+    draw_end_title(tr(TextId::ready_title), palette::light_gold);
     ui_text::coloured(palette::text_muted, ready_text(state.follower.model).c_str());
     const float bar_top = draw_full_bar(layout, bar_gap * k, bar_height * k, time);
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x, bar_top + buttons_below_bar * k));
@@ -95,7 +93,9 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
     const float shortcut_w = std::min(shortcut_width * k, shortcut_share * w);
     const float folder_w = std::min(folder_width * k, w - play_w - shortcut_w);
     focus_next_if(state.focus_primary);
-    switch (draw_button_row({{"Play", play_w, true}, {"Desktop shortcut", shortcut_w}, {"Open game folder", folder_w}},
+    switch (draw_button_row({{tr(TextId::button_play), play_w, true},
+                             {tr(TextId::button_desktop_shortcut), shortcut_w},
+                             {tr(TextId::button_open_game_folder), folder_w}},
                             button_height * k, button_gap * k)) {
     case 0:
         if (Notice failed = play_built_game(state.places); !failed.text.empty()) state.notice = std::move(failed);
@@ -107,9 +107,9 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
     draw_notice(state.notice);
 
     ImGui::Dummy(ImVec2(0.0f, files_gap * k));
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_muted), "Game files: %s",
-                       parent_folder(state.choices.base).c_str());
-    if (draw_button("Change files or build again",
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_muted), "%s",
+                       tr_format(TextId::game_files_at, {parent_folder(state.choices.base)}).c_str());
+    if (draw_button(tr(TextId::button_change_or_build_again),
                     ImVec2(std::min(change_width * k, layout.content_width), change_height * ui_text::base_font * k), false,
                     true)) {
         state.screen = SetupScreen::Files;
@@ -122,22 +122,22 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
 {
     using namespace stopped_layout;
     const float k = layout.scale;
-    draw_end_title("The build stopped", palette::error_red);
+    draw_end_title(tr(TextId::stopped_title), palette::error_red);
     ImGui::Spacing();
     const std::string reason = ui_text::within_lines(stopped_reason(state.follower.model), layout.content_width,
                                                      stopped_layout::reason_lines);
     ui_text::coloured(palette::text_bright, reason.c_str());
     ImGui::Spacing();
-    ui_text::coloured(palette::text_muted, stopped_note);
+    ui_text::coloured(palette::text_muted, tr(TextId::stopped_hint));
     ImGui::Dummy(ImVec2(0.0f, buttons_gap * k));
     focus_next_if(state.focus_primary);
     // The three fixed widths need more than the card has at the smallest sizes: narrow them alike rather than cut
     // the last one off.
     const float room = layout.content_width - 2.0f * button_gap * k;
     const float fit = std::min(1.0f, room / ((again_width + log_width + change_width) * k));
-    switch (draw_button_row({{"Build again", again_width * k * fit, true},
-                             {"Open the build log", log_width * k * fit},
-                             {"Change files", change_width * k * fit}},
+    switch (draw_button_row({{tr(TextId::button_build_again), again_width * k * fit, true},
+                             {tr(TextId::button_open_build_log), log_width * k * fit},
+                             {tr(TextId::button_change_files), change_width * k * fit}},
                             button_height * k, button_gap * k)) {
     case 0: start_build(state); break;
     case 1: open_build_log(state.places); break;
@@ -149,7 +149,7 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
     default: break;
     }
     ImGui::Dummy(ImVec2(0.0f, buttons_gap * k));
-    if (draw_button_row({{"Copy details", copy_width * k * fit}}, button_height * k, 0.0f) == 0)
+    if (draw_button_row({{tr(TextId::button_copy_details), copy_width * k * fit}}, button_height * k, 0.0f) == 0)
         state.notice = copy_details(stopped_report(state));
     draw_notice(state.notice);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/known_folders.hpp"
 #include "platform/utf8_path.hpp"
+#include "progress/texts.hpp"
 #include "setup/file_names.hpp"
 #include "setup/setup_places.hpp"
 
@@ -40,7 +41,7 @@ std::vector<BrowserEntry> list_browser_folder(const std::string& folder, PickerK
     std::error_code error;
     fs::directory_iterator it(path_from_utf8(folder), error);
     if (error) {
-        problem = "This folder cannot be read.";
+        problem = tr(TextId::browser_unreadable);
         return entries;
     }
     for (const fs::directory_iterator end; it != end; it.increment(error)) {
@@ -58,7 +59,7 @@ std::vector<BrowserEntry> list_browser_folder(const std::string& folder, PickerK
             entries.push_back({std::move(name), utf8_from_path(path), false});
         }
     }
-    if (error && entries.empty()) problem = "This folder cannot be read.";
+    if (error && entries.empty()) problem = tr(TextId::browser_unreadable);
     std::sort(entries.begin(), entries.end(), [](const BrowserEntry& a, const BrowserEntry& b) {
         if (a.folder != b.folder) return a.folder;
         const std::string la = ascii_lowercase(a.name);
@@ -73,12 +74,12 @@ std::vector<BrowserPlace> browser_places(const std::string& setup_folder, const 
 {
     std::vector<BrowserPlace> places;
     if (!setup_folder.empty()) {
-        places.push_back({"Setup folder", setup_folder});
+        places.push_back({tr(TextId::place_setup_folder), setup_folder});
         const std::string game_files = join_path(setup_folder, game_files_folder_name);
         if (is_folder_at(game_files)) places.push_back({game_files_folder_name, game_files});
     }
-    if (!home.empty()) places.push_back({"Home", home});
-    if (!downloads.empty()) places.push_back({"Downloads", downloads});
+    if (!home.empty()) places.push_back({tr(TextId::place_home), home});
+    if (!downloads.empty()) places.push_back({tr(TextId::place_downloads), downloads});
     if (!media_root.empty()) {
         std::size_t media = 0; // <media_root>/<user>/<medium>
         for (const fs::path& user : subfolders(path_from_utf8(media_root), browser_media_limit)) {

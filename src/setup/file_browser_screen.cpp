@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "progress/texts.hpp"
 #include "setup/file_browser.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/palette.hpp"
@@ -66,7 +67,7 @@ BrowserOutcome draw_file_browser(FileBrowser& browser, float scale)
     const float width = ImGui::GetContentRegionAvail().x;
 
     ImGui::PushFont(nullptr, title_font);
-    ui_text::coloured(palette::light_gold, picker_spec(browser.kind).browser_title);
+    ui_text::coloured(palette::light_gold, tr(picker_spec(browser.kind).browser_title));
     ImGui::PopFont();
     ui_text::coloured(palette::text_muted, browser.folder.c_str());
 
@@ -80,23 +81,23 @@ BrowserOutcome draw_file_browser(FileBrowser& browser, float scale)
     const bool nothing_listed = browser.entries.empty();
     bool focus = browser.focus_first && nothing_listed;
     focus_next_if(focus);
-    go_up = draw_button("Up", ImVec2(up_width * k, action_height * k), false, true);
+    go_up = draw_button(tr(TextId::button_up), ImVec2(up_width * k, action_height * k), false, true);
     if (chooses_folders(browser.kind)) {
         ImGui::SameLine(0.0f, action_gap * k);
-        if (draw_button("Choose this folder", ImVec2(choose_width * k, action_height * k), true, true))
+        if (draw_button(tr(TextId::button_choose_this_folder), ImVec2(choose_width * k, action_height * k), true, true))
             choose = browser.folder;
     }
     ImGui::SameLine(0.0f, action_gap * k);
-    cancel = draw_button("Cancel", ImVec2(cancel_width * k, action_height * k), false, true);
+    cancel = draw_button(tr(TextId::button_cancel), ImVec2(cancel_width * k, action_height * k), false, true);
 
     if (!browser.problem.empty()) ui_text::coloured(palette::error_red, browser.problem.c_str());
     if (browser.more) {
-        const std::string bounded = "Only the first " + std::to_string(browser_entry_limit) + " entries are shown.";
+        const std::string bounded = tr_format(TextId::browser_limited, {std::to_string(browser_entry_limit)});
         ui_text::coloured(palette::text_muted, bounded.c_str());
     }
     if (nothing_listed && browser.problem.empty())
         ui_text::coloured(palette::text_muted,
-                          chooses_folders(browser.kind) ? "No folders here." : "Nothing to choose here.");
+                          tr(chooses_folders(browser.kind) ? TextId::browser_no_folders : TextId::browser_nothing));
 
     ImGui::Dummy(ImVec2(0.0f, list_gap * k));
     const float list_height = std::max(ImGui::GetContentRegionAvail().y - list_bottom_room * k, action_height * k);

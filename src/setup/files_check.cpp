@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/utf8_path.hpp"
+#include "progress/texts.hpp"
 
 namespace fs = std::filesystem;
 
@@ -238,18 +239,10 @@ void merge_check_records(std::vector<CheckedFile>& records, const std::vector<Ch
 std::string files_check_text(const FilesCheckSummary& summary)
 {
     switch (summary.outcome) {
-    case CheckOutcome::Match: {
-        std::string text = "checked, all ";
-        text.append(std::to_string(summary.contents)).append(" contents match");
-        return text;
-    }
-    case CheckOutcome::Damaged: {
-        std::string text = "damaged: ";
-        text.append(summary.damaged_entry).append(" does not match its content id. Dump it again.");
-        return text;
-    }
-    case CheckOutcome::Unreadable: return "a package could not be read to the end. Copy or dump it again.";
+    case CheckOutcome::Match: return tr_format(TextId::check_match, {std::to_string(summary.contents)});
+    case CheckOutcome::Damaged: return tr_format(TextId::check_damaged, {summary.damaged_entry});
+    case CheckOutcome::Unreadable: return tr(TextId::check_unreadable);
     case CheckOutcome::Stopped: break;
     }
-    return "check stopped";
+    return tr(TextId::check_stopped);
 }

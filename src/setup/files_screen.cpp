@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "progress/texts.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/check_runner.hpp"
 #include "setup/file_access.hpp"
@@ -58,27 +59,13 @@ constexpr float path_overlap = 6.0f;
 constexpr float after_row = 6.0f;
 } // namespace row_layout
 
-constexpr const char* title = "Your game files";
-constexpr const char* note = "Your own dump. The files stay where they are: nothing is copied or sent anywhere.";
-constexpr const char* first_build_note =
-    "The first build downloads its tools once (about 1 GB) and takes about 20-45 minutes.";
-constexpr const char* not_chosen = "not chosen yet";
-constexpr std::string_view searching_prefix = "Searching... ";
-constexpr std::string_view searching_suffix = " packages read so far.";
-constexpr std::string_view still_needed_prefix = "Still needed: ";
 constexpr int bottom_lines = 2;
-constexpr const char* more_notes_format = "+%d more (point here to read)";
-constexpr const char* check_label = "Check the files";
-constexpr const char* stop_check_label = "Stop checking";
 
 // "Checking the files... 1.2 GB of 2.9 GB, 1500 MB/s"
 std::string checking_text(const FilesCheck& check, double now)
 {
-    char text[128];
-    std::snprintf(text, sizeof text, "Checking the files... %s of %s, %.0f MB/s",
-                  size_text(check.bytes_done.load()).c_str(), size_text(check.bytes_total).c_str(),
-                  files_check_rate(check, now) / 1e6);
-    return text;
+    return tr_format(TextId::checking_files, {size_text(check.bytes_done.load()), size_text(check.bytes_total),
+                                              decimal_text(files_check_rate(check, now) / 1e6, 0)});
 }
 
 void open_picker_of(SetupState& state, SDL_Window* window, PickerKind kind)
@@ -95,7 +82,7 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     const float fs = ui_text::base_font * k;
     const float bw = button_width * k;
     const float y0 = ImGui::GetCursorScreenPos().y;
-    const char* label = spec.row_label;
+    const char* label = tr(spec.row_label);
     const std::string& path = status.path;
     ImGui::PushID(label);
 
@@ -127,13 +114,13 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
         });
         ui_text::coloured(palette::text_muted, shown.c_str());
     } else if (!spec.optional_row) {
-        ui_text::coloured(palette::text_muted, not_chosen);
+        ui_text::coloured(palette::text_muted, tr(TextId::not_chosen));
     }
     ImGui::PopFont();
     const float path_end = ImGui::GetCursorScreenPos().y;
 
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + layout.content_width - bw, y0));
-    if (draw_button(spec.button, ImVec2(bw, button_height * fs), false, true)) open_picker_of(state, window, spec.kind);
+    if (draw_button(tr(spec.button), ImVec2(bw, button_height * fs), false, true)) open_picker_of(state, window, spec.kind);
 
     ImGui::SetCursorScreenPos(
         ImVec2(layout.content_x, std::max(y0 + min_height * fs, path_end - path_overlap * k) + after_row * k));
@@ -163,8 +150,8 @@ void draw_notes(const std::vector<std::string>& notes, const FrameLayout& layout
             continue;
         }
         // No room for this one and a line after it: the rest waits behind one line.
-        char more[64];
-        std::snprintf(more, sizeof more, more_notes_format, static_cast<int>(notes.size() - i));
+        const std::string more_text = tr_format(TextId::more_notes, {std::to_string(notes.size() - i)});
+        const char* more = more_text.c_str();
         ImGui::SetCursorScreenPos(ImVec2(layout.content_x, y));
         ImGui::PushStyleColor(ImGuiCol_Text, palette::warning_amber);
         ImGui::Selectable(more, false, 0, ImVec2(ImGui::CalcTextSize(more).x, 0.0f));
@@ -204,11 +191,11 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     if (evaluation.missing_master_key >= 0) notes.push_back(old_keys_text(evaluation.missing_master_key));
 
     ImGui::PushFont(nullptr, title_font);
-    ui_text::coloured(palette::light_gold, title);
+    ui_text::coloured(palette::light_gold, tr(TextId::files_title));
     ImGui::PopFont();
-    if (notes.empty()) ui_text::coloured(palette::text_muted, note);
+    if (notes.empty()) ui_text::coloured(palette::text_muted, tr(TextId::files_note));
     const PickerSpec& search = picker_spec(PickerKind::AllFilesFolderPicker);
-    if (draw_button(search.button,
+    if (draw_button(tr(search.button),
                     ImVec2(std::min(folder_button_width * k, layout.content_width), folder_button_height * fs), false,
                     true))
         open_picker_of(state, window, search.kind);
@@ -225,18 +212,16 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const bool checking = files_check_running(check);
     const bool ready = choices_ready(evaluation) && !searching; // the search may change them yet
     const double time = ImGui::GetTime();
-    std::string bottom_text = first_build_note;
+    std::string bottom_text = tr(TextId::files_first_build);
     ImU32 bottom_colour = palette::text_muted;
     if (searching) {
-        bottom_text = std::string(searching_prefix);
-        bottom_text.append(std::to_string(state.search.packages_read.load())).append(searching_suffix);
+        bottom_text = tr_format(TextId::searching, {std::to_string(state.search.packages_read.load())});
         bottom_colour = palette::light_gold;
     } else if (checking) {
         bottom_text = checking_text(check, time);
         bottom_colour = palette::light_gold;
     } else if (!ready) {
-        bottom_text = std::string(still_needed_prefix);
-        bottom_text.append(still_needed(evaluation, rows)).push_back('.');
+        bottom_text = tr_format(TextId::still_needed, {still_needed(evaluation, rows)});
         bottom_colour = palette::light_gold;
     } else if (state.checks.known) {
         bottom_text = files_check_text(*state.checks.known);
@@ -281,7 +266,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const float check_w = check_width * k;
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + layout.content_width - check_w, row.y));
     const bool can_check = !searching && !state.choices.base.empty();
-    if (draw_button(checking ? stop_check_label : check_label, ImVec2(check_w, build_height * k), false,
+    if (draw_button(tr(checking ? TextId::stop_checking : TextId::check_files), ImVec2(check_w, build_height * k), false,
                     checking || can_check)) {
         if (checking)
             cancel_content_check(state);
@@ -290,12 +275,12 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     }
     ImGui::SetCursorScreenPos(row);
     if (can_build) focus_next_if(state.focus_primary); // until a build can start, the request waits
-    if (draw_button("Build the game", ImVec2(std::min(build_width * k, layout.content_width / 2), build_height * k),
+    if (draw_button(tr(TextId::build_the_game), ImVec2(std::min(build_width * k, layout.content_width / 2), build_height * k),
                     true, can_build))
         start_build(state);
     if (anything_at(state.places.game_exe)) {
         ImGui::SameLine(0.0f, back_gap * k);
-        if (draw_button("Back to Play", ImVec2(back_width * k, build_height * k), false, true))
+        if (draw_button(tr(TextId::back_to_play), ImVec2(back_width * k, build_height * k), false, true))
             state.screen = SetupScreen::Ready;
     }
     draw_notice(state.notice);

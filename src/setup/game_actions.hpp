@@ -8,9 +8,6 @@
 
 inline constexpr const char* game_title = "Crown Forge Tactics";
 inline constexpr const char* shortcut_description = "Crown Forge Tactics (CFT Recomp)";
-inline constexpr const char* shortcut_made_text = "Shortcut \"Crown Forge Tactics\" added to the desktop.";
-inline constexpr const char* shortcut_failed_text = "The shortcut could not be made.";
-inline constexpr const char* play_failed_prefix = "The game could not be started: ";
 
 // Starts the game; setup keeps running and does not follow it. Empty notice when it started.
 Notice play_built_game(const SetupPlaces& places, ShellOpener opener = open_in_shell);

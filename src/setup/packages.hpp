@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "progress/texts.hpp"
+
 enum class PackageKind : int32_t {
     NoFile = 0,      // empty path, or no regular file there
     Unreadable = 1,  // a file, but no title id in it or in its name
@@ -45,12 +47,12 @@ inline bool package_incomplete(const PackageFacts& facts)
 
 struct GameRelease {
     uint64_t base_id;
-    const char* name;
+    TextId name;
 };
 
 // In the order ids are matched.
-inline constexpr GameRelease us_release{0x0100A7C2095D8000, "US release"};
-inline constexpr GameRelease japanese_release{0x0100B3D40C71E000, "Japanese release"};
+inline constexpr GameRelease us_release{0x0100A7C2095D8000, TextId::release_us};
+inline constexpr GameRelease japanese_release{0x0100B3D40C71E000, TextId::release_japanese};
 inline constexpr GameRelease game_releases[] = {us_release, japanese_release};
 inline constexpr uint64_t update_id_offset = 0x800;
 inline constexpr uint64_t dlc_id_offset = 0x1000; // DLC ids: base + 0x1000 to base + 0x1FFF

@@ -5,7 +5,8 @@
 namespace {
 
 constexpr PickerSpec no_picker{
-    PickerKind::NoPicker, PickerTakes::Folders, "Choose", "", nullptr, false, nullptr, nullptr};
+    PickerKind::NoPicker, PickerTakes::Folders, TextId::pick_nothing_title, TextId::pick_nothing_title,
+    TextId::pick_nothing_title, false, nullptr, nullptr};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "progress/texts.hpp"
 #include "setup/choice_evaluation.hpp"
 #include "setup/settings.hpp"
 
@@ -23,25 +24,25 @@ enum class PickerTakes : int32_t { Packages, KeysFiles, Folders };
 struct PickerSpec {
     PickerKind kind;
     PickerTakes takes;
-    const char* browser_title;
-    const char* button;               // on the game files screen
-    const char* row_label;            // its row there; null for the folder search, which has none
+    TextId browser_title;
+    TextId button;                    // on the game files screen
+    TextId row_label;                 // its row there; the folder search has none (and repeats its title here)
     bool optional_row;                // the row never turns red and says nothing when empty
     std::string FileChoices::*choice; // set by a pick; null: the folder is searched instead
     FileRowStatus FileRows::*row;     // the row's status; null without a row
 };
 
 inline constexpr PickerSpec picker_specs[] = {
-    {PickerKind::BaseGamePicker, PickerTakes::Packages, "Choose the base game (.nsp)", "Browse...", "Base game (.nsp)",
-     false, &FileChoices::base, &FileRows::base},
-    {PickerKind::UpdatePicker, PickerTakes::Packages, "Choose update 1.5.0 (.nsp)", "Browse...", "Update 1.5.0 (.nsp)",
-     false, &FileChoices::update, &FileRows::update},
-    {PickerKind::KeysPicker, PickerTakes::KeysFiles, "Choose your prod.keys", "Browse...", "Keys (prod.keys)", false,
-     &FileChoices::keys, &FileRows::keys},
-    {PickerKind::DlcFolderPicker, PickerTakes::Folders, "Choose the folder with your DLCs", "Choose folder...",
-     "DLCs (optional)", true, &FileChoices::dlc_dir, &FileRows::dlcs},
-    {PickerKind::AllFilesFolderPicker, PickerTakes::Folders, "Choose a folder with all of them",
-     "Choose a folder with all of them...", nullptr, false, nullptr, nullptr},
+    {PickerKind::BaseGamePicker, PickerTakes::Packages, TextId::pick_base_title, TextId::button_browse,
+     TextId::row_base, false, &FileChoices::base, &FileRows::base},
+    {PickerKind::UpdatePicker, PickerTakes::Packages, TextId::pick_update_title, TextId::button_browse,
+     TextId::row_update, false, &FileChoices::update, &FileRows::update},
+    {PickerKind::KeysPicker, PickerTakes::KeysFiles, TextId::pick_keys_title, TextId::button_browse, TextId::row_keys,
+     false, &FileChoices::keys, &FileRows::keys},
+    {PickerKind::DlcFolderPicker, PickerTakes::Folders, TextId::pick_dlc_title, TextId::button_choose_folder,
+     TextId::row_dlcs, true, &FileChoices::dlc_dir, &FileRows::dlcs},
+    {PickerKind::AllFilesFolderPicker, PickerTakes::Folders, TextId::pick_all_title, TextId::button_choose_all,
+     TextId::pick_all_title, false, nullptr, nullptr},
 };
 
 // The spec of a kind; NoPicker gets a spec that chooses nothing.

@@ -4,6 +4,7 @@
 
 #include "platform/known_folders.hpp"
 #include "platform/utf8_path.hpp"
+#include "progress/texts.hpp"
 #include "setup/file_names.hpp"
 
 namespace {
@@ -16,9 +17,9 @@ const SDL_DialogFileFilter* dialog_filters(PickerTakes takes)
 {
     static const std::string packages(package_extension);
     static const SDL_DialogFileFilter package_filters[filter_count] = {
-        {"Nintendo Switch package (*.nsp)", packages.c_str()}, {"All files", "*"}};
-    static const SDL_DialogFileFilter keys_filters[filter_count] = {{"Keys (prod.keys)", keys_file_pattern()},
-                                                                    {"All files", "*"}};
+        {tr(TextId::filter_packages), packages.c_str()}, {tr(TextId::filter_all), "*"}};
+    static const SDL_DialogFileFilter keys_filters[filter_count] = {{tr(TextId::filter_keys), keys_file_pattern()},
+                                                                    {tr(TextId::filter_all), "*"}};
     return takes == PickerTakes::KeysFiles ? keys_filters : package_filters;
 }
 

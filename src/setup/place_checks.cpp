@@ -10,6 +10,7 @@
 #include "platform/known_folders.hpp"
 #include "platform/process.hpp"
 #include "platform/utf8_path.hpp"
+#include "progress/texts.hpp"
 #include "setup/file_access.hpp"
 #include "setup/file_names.hpp"
 
@@ -32,9 +33,7 @@ std::string comparable(const std::string& path)
 
 std::string gigabytes(uint64_t bytes)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / static_cast<double>(gigabyte));
-    return text;
+    return decimal_text(static_cast<double>(bytes) / static_cast<double>(gigabyte), 1);
 }
 
 } // namespace
@@ -98,14 +97,12 @@ PlaceNotes check_place(const SetupPlaces& places, uint64_t base_size, uint64_t u
 std::vector<std::string> place_note_texts(const PlaceNotes& notes)
 {
     std::vector<std::string> texts;
-    if (notes.cannot_write) texts.emplace_back(cannot_write_text);
-    if (notes.in_temp_folder) texts.emplace_back(temp_folder_text);
+    if (notes.cannot_write) texts.emplace_back(tr(TextId::note_unwritable));
+    if (notes.in_temp_folder) texts.emplace_back(tr(TextId::note_temporary));
     if (notes.low_space) {
-        std::string text = "Only ";
-        text.append(gigabytes(notes.free_bytes)).append(" GB free on ").append(notes.drive);
-        text.append("; the build may need about ").append(gigabytes(notes.needed_bytes)).append(" GB.");
-        texts.push_back(std::move(text));
+        texts.push_back(tr_format(TextId::note_low_space,
+                                  {gigabytes(notes.free_bytes), notes.drive, gigabytes(notes.needed_bytes)}));
     }
-    if (notes.synced_by_onedrive) texts.emplace_back(onedrive_text);
+    if (notes.synced_by_onedrive) texts.emplace_back(tr(TextId::note_onedrive));
     return texts;
 }

@@ -51,11 +51,3 @@ PlaceNotes check_place(const SetupPlaces& places, uint64_t base_size, uint64_t u
 // The notes' texts in the order shown.
 std::vector<std::string> place_note_texts(const PlaceNotes& notes);
 
-inline constexpr const char* cannot_write_text =
-    "This folder cannot be written to. Move the whole folder somewhere you can write, like Documents, and start setup "
-    "there.";
-inline constexpr const char* temp_folder_text =
-    "Setup is running from a temporary folder. Extract the whole archive first, then start setup from the extracted "
-    "folder.";
-inline constexpr const char* onedrive_text =
-    "This folder is synced by OneDrive, which slows the build and can lock its files. Move it outside OneDrive.";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "progress/build_follower.hpp"
+#include "progress/texts.hpp"
 #include "ui/palette.hpp"
 
 namespace {
@@ -22,12 +23,12 @@ std::string still_needed(const ChoiceEvaluation& evaluation, const FileRows& row
 {
     std::string list;
     const auto add = [&](const char* item) {
-        if (!list.empty()) list += ", ";
+        if (!list.empty()) list += tr(TextId::list_separator);
         list += item;
     };
-    if (!rows.base.good) add("the base game"); // not chosen, not the base game, or incomplete
-    if (!rows.update.good) add("update 1.5.0");
-    if (!evaluation.keys_ok) add("your prod.keys");
+    if (!rows.base.good) add(tr(TextId::needed_base)); // not chosen, not the base game, or incomplete
+    if (!rows.update.good) add(tr(TextId::needed_update));
+    if (!evaluation.keys_ok) add(tr(TextId::needed_keys));
     return list;
 }
 
@@ -72,12 +73,12 @@ std::string shorten_path(std::string_view path, float max_width, const std::func
 
 std::string ready_text(const ProgressModel& model)
 {
-    const char* start_it = "Start it from here, from a desktop shortcut, or with cft.exe in the game folder.";
+    const char* start_it = tr(TextId::setup_ready_text);
     if (!model.started) return start_it;
     return built_in_text(model) + " " + start_it;
 }
 
 std::string stopped_reason(const ProgressModel& model)
 {
-    return model.error_text.empty() ? std::string("See the build log for the reason.") : model.error_text;
+    return model.error_text.empty() ? std::string(tr(TextId::stopped_reason_unknown)) : model.error_text;
 }

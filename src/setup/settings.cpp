@@ -9,6 +9,7 @@
 
 #include "platform/process.hpp"
 #include "platform/utf8_path.hpp"
+#include "progress/texts.hpp"
 #include "setup/file_access.hpp"
 
 namespace {
@@ -69,7 +70,7 @@ std::string sdl_reason()
     std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
     while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
         reason.pop_back();
-    return reason.empty() ? std::string("unknown error") : reason;
+    return reason.empty() ? std::string(tr(TextId::save_unknown_error)) : reason;
 }
 
 std::string value_of(const IniMap& map, const char* key)
@@ -128,10 +129,10 @@ bool write_ini(const std::string& link_or_path, const IniMap& map, std::string* 
         if (reason != nullptr) *reason = std::move(why);
         return false;
     };
-    if (link_or_path.empty()) return fail("no path");
+    if (link_or_path.empty()) return fail(tr(TextId::save_no_path));
     // A settings file that is a link is written where it leads; the link stays.
     const std::string path = link_target(link_or_path);
-    if (is_folder_at(path)) return fail("a folder has its name");
+    if (is_folder_at(path)) return fail(tr(TextId::save_folder_in_the_way));
     const std::string folder = parent_folder(path);
     std::error_code error;
     if (!folder.empty()) std::filesystem::create_directories(path_from_utf8(folder), error);
@@ -144,7 +145,7 @@ bool write_ini(const std::string& link_or_path, const IniMap& map, std::string* 
     const bool closed = SDL_CloseIO(file); // a full disk may only show when the buffer is flushed
     if (!written || !closed) {
         SDL_RemovePath(temporary.c_str());
-        return fail("the disk may be full");
+        return fail(tr(TextId::save_disk_full));
     }
     if (!SDL_RenamePath(temporary.c_str(), path.c_str())) {
         const std::string why = sdl_reason();

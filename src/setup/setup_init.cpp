@@ -5,6 +5,7 @@
 #include "platform/path_limit.hpp"
 #include "platform/program_info.hpp"
 #include "platform/utf8_path.hpp"
+#include "progress/texts.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/choice_updates.hpp"
 #include "setup/file_access.hpp"
@@ -25,7 +26,7 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
 {
     const std::string setup_folder = find_setup_folder(launch.program_folder);
     if (setup_folder.empty()) {
-        message = script_missing_message;
+        message = tr_format(TextId::script_missing, {build_script_name});
         return false;
     }
     state.places = setup_places_in(setup_folder, launch.local_app_data);
@@ -37,7 +38,7 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
     for (std::string FileChoices::*choice : every_choice) {
         if (path_fits_system(state.choices.*choice)) continue;
         (state.choices.*choice).clear(); // nothing on this system has that name; drawing it would cost every frame
-        state.notice = {path_too_long_text, NoticeKind::Problem};
+        state.notice = {tr(TextId::path_too_long), NoticeKind::Problem};
     }
     mark_unevaluated(state.evaluation);
 

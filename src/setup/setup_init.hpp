@@ -8,10 +8,6 @@
 
 #include "setup/setup_state.hpp"
 
-inline const std::string script_missing_message =
-    std::string(build_script_name) +
-    " was not found next to this program. Extract the whole CFT Recomp zip into a new folder and run CFT Recomp "
-    "Setup.exe from there.";
 
 // What init_setup takes from the outside world; tests supply their own.
 struct SetupLaunch {

@@ -7,6 +7,7 @@
 #include "platform/com.hpp"
 #include "platform/utf8_path.hpp"
 #include "progress/durations.hpp"
+#include "progress/texts.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/check_runner.hpp"
 #include "setup/choice_updates.hpp"
@@ -15,18 +16,13 @@
 
 namespace {
 
-constexpr const char* subtitle = "Build the PC version from your own copy of the game";
-constexpr const char* footer_building =
-    "Closing this window stops the build; building again continues where it stopped. Details: ";
-constexpr const char* footer_idle =
-    "No administrator rights needed. Your files are read where they are; nothing of the game is in this program.";
 
 } // namespace
 
 FrameOptions setup_frame_options(const SetupState& state, double now)
 {
     FrameOptions options;
-    options.subtitle = subtitle;
+    options.subtitle = tr(TextId::setup_subtitle);
     options.header_note = state.places.release;
     if (state.screen == SetupScreen::Building && state.follower.model.started)
         options.header_note = elapsed_note(state.follower.model, now);
@@ -38,9 +34,9 @@ FrameOptions setup_frame_options(const SetupState& state, double now)
 
 std::string setup_footer(const SetupState& state)
 {
-    if (state.screen != SetupScreen::Building) return footer_idle;
+    if (state.screen != SetupScreen::Building) return tr(TextId::setup_footer_idle);
     // The log's place as this system writes paths.
-    return footer_building + native_separators(log_relative);
+    return tr_format(TextId::setup_footer_building, {native_separators(log_relative)});
 }
 
 bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& input)

@@ -8,6 +8,6 @@
 inline ProgressModel make_setup_model()
 {
     ProgressModel model;
-    for (const DefaultStep& step : default_build_steps) model.steps.push_back({step.id, step.label});
+    for (const DefaultStep& step : default_build_steps) model.steps.push_back({step.id, tr(step.label)});
     return model;
 }

@@ -1,6 +1,7 @@
 // "Stop the build?": asked when the window is closed during a build.
 #include <imgui.h>
 
+#include "progress/texts.hpp"
 #include "setup/screens.hpp"
 #include "setup/setup_state.hpp"
 #include "ui/draw_kit.hpp"
@@ -17,8 +18,6 @@ constexpr float button_gap = 16.0f;
 constexpr ImVec2 padding(24.0f, 18.0f); // the frame's style has none; a dialog needs some
 } // namespace prompt_layout
 
-constexpr const char* popup_title = "Stop the build?";
-constexpr const char* popup_text = "Closing stops the build. Building again later continues where it stopped.";
 
 } // namespace
 
@@ -27,11 +26,11 @@ bool draw_stop_confirmation(SetupState& state, float scale)
     using namespace prompt_layout;
     const float k = scale;
     const bool building = state.screen == SetupScreen::Building;
-    if (state.stop_prompt && building) ImGui::OpenPopup(popup_title);
+    if (state.stop_prompt && building) ImGui::OpenPopup(tr(TextId::stop_title));
     state.stop_prompt = false;
     bool stop_and_close = false;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x * k, padding.y * k));
-    const bool open = ImGui::BeginPopupModal(popup_title, nullptr,
+    const bool open = ImGui::BeginPopupModal(tr(TextId::stop_title), nullptr,
                                              ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
     ImGui::PopStyleVar();
     if (open && !building) { // the build ended while the question was up: there is nothing left to stop
@@ -40,11 +39,12 @@ bool draw_stop_confirmation(SetupState& state, float scale)
         return false;
     }
     if (open) {
-        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_bright), "%s", popup_text);
+        ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_bright), "%s", tr(TextId::stop_text));
         ImGui::Dummy(ImVec2(0.0f, gap * k));
         bool focus = ImGui::IsWindowAppearing(); // Enter keeps building
         focus_next_if(focus);
-        switch (draw_button_row({{"Keep building", button_width * k, true}, {"Stop and close", button_width * k}},
+        switch (draw_button_row({{tr(TextId::button_keep_building), button_width * k, true},
+                                 {tr(TextId::button_stop_and_close), button_width * k}},
                                 button_height * k, button_gap * k)) {
         case 0: ImGui::CloseCurrentPopup(); break;
         case 1: stop_and_close = true; break;

@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.hpp"
 #include "progress/failure_report.hpp"
+#include "progress/texts.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_draw.hpp"
 
@@ -26,6 +27,6 @@ void draw_notice(const Notice& notice)
 Notice copy_details(const std::string& report)
 {
     std::string error;
-    if (set_clipboard_text(report, error)) return {copied_text, NoticeKind::Info};
-    return {"Could not copy the details: " + error, NoticeKind::Problem};
+    if (set_clipboard_text(report, error)) return {tr(TextId::copied), NoticeKind::Info};
+    return {tr_format(TextId::copy_failed, {error}), NoticeKind::Problem};
 }

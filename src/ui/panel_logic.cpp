@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "progress/durations.hpp"
+#include "progress/texts.hpp"
 #include "ui/text_draw.hpp"
 
 namespace {
@@ -86,20 +87,21 @@ PanelStatistics panel_statistics(const ProgressModel& model, const StatusFallbac
 {
     PanelStatistics stats;
     if (shows_time_left(model)) {
-        stats[0] = {true, "BUILD STEPS", std::to_string(model.done_count) + " of " + std::to_string(model.total_count)};
-        stats[1] = {true, "TIME LEFT", time_left_text(model.eta_seconds)};
+        stats[0] = {true, tr(TextId::stat_build_steps),
+                    tr_format(TextId::count_of, {std::to_string(model.done_count), std::to_string(model.total_count)})};
+        stats[1] = {true, tr(TextId::stat_time_left), time_left_text(model.eta_seconds)};
     } else {
         std::string status = model.status_text;
-        if (status.empty()) status = model.started ? fallbacks.started : fallbacks.not_started;
-        stats[0] = {true, "STATUS", std::move(status)};
+        if (status.empty()) status = tr(model.started ? fallbacks.started : fallbacks.not_started);
+        stats[0] = {true, tr(TextId::stat_status), std::move(status)};
     }
     std::string this_step = "-";
     if (model.current_step >= 0 && !model.steps.empty()) {
         // Past the last step (a done event) still counts as the last one.
         const std::size_t shown = std::min(static_cast<std::size_t>(model.current_step) + 1, model.steps.size());
-        this_step = "step " + std::to_string(shown) + " of " + std::to_string(model.steps.size());
+        this_step = tr_format(TextId::step_of, {std::to_string(shown), std::to_string(model.steps.size())});
     }
-    stats[2] = {true, "THIS STEP", std::move(this_step)};
+    stats[2] = {true, tr(TextId::stat_this_step), std::move(this_step)};
     return stats;
 }
 

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "progress/events.hpp"
+#include "progress/texts.hpp"
 
 struct StatusFallbacks {
-    const char* started;     // "Working..."
-    const char* not_started; // "Waiting..." (monitor) or "Starting..." (setup)
+    TextId started;     // "Working..."
+    TextId not_started; // "Waiting..." (monitor) or "Starting..." (setup)
 };
 
 enum class StepStatus { Pending, Current, Done, FailedHere };

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "progress/build_follower.hpp"
+#include "progress/texts.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_draw.hpp"
@@ -31,9 +32,6 @@ constexpr float row_text_x = 18.0f;
 constexpr float row_text_size = 0.95f; // fs
 constexpr float end_gap = 9.5f;        // fs below the list's top: where the layout cursor is left
 } // namespace panel
-
-constexpr const char* first_build_hint =
-    "The first build compiles the whole game: about 20-45 minutes on a desktop PC, longer on a Steam Deck.";
 
 } // namespace
 
@@ -81,9 +79,9 @@ void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, 
         if (model.recent_files.empty()) {
             // Wider than the card at every window size: on one line it would be cut off mid-word.
             list->AddText(ImGui::GetFont(), panel::hint_size * fs, ImVec2(x0, y3), palette::text_muted,
-                          first_build_hint, nullptr, w);
+                          tr(TextId::first_build_hint), nullptr, w);
         } else {
-            ui_text::draw(list, panel::list_heading_size * fs, ImVec2(x0, y3), palette::text_muted, "JUST COMPILED");
+            ui_text::draw(list, panel::list_heading_size * fs, ImVec2(x0, y3), palette::text_muted, tr(TextId::just_compiled));
             const int rows =
                 compiled_rows_shown(static_cast<int>(model.recent_files.size()), y3, layout.card_bottom, k);
             for (int r = 0; r < rows; ++r) {

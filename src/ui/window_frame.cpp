@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "progress/texts.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/panel_logic.hpp"
 #include "ui/palette.hpp"
@@ -73,8 +74,6 @@ constexpr float footer_gap = 22.0f;  // below card_bottom
 constexpr float footer_size = 0.85f; // fs
 } // namespace frame
 
-constexpr const char* title_text = "CROWN FORGE TACTICS";
-constexpr const char* waiting_text = "Waiting for the build to start...";
 
 ImU32 step_label_colour(StepStatus status)
 {
@@ -117,11 +116,11 @@ void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, f
     const float fs = base_font * k;
     const float text_x = left + frame::rail_text_x * k;
     if (!show_steps) {
-        ui_text::draw(list, fs, ImVec2(text_x, card_top + frame::waiting_top * k), palette::text_muted, waiting_text);
+        ui_text::draw(list, fs, ImVec2(text_x, card_top + frame::waiting_top * k), palette::text_muted, tr(TextId::frame_waiting));
         return;
     }
     ui_text::draw(list, frame::steps_heading_size * fs, ImVec2(text_x, card_top + frame::steps_heading_top * k),
-              palette::gold, "STEPS");
+              palette::gold, tr(TextId::rail_heading));
 
     const int n = static_cast<int>(std::min<std::size_t>(model.steps.size(), INT32_MAX));
     if (n == 0) return;
@@ -134,13 +133,10 @@ void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, f
         const float yc = step_centre_y(card_top, slot, pitch, k);
         ui_text::draw(list, fs, ImVec2(cx + frame::label_x * k, yc - 0.5f * fs), palette::text_muted, text.c_str());
     };
-    if (window.hidden_before > 0) hidden_note(0, std::to_string(window.hidden_before) + " earlier");
-    if (window.hidden_after > 0) {
-        std::string more(1, '+'); // appended piece by piece: gcc 12 warns falsely on "+" + std::string
-        more += std::to_string(window.hidden_after);
-        more += " more";
-        hidden_note(slot_of_first + window.shown, more);
-    }
+    if (window.hidden_before > 0)
+        hidden_note(0, tr_format(TextId::rail_earlier, {std::to_string(window.hidden_before)}));
+    if (window.hidden_after > 0)
+        hidden_note(slot_of_first + window.shown, tr_format(TextId::rail_more, {std::to_string(window.hidden_after)}));
     const int n_end = window.first + window.shown;
     for (int i = window.first; i < n_end; ++i) {
         const float yc = step_centre_y(card_top, i - window.first + slot_of_first, pitch, k);
@@ -196,7 +192,7 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
     draw_emblem(list, ImVec2(p.x + frame::header_emblem.x * k, p.y + frame::header_emblem.y * k),
                 frame::header_emblem_size * k, 1.0f);
     const float title_top = p.y + frame::title.y * k;
-    ui_text::draw(list, frame::title_size * fs, ImVec2(p.x + frame::title.x * k, title_top), palette::gold, title_text);
+    ui_text::draw(list, frame::title_size * fs, ImVec2(p.x + frame::title.x * k, title_top), palette::gold, tr(TextId::frame_title));
     ui_text::draw(list, frame::subtitle_size * fs,
               ImVec2(p.x + frame::subtitle_x * k, title_top + frame::subtitle_drop * fs), palette::text_muted,
               options.subtitle);

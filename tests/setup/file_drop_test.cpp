@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "game_files.hpp"
+#include "progress/texts.hpp"
 #include "setup/choice_updates.hpp"
 #include "setup/settings.hpp"
 #include "setup/setup_state.hpp"
@@ -120,7 +121,7 @@ TEST_F(FileDrop, APathTooLongForTheSystemIsNotTaken)
     const std::string endless = p("dump") + "/" + std::string(std::size_t{1} << 20, 'x') + ".nsp";
     EXPECT_FALSE(apply_drops(state, {endless}));
     EXPECT_EQ(state.choices, (FileChoices{"a", "b", "c", "d"}));
-    EXPECT_EQ(state.notice.text, path_too_long_text);
+    EXPECT_EQ(state.notice.text, tr(TextId::path_too_long));
 
     // The same from a picker.
     ASSERT_TRUE(begin_picker(state.pickers.mailbox, PickerKind::BaseGamePicker));
@@ -129,7 +130,7 @@ TEST_F(FileDrop, APathTooLongForTheSystemIsNotTaken)
     state.notice = {};
     EXPECT_FALSE(take_picker_result(state));
     EXPECT_EQ(state.choices.base, "a");
-    EXPECT_EQ(state.notice.text, path_too_long_text);
+    EXPECT_EQ(state.notice.text, tr(TextId::path_too_long));
 }
 
 TEST_F(FileDrop, ASaveThatFailsIsSaid)
@@ -145,7 +146,7 @@ TEST_F(FileDrop, APathWithALineBreakIsNotTaken)
     state.choices = {"a", "b", "c", "d"};
     EXPECT_FALSE(apply_drops(state, {p("dump") + "/two\nlines.nsp"}));
     EXPECT_EQ(state.choices, (FileChoices{"a", "b", "c", "d"}));
-    EXPECT_EQ(state.notice.text, line_break_text);
+    EXPECT_EQ(state.notice.text, tr(TextId::path_line_break));
 #ifndef _WIN32
     // A search that finds such a name keeps the choice it had and says why.
     write_package(at("odd/base\nline.nsp"), us_base);
@@ -155,7 +156,7 @@ TEST_F(FileDrop, APathWithALineBreakIsNotTaken)
     finish_folder_search(state);
     EXPECT_EQ(state.choices.base, "a");
     EXPECT_EQ(state.choices.update, p("odd/update.nsp"));
-    EXPECT_EQ(state.notice.text, line_break_text);
+    EXPECT_EQ(state.notice.text, tr(TextId::path_line_break));
     EXPECT_EQ(choices_from_ini(read_ini(utf8(at("data/setup.ini")))), state.choices) << "saved whole";
 #endif
 }

@@ -8,6 +8,7 @@
 
 #include "game_files.hpp"
 #include "process_helpers.hpp"
+#include "progress/texts.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
@@ -57,9 +58,9 @@ TEST(PlaceChecks, EachNoteAndItsText)
     EXPECT_EQ(notes.needed_bytes, space_needed(10 * gb, 2 * gb));
     EXPECT_EQ(space_needed(10 * gb, 2 * gb), 25 * gb) << "two copies of both and the tools";
     const std::vector<std::string> expected = {
-        temp_folder_text,
+        tr(TextId::note_temporary),
         "Only 3.2 GB free on C:; the build may need about 25.0 GB.",
-        onedrive_text,
+        tr(TextId::note_onedrive),
     };
     EXPECT_EQ(place_note_texts(notes), expected);
 
@@ -67,7 +68,7 @@ TEST(PlaceChecks, EachNoteAndItsText)
     notes = check_place(places, 0, 0, system);
     EXPECT_TRUE(notes.cannot_write);
     EXPECT_FALSE(notes.low_space) << "3.2 GB hold the tools";
-    EXPECT_EQ(place_note_texts(notes).front(), cannot_write_text);
+    EXPECT_EQ(place_note_texts(notes).front(), tr(TextId::note_unwritable));
 
     system.disk_space = [](const std::string&) { return std::optional<DiskSpace>(); };
     system.temp_folder.clear();
@@ -115,7 +116,7 @@ TEST(PlaceChecks, OnlyAnUnwritableFolderHoldsTheBuild)
     state.place_system.can_write_in = [](const std::string&) { return false; };
     start_build(state);
     EXPECT_EQ(state.screen, SetupScreen::Files);
-    EXPECT_EQ(state.notice.text, cannot_write_text);
+    EXPECT_EQ(state.notice.text, tr(TextId::note_unwritable));
     EXPECT_TRUE(state.place.cannot_write);
     EXPECT_FALSE(fs::exists(temp.path / "setup" / "build" / "build-events.jsonl")) << "nothing was prepared";
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game_files.hpp"
+#include "progress/texts.hpp"
 #include "setup/choice_updates.hpp"
 #include "test_files.hpp"
 
@@ -35,7 +36,7 @@ protected:
     {
         std::string message;
         const bool started = init_setup_with(state, launch, message);
-        EXPECT_EQ(message, started ? "" : script_missing_message);
+        EXPECT_EQ(message, started ? "" : tr_format(TextId::script_missing, {build_script_name}));
         finish_folder_search(state); // start-up's search runs off the main thread
         return started;
     }
@@ -74,7 +75,7 @@ TEST_F(SetupStart, ASavedPathTooLongForTheSystemIsLeftOut)
     SetupState state;
     ASSERT_TRUE(start(state));
     EXPECT_EQ(state.choices, (FileChoices{"", "u", "k", "d"}));
-    EXPECT_EQ(state.notice, (Notice{path_too_long_text, NoticeKind::Problem}));
+    EXPECT_EQ(state.notice, (Notice{tr(TextId::path_too_long), NoticeKind::Problem}));
 }
 
 TEST_F(SetupStart, NoScriptWithinFourFoldersStopsWithTheMessage)

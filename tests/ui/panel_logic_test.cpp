@@ -37,8 +37,8 @@ ProgressModel six_step_model()
     return model_with_steps({"check", "tools", "update", "translate", "compile", "finish"});
 }
 
-constexpr StatusFallbacks monitor_fallbacks{"Working...", "Waiting..."};
-constexpr StatusFallbacks setup_fallbacks{"Working...", "Starting..."};
+constexpr StatusFallbacks monitor_fallbacks{TextId::status_working, TextId::status_waiting};
+constexpr StatusFallbacks setup_fallbacks{TextId::status_working, TextId::status_starting};
 
 TEST(StepStatus, FollowsTheRuleOrder)
 {

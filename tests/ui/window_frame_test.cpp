@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr StatusFallbacks monitor_fallbacks{"Working...", "Waiting..."};
+constexpr StatusFallbacks monitor_fallbacks{TextId::status_working, TextId::status_waiting};
 
 ProgressModel six_steps(BuildState state, int32_t current)
 {

@@ -444,7 +444,8 @@ Scenario parse_scenario(std::string_view text)
 std::vector<ScenarioStep> default_steps()
 {
     std::vector<ScenarioStep> steps;
-    for (const DefaultStep& step : default_build_steps) steps.push_back({step.id, step.label});
+    for (const DefaultStep& step : default_build_steps)
+        steps.push_back({step.id, text_in(Language::English, step.label)}); // the script speaks English
     return steps;
 }
 

@@ -20,6 +20,8 @@
 #include "monitor/monitor.hpp"
 #include "progress/durations.hpp"
 #include "progress/failure_report.hpp"
+#include "progress/language_choice.hpp"
+#include "progress/texts.hpp"
 #include "setup/check_runner.hpp"
 #include "setup/choice_updates.hpp"
 #include "setup/file_browser.hpp"
@@ -175,6 +177,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: cft-screen-shots <output folder> <fixture folder>\n");
         return 2;
     }
+    // The screens in the language CFT_LANGUAGE names; English otherwise, whatever the machine's language.
+    const char* language = SDL_getenv("CFT_LANGUAGE");
+    set_language(choose_language(language ? std::optional<std::string>(language) : std::nullopt, {}));
     const fs::path out = fs::u8path(argv[1]);
     fs::create_directories(out);
     const Fixture fixture = make_fixture(fs::u8path(argv[2]));
@@ -293,7 +298,7 @@ int main(int argc, char** argv)
              [](SetupState& s) {
                  s.screen = SetupScreen::Ready;
                  s.follower.model = finished(make_setup_model(), BuildState::Done);
-                 s.notice = {shortcut_made_text, NoticeKind::Good};
+                 s.notice = {tr(TextId::shortcut_made), NoticeKind::Good};
                  s.focus_primary = true;
              },
              fixture) &&
@@ -302,7 +307,7 @@ int main(int argc, char** argv)
              out / "setup-ready-failed-play.bmp",
              [](SetupState& s) {
                  s.screen = SetupScreen::Ready;
-                 s.notice = {play_failed_prefix + s.places.game_exe, NoticeKind::Problem};
+                 s.notice = {tr_format(TextId::play_failed, {s.places.game_exe}), NoticeKind::Problem};
              },
              fixture) &&
          ok;
@@ -311,7 +316,7 @@ int main(int argc, char** argv)
              [](SetupState& s) {
                  s.screen = SetupScreen::Stopped;
                  s.follower.model = finished(make_setup_model(), BuildState::Failed);
-                 s.notice = {copied_text, NoticeKind::Info};
+                 s.notice = {tr(TextId::copied), NoticeKind::Info};
                  s.focus_primary = true;
              },
              fixture) &&
