@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <imgui_internal.h>
+
 #include "ui/palette.hpp"
+#include "ui/text_fit.hpp"
 
 namespace {
 
@@ -58,6 +61,7 @@ constexpr float pommel_drop = 0.24f; // below the guard's top
 constexpr float pommel_radius = 0.045f;
 
 constexpr float button_border = 1.5f; // fixed, not scaled
+constexpr float label_margin = 0.25f;  // of the font size: the least room left beside a label that had to fit
 
 // A rectangle whose left corners have one colour and right corners the other.
 void add_horizontal_gradient(ImDrawList* list, ImVec2 p_min, ImVec2 p_max, ImU32 left, ImU32 right)
@@ -227,7 +231,19 @@ bool draw_button(const char* label, ImVec2 size, bool primary, bool enabled)
     ImGui::PushStyleColor(ImGuiCol_Text, colours.text);
     ImGui::PushStyleColor(ImGuiCol_Border, colours.border);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, button_border);
+    // A label too wide for a fixed width is centred with less padding or drawn smaller, not cut (what follows "##" is
+    // an id, not shown).
+    LabelFit fit;
+    if (size.x > 0.0f) {
+        const ImVec2 padding = ImGui::GetStyle().FramePadding;
+        fit = fit_label(label, ImGui::CalcTextSize(label, nullptr, true).x, size.x, padding.x,
+                        label_margin * ImGui::GetFontSize());
+        if (fit.padding >= 0.0f) ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(fit.padding, padding.y));
+        if (fit.share < 1.0f) ImGui::PushFont(nullptr, GImGui->FontSizeBase * fit.share);
+    }
     const bool clicked = ImGui::Button(label, size);
+    if (fit.share < 1.0f) ImGui::PopFont();
+    if (fit.padding >= 0.0f) ImGui::PopStyleVar();
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(5);
     ImGui::EndDisabled();

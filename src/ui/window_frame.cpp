@@ -11,6 +11,7 @@
 #include "ui/panel_logic.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_draw.hpp"
+#include "ui/text_fit.hpp"
 
 namespace {
 
@@ -110,8 +111,8 @@ void draw_step_marker(ImDrawList* list, ImVec2 centre, StepStatus status, float 
     }
 }
 
-void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, float card_top, float card_bottom,
-                     float k, bool show_steps)
+void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, float right, float card_top,
+                     float card_bottom, float k, bool show_steps)
 {
     const float fs = base_font * k;
     const float text_x = left + frame::rail_text_x * k;
@@ -148,8 +149,21 @@ void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, f
                           colour, frame::connector_thickness * k);
         }
         draw_step_marker(list, ImVec2(cx, yc), status, k, time);
-        ui_text::draw(list, fs, ImVec2(cx + frame::label_x * k, yc - 0.5f * fs), step_label_colour(status),
-                  model.steps[static_cast<std::size_t>(i)].label.c_str());
+        // A label a little longer than the card is wide is drawn smaller; a much longer one (a script's) ends in "...".
+        const std::string& label = model.steps[static_cast<std::size_t>(i)].label;
+        const float label_left = cx + frame::label_x * k;
+        const float room = right - frame::rail_text_x * k - label_left;
+        const float natural = ui_text::width(fs, label.c_str());
+        float size = fs;
+        std::string shortened;
+        if (natural > room && natural * smallest_label_share <= room) {
+            size = fs * room / natural;
+        } else if (natural > room) {
+            note_cut_text(label, natural, room);
+            shortened = ui_text::within_lines(label, room, 1);
+        }
+        ui_text::draw(list, size, ImVec2(label_left, yc - 0.5f * size), step_label_colour(status),
+                      shortened.empty() ? label.c_str() : shortened.c_str());
     }
 }
 
@@ -221,7 +235,7 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
                     options.alert ? palette::error_red : options.highlight ? palette::gold : palette::hairline);
     if (options.highlight) draw_card_highlight(list, ImVec2(main_left, card_top), ImVec2(right, card_bottom), k);
 
-    draw_steps_rail(list, model, left, card_top, card_bottom, k, options.show_steps);
+    draw_steps_rail(list, model, left, rail_right, card_top, card_bottom, k, options.show_steps);
 
     // The main card's content region.
     FrameLayout layout;

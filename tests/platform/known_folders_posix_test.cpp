@@ -11,35 +11,12 @@
 #include <optional>
 #include <string>
 
+#include "environment_override.hpp"
 #include "test_files.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets or removes variables for one test and puts the old values back.
-class EnvironmentOverride {
-public:
-    void set(const char* name, const char* value)
-    {
-        if (saved_.emplace_back(name, environment_variable(name)); value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvironmentOverride()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 TEST(KnownFoldersPosix, FollowTheXdgVariablesAndUserDirs)
 {

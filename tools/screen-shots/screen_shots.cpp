@@ -16,6 +16,7 @@
 
 #include "app/backdrop_cache.hpp"
 #include "app/ui_style.hpp"
+#include "app/window_metrics.hpp"
 #include "game_files.hpp"
 #include "monitor/monitor.hpp"
 #include "progress/durations.hpp"
@@ -28,6 +29,7 @@
 #include "setup/game_actions.hpp"
 #include "setup/setup_mode.hpp"
 #include "setup/setup_model.hpp"
+#include "ui/text_fit.hpp"
 
 namespace fs = std::filesystem;
 
@@ -44,33 +46,79 @@ std::string utf8(const fs::path& path)
     return std::string(text.begin(), text.end());
 }
 
+// With --check-fit, every screen is drawn at the base size and at the smallest window (and so the smallest UI scale)
+// instead of saved, and the texts that did not fit their fixed widths are listed.
+bool check_fit = false;
+int cut_count = 0;
+
+struct ShotSize {
+    int width;
+    int height;
+    float scale;
+};
+
+// Draws frames_per_shot frames of draw in a fresh UI context at this size; the renderer then holds the last one.
+void draw_frames(SDL_Renderer* renderer, const ShotSize& size, const std::function<void(float scale)>& draw)
+{
+    ImGui::CreateContext();
+    configure_imgui(1.0f);
+    ImGui_ImplSDLRenderer3_Init(renderer);
+    BackdropCache backdrop = make_backdrop_cache(true);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(size.width), static_cast<float>(size.height));
+    ImGui::GetStyle().FontScaleMain = size.scale;
+    for (int frame = 0; frame < frames_per_shot; ++frame) {
+        io.DeltaTime = frame_seconds;
+        ImGui_ImplSDLRenderer3_NewFrame();
+        ImGui::NewFrame();
+        draw(size.scale);
+        ImGui::Render();
+        render_frame(renderer, backdrop, ImGui::GetDrawData(), size.scale);
+    }
+    destroy_backdrop(backdrop);
+    ImGui_ImplSDLRenderer3_Shutdown();
+    ImGui::DestroyContext();
+}
+
+// Draws the screen at both sizes and prints what did not fit; true when everything did.
+bool check_fit_of(SDL_Renderer* renderer, const fs::path& file, const std::function<void(float scale)>& draw)
+{
+    const ShotSize sizes[] = {
+        {shot_width, shot_height, 1.0f},
+        {window_metrics.min_width, window_metrics.min_height,
+         compute_ui_scale(window_metrics.min_width, window_metrics.min_height, 1.0f)},
+    };
+    take_cut_texts();
+    bool fits = true;
+    for (const ShotSize& size : sizes) {
+        draw_frames(renderer, size, draw);
+        for (const std::string& cut : take_cut_texts()) {
+            std::printf("%s at %dx%d (UI scale %.2f): %s\n", utf8(file.stem()).c_str(), size.width, size.height,
+                        static_cast<double>(size.scale), cut.c_str());
+            ++cut_count;
+            fits = false;
+        }
+    }
+    return fits;
+}
+
 // Draws frames_per_shot frames of draw in a fresh UI context and saves the last one.
 bool shoot(const fs::path& file, const std::function<void(float scale)>& draw)
 {
     SDL_Surface* surface = SDL_CreateSurface(shot_width, shot_height, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (renderer == nullptr) return false;
-    ImGui::CreateContext();
-    configure_imgui(1.0f);
-    ImGui_ImplSDLRenderer3_Init(renderer);
-    BackdropCache backdrop = make_backdrop_cache(true);
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(static_cast<float>(shot_width), static_cast<float>(shot_height));
-    for (int frame = 0; frame < frames_per_shot; ++frame) {
-        io.DeltaTime = frame_seconds;
-        ImGui_ImplSDLRenderer3_NewFrame();
-        ImGui::NewFrame();
-        draw(1.0f);
-        ImGui::Render();
-        render_frame(renderer, backdrop, ImGui::GetDrawData(), 1.0f);
+    if (check_fit) {
+        check_fit_of(renderer, file, draw);
+        SDL_DestroyRenderer(renderer);
+        SDL_DestroySurface(surface);
+        return true; // the count decides the exit code
     }
+    draw_frames(renderer, {shot_width, shot_height, 1.0f}, draw);
     SDL_RenderPresent(renderer);
     SDL_Surface* pixels = SDL_RenderReadPixels(renderer, nullptr);
     const bool saved = pixels != nullptr && SDL_SaveBMP(pixels, utf8(file).c_str());
     if (pixels != nullptr) SDL_DestroySurface(pixels);
-    destroy_backdrop(backdrop);
-    ImGui_ImplSDLRenderer3_Shutdown();
-    ImGui::DestroyContext();
     SDL_DestroyRenderer(renderer);
     SDL_DestroySurface(surface);
     if (!saved) std::fprintf(stderr, "cft-screen-shots: %s: %s\n", utf8(file).c_str(), SDL_GetError());
@@ -173,8 +221,10 @@ bool shoot_monitor(const fs::path& file, const ProgressModel& model)
 
 int main(int argc, char** argv)
 {
+    check_fit = argc == 4 && std::string(argv[1]) == "--check-fit";
+    if (check_fit) ++argv, --argc;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: cft-screen-shots <output folder> <fixture folder>\n");
+        std::fprintf(stderr, "usage: cft-screen-shots [--check-fit] <output folder> <fixture folder>\n");
         return 2;
     }
     // The screens in the language CFT_LANGUAGE names; English otherwise, whatever the machine's language.
@@ -365,5 +415,9 @@ int main(int argc, char** argv)
     }
     many_steps.current_step = 100;
     ok = shoot_monitor(out / "monitor-many-steps.bmp", many_steps) && ok;
+    if (check_fit) {
+        std::printf("%d text(s) did not fit their widths\n", cut_count);
+        return cut_count == 0 && ok ? 0 : 1;
+    }
     return ok ? 0 : 1;
 }

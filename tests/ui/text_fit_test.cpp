@@ -1,0 +1,43 @@
+// How a label fits a fixed-width button: as the style draws it while it leaves the margin, else centred with less
+// padding, else smaller down to the floor, else noted as cut.
+#include "ui/text_fit.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextFit, LabelsAreCentredShrunkOrNotedAsCut)
+{
+    constexpr float padding = 16.0f;
+    constexpr float margin = 5.0f;
+    const struct {
+        const char* what;
+        float natural;
+        float width;
+        LabelFit expected;
+        bool noted;
+    } cases[] = {
+        {"fits with its padding", 100.0f, 150.0f, {1.0f, -1.0f, false}, false},
+        {"off centre, the margin kept", 125.0f, 150.0f, {1.0f, -1.0f, false}, false}, // 16 + 125 + 5 <= 150
+        {"needs centring", 132.0f, 150.0f, {1.0f, 9.0f, false}, false},
+        {"fills the button less the margins", 140.0f, 150.0f, {1.0f, 5.0f, false}, false},
+        {"shrinks a little", 160.0f, 150.0f, {140.0f / 160.0f, 5.0f, false}, false},
+        {"shrinks near the floor", 164.0f, 150.0f, {140.0f / 164.0f, 5.0f, false}, false},
+        {"too long even at the floor", 200.0f, 150.0f, {1.0f, -1.0f, true}, true},
+        {"no room at all", 10.0f, 8.0f, {1.0f, -1.0f, true}, true},
+    };
+    take_cut_texts();
+    for (const auto& c : cases) {
+        const LabelFit fit = fit_label(c.what, c.natural, c.width, padding, margin);
+        EXPECT_NEAR(fit.share, c.expected.share, 1e-4) << c.what;
+        EXPECT_NEAR(fit.padding, c.expected.padding, 1e-3) << c.what;
+        EXPECT_EQ(fit.cut, c.expected.cut) << c.what;
+        const std::vector<std::string> noted = take_cut_texts();
+        EXPECT_EQ(noted.size(), c.noted ? 1u : 0u) << c.what;
+        if (c.noted && !noted.empty()) {
+            EXPECT_EQ(noted.front().rfind(c.what, 0), 0u) << noted.front();
+        }
+    }
+}
+
+} // namespace
