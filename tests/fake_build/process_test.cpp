@@ -400,6 +400,17 @@ TEST(FakeBuildProcess, AppendsAfterWhatTheFileHeld)
     ASSERT_EQ(lines.size(), 3u);
 }
 
+// A path inside a scenario's quotes, where a backslash starts an escape.
+std::string scenario_quoted(const std::string& path)
+{
+    std::string quoted;
+    for (const char c : path) {
+        if (c == '\\') quoted.push_back('\\');
+        quoted.push_back(c);
+    }
+    return quoted;
+}
+
 // The demo's stand-in game goes where the done event says the game is, else where the build script puts it, before
 // the done event is written; a game that cannot be put there fails the run instead.
 TEST(FakeBuildProcess, TheStandInGameIsPutWhereTheGameGoes)
@@ -414,7 +425,7 @@ TEST(FakeBuildProcess, TheStandInGameIsPutWhereTheGameGoes)
         std::string scenario;
         std::string expected_at;
     } cases[] = {
-        {"named by the done event", "start\ndone play=\"" + named + "\"\n", named},
+        {"named by the done event", "start\ndone play=\"" + scenario_quoted(named) + "\"\n", named},
         {"where the script puts it", "start\ndone\n", usual},
     };
     for (const auto& c : cases) {
