@@ -1,5 +1,5 @@
-// The language the real program speaks, natively and under Wine: the system's (LANG on Linux, which Wine also turns
-// into the user's UI language), with CFT_LANGUAGE over it. The monitor's window title tells which one it chose.
+// The language the real program speaks, natively and under Wine: the system's (LANG on Linux, which Wine turns into
+// the user's UI language), with CFT_LANGUAGE over it. The monitor's window title tells which one it chose.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,12 +19,18 @@ using namespace fixtures;
 namespace {
 
 constexpr const char* english_title = "Crown Forge Tactics - PC build";
-constexpr const char* portuguese_title = "Crown Forge Tactics - vers.o para PC"; // a pattern: "ã" as any character
+constexpr const char* portuguese_title = "Crown Forge Tactics - vers.*o para PC"; // a pattern: "ã" is two bytes
 
 TEST(LanguageTest, TheSystemsLanguageUnlessTheSwitchSaysOtherwise)
 {
     if (shell("command -v xdotool > /dev/null") != 0) GTEST_SKIP() << "needs xdotool";
     TempFolder temp;
+    // Wine takes the user's language from the C library's locale, which must exist: one of the test's own, made with
+    // glibc's localedef and found through LOCPATH, leaves the machine's locales alone.
+    const fs::path locales = temp.path / "locales";
+    fs::create_directories(locales);
+    if (shell("localedef -i pt_BR -f UTF-8 '" + (locales / "pt_BR.UTF-8").string() + "' 2> /dev/null") != 0)
+        GTEST_SKIP() << "needs glibc's localedef and its pt_BR source (package locales)";
     const struct {
         const char* what;
         std::optional<std::string> lang;
@@ -40,7 +46,7 @@ TEST(LanguageTest, TheSystemsLanguageUnlessTheSwitchSaysOtherwise)
         run.args = {"--events", seen_by_program(temp.path / "none.jsonl")};
         run.working_folder = temp.path.string();
         run.env = {{"CFT_BUILD_UI_SCREENSHOT", std::nullopt}, {"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt},
-                   {"LANG", c.lang}, {"CFT_LANGUAGE", c.cft_language}};
+                   {"LANG", c.lang}, {"CFT_LANGUAGE", c.cft_language}, {"LOCPATH", locales.string()}};
         ChildProcess* monitor = start_command({}, run);
         ASSERT_NE(monitor, nullptr) << c.what;
         EXPECT_EQ(shell("test -n \"" + window_id_of(c.title) + "\""), 0) << c.what << ": no window titled " << c.title;
