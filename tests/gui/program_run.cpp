@@ -108,7 +108,7 @@ std::string window_id_of(const std::string& title)
 {
     // A search fails as a whole when a window it looks at goes away meanwhile (Wine makes and drops windows while a
     // program starts), so it is asked again rather than waited on once.
-    return "$(for try in $(seq 60); do id=$(xdotool search --name '^" + title +
+    return "$(for try in $(seq 60); do id=$(xdotool search --onlyvisible --name '^" + title +
            "$' 2>/dev/null | head -1); if [ -n \"$id\" ]; then echo \"$id\"; break; fi; sleep 0.5; done)";
 }
 

@@ -43,7 +43,7 @@ void end_command(ChildProcess* command);
 // Runs a command line through the shell (xdotool, import, the X11 helpers) on the test's display; its exit status.
 int shell(const std::string& command);
 
-// A shell expression for the id of the X11 window with exactly this title, once it is shown (xdotool; Wine's windows
-// carry their Windows titles).
+// A shell expression for the id of the X11 window with exactly this title, once it is shown and mapped (xdotool;
+// Wine's windows carry their Windows titles, and Wine makes and drops windows while a program starts).
 std::string window_id_of(const std::string& title);
 
