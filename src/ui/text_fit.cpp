@@ -5,7 +5,9 @@
 
 namespace {
 
-std::vector<std::string> cut_texts; // the UI thread's only
+// The UI thread's only.
+bool keeping = false;
+std::vector<std::string> cut_texts;
 
 } // namespace
 
@@ -29,8 +31,15 @@ LabelFit fit_label(std::string_view text, float natural_width, float width, floa
     return fit;
 }
 
+void keep_cut_texts(bool keep)
+{
+    keeping = keep;
+    if (!keep) cut_texts.clear();
+}
+
 void note_cut_text(std::string_view text, float natural_width, float room)
 {
+    if (!keeping) return;
     char sizes[64];
     std::snprintf(sizes, sizeof sizes, " (needs %.0f px, has %.0f px)", natural_width, room);
     std::string note(text);

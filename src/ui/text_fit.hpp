@@ -21,6 +21,10 @@ struct LabelFit {
 // left on each side.
 LabelFit fit_label(std::string_view text, float natural_width, float width, float padding, float margin);
 
+// Notes are kept only while a check asks for them: a text that does not fit is met again every frame, and the
+// program itself never reads them.
+void keep_cut_texts(bool keep);
+
 // Notes a text that did not fit its room (and was shortened or cut where it is drawn).
 void note_cut_text(std::string_view text, float natural_width, float room);
 

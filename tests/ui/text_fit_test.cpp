@@ -26,6 +26,7 @@ TEST(TextFit, LabelsAreCentredShrunkOrNotedAsCut)
         {"too long even at the floor", 200.0f, 150.0f, {1.0f, -1.0f, true}, true},
         {"no room at all", 10.0f, 8.0f, {1.0f, -1.0f, true}, true},
     };
+    keep_cut_texts(true);
     take_cut_texts();
     for (const auto& c : cases) {
         const LabelFit fit = fit_label(c.what, c.natural, c.width, padding, margin);
@@ -38,6 +39,20 @@ TEST(TextFit, LabelsAreCentredShrunkOrNotedAsCut)
             EXPECT_EQ(noted.front().rfind(c.what, 0), 0u) << noted.front();
         }
     }
+}
+
+// The program draws a text that does not fit every frame; without a check asking, nothing piles up.
+TEST(TextFit, NothingIsKeptUnlessAsked)
+{
+    keep_cut_texts(false);
+    for (int frame = 0; frame < 1000; ++frame) fit_label("far too long", 500.0f, 100.0f, 16.0f, 5.0f);
+    note_cut_text("a step label", 300.0f, 200.0f);
+    EXPECT_TRUE(take_cut_texts().empty());
+
+    keep_cut_texts(true);
+    note_cut_text("a step label", 300.0f, 200.0f);
+    EXPECT_EQ(take_cut_texts(), std::vector<std::string>{"a step label (needs 300 px, has 200 px)"});
+    keep_cut_texts(false);
 }
 
 } // namespace

@@ -88,6 +88,7 @@ bool check_fit_of(SDL_Renderer* renderer, const fs::path& file, const std::funct
         {window_metrics.min_width, window_metrics.min_height,
          compute_ui_scale(window_metrics.min_width, window_metrics.min_height, 1.0f)},
     };
+    keep_cut_texts(true);
     take_cut_texts();
     bool fits = true;
     for (const ShotSize& size : sizes) {
