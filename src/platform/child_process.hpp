@@ -1,7 +1,8 @@
 #pragma once
 // Starting other programs: the one way the program, its tools and its tests do it. A launch is a plain record; a
 // started child is an opaque handle with free functions. A child started with its own tree (a job object on
-// Windows; on POSIX a keeper process that is a child subreaper) can be ended with everything it started.
+// Windows; on POSIX a keeper process that is a child subreaper) can be ended with everything it started. Nothing here
+// waits on a tree's end unless asked to: a window asks for the end and looks again on later turns.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+struct TreeLock;
 
 enum class ChildStream : int32_t {
     Inherit, // ours
@@ -32,6 +35,9 @@ struct ChildLaunch {
     bool own_tree = false;           // kill_child_tree reaches everything the child starts
     bool end_tree_on_release = false; // with own_tree: release_child ends whatever of the tree still runs, and so
                                       // does our own end, however it comes (POSIX: also when we are killed)
+    // With own_tree: a lock the tree holds while any process of it lives (see tree_lock.hpp). start_child takes it
+    // over, whether the start succeeds or not; it also tells the tree's processes apart when the keeper is gone.
+    TreeLock* tree_lock = nullptr;
     bool new_console = false;        // Windows: a console window of its own
     ChildWindow window = ChildWindow::Default;
 };
@@ -55,17 +61,30 @@ bool start_detached(const ChildLaunch& launch, uint32_t* error_code = nullptr, i
 
 int64_t child_pid(const ChildProcess* child);
 
-// The exit code once the child has ended (a POSIX signal counts as 128 + its number); nullopt while it runs.
+// The exit code once the child has ended (a POSIX signal counts as 128 + its number); nullopt while it runs, and
+// for good once the child is lost.
 std::optional<int> child_exit_code(ChildProcess* child);
-// Waits up to timeout_ms (negative: without limit).
+// Waits up to timeout_ms (negative: without limit); nullopt at once for a lost child.
 std::optional<int> wait_child(ChildProcess* child, int timeout_ms);
 
-// Ends the child and, with its own tree, every process it started, also those that left its process group. Exit code
-// 1 on Windows (the job's), SIGKILL on POSIX.
+// Nothing follows the child any more: its keeper (POSIX) ended without reporting the tree's end, killed from outside.
+// Its exit code will never be known; kill_child_tree still ends its tree, from here.
+bool child_lost(ChildProcess* child);
+
+// Asks for the end of the child and, with its own tree, of every process it started, also those that left its
+// process group, and returns at once. Exit code 1 on Windows (the job's), SIGKILL on POSIX. On POSIX, when the keeper
+// is lost or does not act, the processes that hold the tree's lock or output are ended from here.
 void kill_child_tree(ChildProcess* child);
 
-// Releases the handle; with end_tree_on_release, whatever of its tree still runs ends too (as a job object that kills
-// on close does).
+// Nothing of the child's tree runs any more, as far as can be told without waiting: the keeper said so, or, once an
+// end was asked for or the keeper is lost, the child is gone and nothing holds the tree's lock. Without a tree: the
+// child has ended. Never blocks; call it again on later turns.
+bool child_tree_ended(ChildProcess* child);
+// Waits up to timeout_ms for child_tree_ended (tools and tests).
+bool wait_child_tree_end(ChildProcess* child, int timeout_ms);
+
+// Releases the handle without waiting; with end_tree_on_release, whatever of its tree still runs is ended (as a job
+// object that kills on close does).
 void release_child(ChildProcess* child);
 
 // Reads what the child wrote: the byte count, 0 when nothing came within timeout_ms (negative: wait until data or

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "platform/tree_lock.hpp"
+#include "platform/tree_lock_win32.hpp"
 #include "platform/utf16_win32.hpp"
 
 struct ChildProcess {
     HANDLE process = nullptr;
     HANDLE job = nullptr; // the child and everything it starts; closing it ends them
     DWORD pid = 0;
+    TreeLock* tree_lock = nullptr; // held with the job: both go when we do
 };
 
 struct ChildPipe {
@@ -211,6 +214,7 @@ ChildStart start_child(const ChildLaunch& launch)
     if (!prepare_streams(launch, streams)) {
         start.error_code = GetLastError();
         streams.close_all();
+        release_tree_lock(launch.tree_lock);
         return start;
     }
     const Created created = create_process(launch, streams, launch.own_tree ? CREATE_SUSPENDED : 0);
@@ -218,9 +222,14 @@ ChildStart start_child(const ChildLaunch& launch)
     if (created.error != 0) {
         start.error_code = created.error;
         streams.close_all();
+        release_tree_lock(launch.tree_lock);
         return start;
     }
     auto* child = new ChildProcess{created.info.hProcess, nullptr, created.info.dwProcessId};
+    if (launch.own_tree)
+        child->tree_lock = launch.tree_lock;
+    else
+        release_tree_lock(launch.tree_lock);
     if (launch.own_tree) {
         // Suspended until it is in the job, so nothing it starts can escape. Without a job it runs unconfined.
         child->job = CreateJobObjectW(nullptr, nullptr);
@@ -280,6 +289,11 @@ std::optional<int> wait_child(ChildProcess* child, int timeout_ms)
     return static_cast<int>(code);
 }
 
+bool child_lost(ChildProcess*)
+{
+    return false; // the job follows the tree for as long as we hold it
+}
+
 void kill_child_tree(ChildProcess* child)
 {
     if (child == nullptr) return;
@@ -289,11 +303,23 @@ void kill_child_tree(ChildProcess* child)
         TerminateProcess(child->process, kill_exit_code);
 }
 
+bool child_tree_ended(ChildProcess* child)
+{
+    if (child == nullptr || child->process == nullptr) return true;
+    if (child->job == nullptr) return WaitForSingleObject(child->process, 0) == WAIT_OBJECT_0;
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (!QueryInformationJobObject(child->job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                   nullptr))
+        return WaitForSingleObject(child->process, 0) == WAIT_OBJECT_0;
+    return accounting.ActiveProcesses == 0;
+}
+
 void release_child(ChildProcess* child)
 {
     if (child == nullptr) return;
     close_handle(child->process);
     close_handle(child->job);
+    release_tree_lock(child->tree_lock); // after the job: whatever it held has ended
     delete child;
 }
 

@@ -191,6 +191,8 @@ CFT_TEXT(check_stopped, "check stopped", "verificação interrompida")
 CFT_TEXT(choices_not_saved, "Your choices could not be saved ({0}).", "Não foi possível salvar suas escolhas ({0}).")
 CFT_TEXT(save_no_path, "no path", "sem caminho")
 CFT_TEXT(save_folder_in_the_way, "a folder has its name", "uma pasta tem o mesmo nome")
+CFT_TEXT(save_not_a_file, "something that is not a file has its name",
+         "algo que não é um arquivo tem o mesmo nome")
 CFT_TEXT(save_disk_full, "the disk may be full", "o disco pode estar cheio")
 CFT_TEXT(save_unknown_error, "unknown error", "erro desconhecido")
 CFT_TEXT(drop_refused, "{0} is not a game package or keys file.", "{0} não é um pacote do jogo nem um arquivo de chaves.")
@@ -211,6 +213,29 @@ CFT_TEXT(exit_code_silent, "The build ended with exit code {0} and printed nothi
 CFT_TEXT(cancelled, "Cancelled. Building again continues where it stopped.",
          "Cancelada. Compilar de novo continua de onde parou.")
 CFT_TEXT(button_cancel, "Cancel", "Cancelar")
+CFT_TEXT(button_stopping, "Stopping...", "Parando...")
+CFT_TEXT(build_still_running,
+         "A build of this folder is still running, started earlier or by another window of setup. Wait for it to end, "
+         "or end it, then try again.",
+         "Uma compilação desta pasta ainda está em andamento, iniciada antes ou por outra janela do instalador. Espere "
+         "ela terminar, ou encerre-a, e tente de novo.")
+CFT_TEXT(build_lock_failed, "Could not start the build: the build folder cannot be locked (error {0}).",
+         "Não foi possível iniciar a compilação: a pasta build não pode ser travada (erro {0}).")
+CFT_TEXT(keeper_lost,
+         "Setup lost track of the build: the process that watched over it was ended from outside. The build was "
+         "stopped.",
+         "O instalador perdeu o controle da compilação: o processo que a acompanhava foi encerrado por fora. A "
+         "compilação foi interrompida.")
+CFT_TEXT(build_leftovers,
+         "Some processes of this build are still running and could not be ended. End them, then build again.",
+         "Alguns processos desta compilação ainda estão rodando e não puderam ser encerrados. Encerre-os e compile "
+         "de novo.")
+CFT_TEXT(log_incomplete_full, "The build log is incomplete: the disk was full after {0}.",
+         "O log da compilação está incompleto: o disco ficou cheio depois de {0}.")
+CFT_TEXT(log_incomplete_error, "The build log is incomplete: writing it failed after {0} (error {1}).",
+         "O log da compilação está incompleto: a gravação falhou depois de {0} (erro {1}).")
+CFT_TEXT(log_not_created, "No build log was written: it could not be created (error {0}).",
+         "Nenhum log da compilação foi gravado: não foi possível criá-lo (erro {0}).")
 CFT_TEXT(stop_title, "Stop the build?", "Parar a compilação?")
 CFT_TEXT(stop_text, "Closing stops the build. Building again later continues where it stopped.",
          "Fechar interrompe a compilação. Compilar de novo depois continua de onde parou.")

@@ -1,7 +1,5 @@
 #include "setup/build_run.hpp"
 
-#include <SDL3/SDL_timer.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -10,8 +8,10 @@
 #include "platform/child_process.hpp"
 #include "platform/file_writer.hpp"
 #include "platform/powershell.hpp"
+#include "platform/tree_lock.hpp"
 #include "progress/events.hpp"
 #include "progress/texts.hpp"
+#include "setup/choice_evaluation.hpp"
 
 namespace {
 
@@ -25,16 +25,13 @@ void keep_line(BuildOutput& output, std::string_view line)
     output.recent_output.push_back(capped_event_text(line));
     if (output.recent_output.size() > recent_output_limit) output.recent_output.pop_front();
 }
-constexpr int shutdown_reader_wait_ms = 1000;
-
 constexpr const char* events_variable = "CFT_EVENTS";
 constexpr const char* powershell_switches = "-NoProfile -NonInteractive -ExecutionPolicy Bypass -File ";
 
-// Joins the reader when it has finished, or, past the limit, leaves it to end on its own (it owns what it uses).
-void finish_reader(BuildRun& run, int wait_ms)
+// Joins the reader when it has finished, else leaves it to end on its own (it owns what it uses).
+void finish_reader(BuildRun& run)
 {
     if (!run.reader.joinable()) return;
-    for (int waited = 0; !run.output->finished && waited < wait_ms; waited += 10) SDL_Delay(10);
     if (run.output->finished)
         run.reader.join();
     else
@@ -69,9 +66,20 @@ std::vector<std::string> build_arguments(const std::string& script, const FileCh
     return args;
 }
 
+std::string take_build_lock(const std::string& lock_path, TreeLock** lock)
+{
+    TreeLockTake taken = TreeLockTake::Unusable;
+    uint32_t error = 0;
+    *lock = take_tree_lock(lock_path, &taken, &error);
+    if (taken == TreeLockTake::Held) return tr(TextId::build_still_running);
+    if (*lock == nullptr) return tr_format(TextId::build_lock_failed, {std::to_string(error)});
+    return {};
+}
+
 std::string start_build_process(BuildRun& run, const BuildLaunch& build)
 {
     ChildLaunch launch;
+    launch.tree_lock = build.lock; // the tree holds it from here on
     launch.program = powershell_program();
     launch.args = build_arguments(build.script, build.choices);
     launch.command_line = build_command_line(launch.program, build.script, build.choices);
@@ -92,16 +100,34 @@ std::string start_build_process(BuildRun& run, const BuildLaunch& build)
         release_child(started.process);
         return tr(TextId::pipe_failed);
     }
+    finish_reader(run);
+    run = BuildRun{};
     run.process = started.process;
+    run.lock_path = build.lock_path;
     run.running = true;
-    run.output = std::make_shared<BuildOutput>();
     run.reader = std::thread(read_build_output, ReaderArgs{run.output, started.output, build.log_path});
     return {};
 }
 
+// The log as far as it could be written; after a failure the output is still read to its end, so the build never
+// blocks on a full pipe.
+void note_log_failure(BuildOutput& output, uint32_t error)
+{
+    const std::lock_guard lock(output.output_lock);
+    output.log.complete = false;
+    output.log.error = error;
+}
+
 void read_build_output(ReaderArgs args)
 {
-    FileWriter* log = open_file_writer(args.log_path); // truncated: each run has its own log
+    uint32_t error = 0;
+    FileWriter* log = open_file_writer(args.log_path, &error); // truncated: each run has its own log
+    if (log == nullptr) {
+        const std::lock_guard lock(args.output->output_lock);
+        args.output->log.created = false;
+        args.output->log.complete = false;
+        args.output->log.error = error;
+    }
     // The line being read; the log gets every byte, but only the start of a long line is kept.
     std::string pending;
     pending.reserve(kept_line_limit + 1);
@@ -109,7 +135,16 @@ void read_build_output(ReaderArgs args)
     for (;;) {
         const std::ptrdiff_t got = read_child_pipe(args.pipe, buffer.data(), buffer.size(), -1);
         if (got <= 0) break;
-        if (log != nullptr) write_file_writer(log, buffer.data(), static_cast<std::size_t>(got));
+        if (log != nullptr) {
+            if (write_file_writer(log, buffer.data(), static_cast<std::size_t>(got), &error)) {
+                const std::lock_guard lock(args.output->output_lock);
+                args.output->log.written += static_cast<uint64_t>(got);
+            } else {
+                note_log_failure(*args.output, error);
+                close_file_writer(log); // what it holds stays; nothing more is tried
+                log = nullptr;
+            }
+        }
         const char* cursor = buffer.data();
         const char* const end = cursor + got;
         std::unique_lock<std::mutex> lock(args.output->output_lock, std::defer_lock);
@@ -138,9 +173,13 @@ void read_build_output(ReaderArgs args)
 bool see_build_end(BuildRun& run, double now)
 {
     if (!run.running) return false;
-    const std::optional<int> code = child_exit_code(run.process);
-    if (!code) return false;
-    run.exit_code = static_cast<uint32_t>(*code);
+    if (const std::optional<int> code = child_exit_code(run.process)) {
+        run.exit_code = static_cast<uint32_t>(*code);
+    } else if (child_lost(run.process)) {
+        run.lost = true;
+    } else if (!(run.stopping && child_tree_ended(run.process))) { // cancelled and gone without a word
+        return false;
+    }
     run.running = false;
     run.end_seen_at = now;
     // The build is over: whatever it left running (a compiler server, a helper) must not keep the output open.
@@ -148,9 +187,15 @@ bool see_build_end(BuildRun& run, double now)
     return true;
 }
 
-bool settle_build_output(BuildRun& run, double now)
+bool settle_build(BuildRun& run, double now)
 {
-    if (run.running || !run.reader.joinable()) return false;
+    if (run.running || run.process == nullptr) return false;
+    if (!run.tree_gone) {
+        run.tree_gone = child_tree_ended(run.process);
+        if (!run.tree_gone && now - run.end_seen_at < tree_end_limit) return false;
+        run.leftovers = !run.tree_gone;
+    }
+    if (!run.reader.joinable()) return true;
     if (!run.output->finished) {
         if (now - run.end_seen_at < output_close_grace) return false; // never block a frame on the join
         run.reader.detach();
@@ -162,17 +207,35 @@ bool settle_build_output(BuildRun& run, double now)
 
 void kill_build(BuildRun& run)
 {
-    if (run.process != nullptr) kill_child_tree(run.process);
+    if (run.process == nullptr || !run.running) return;
+    run.stopping = true;
+    kill_child_tree(run.process);
+}
+
+bool build_leftovers_running(BuildRun& run)
+{
+    if (run.leftovers && !tree_lock_held(run.lock_path)) run.leftovers = false;
+    return run.leftovers;
 }
 
 void close_build_handles(BuildRun& run)
 {
     if (run.process != nullptr && run.running) kill_child_tree(run.process);
-    finish_reader(run, shutdown_reader_wait_ms);
-    release_child(run.process); // ends whatever of the tree still runs
+    finish_reader(run);
+    release_child(run.process); // asks whatever of the tree still runs to end
     run.process = nullptr;
     const std::lock_guard lock(run.output->output_lock);
     run.output->recent_output.clear();
+}
+
+std::string build_log_note(const BuildRun& run)
+{
+    const std::lock_guard lock(run.output->output_lock);
+    const LogOutcome& log = run.output->log;
+    if (log.complete) return {};
+    if (!log.created) return tr_format(TextId::log_not_created, {std::to_string(log.error)});
+    if (is_disk_full(log.error)) return tr_format(TextId::log_incomplete_full, {size_text(log.written)});
+    return tr_format(TextId::log_incomplete_error, {size_text(log.written), std::to_string(log.error)});
 }
 
 std::vector<std::string> last_output_lines(const BuildRun& run, std::size_t count)

@@ -22,16 +22,21 @@ std::string path_in_the_way(const SetupPlaces& places)
     const std::string build_folder = parent_folder(places.events_path);
     if (anything_at(build_folder) && !is_folder_at(build_folder))
         return tr_format(TextId::in_the_way_not_folder, {shown(build_folder)});
-    for (const std::string* path : {&places.events_path, &places.log_path, &places.built_record_path})
+    for (const std::string* path :
+         {&places.events_path, &places.log_path, &places.built_record_path, &places.build_lock_path})
         if (anything_at(*path) && !is_regular_file_at(*path)) return tr_format(TextId::in_the_way_not_file, {shown(*path)});
     return {};
 }
 
-void prepare_events_file(const std::string& events_path)
+void make_build_folder(const std::string& events_path)
 {
     const std::string folder = parent_folder(events_path);
     std::error_code error;
     if (!folder.empty()) std::filesystem::create_directories(path_from_utf8(folder), error);
+}
+
+void empty_events_file(const std::string& events_path)
+{
     if (SDL_IOStream* file = SDL_IOFromFile(events_path.c_str(), "wb")) SDL_CloseIO(file);
 }
 
@@ -39,19 +44,26 @@ void prepare_events_file(const std::string& events_path)
 void judge_build(SetupState& state)
 {
     ProgressModel& model = state.follower.model;
-    if (model.state == BuildState::Done && state.run.exit_code == 0) {
+    const BuildRun& run = state.run;
+    if (model.state == BuildState::Done && run.exit_code == 0 && !run.lost && !run.stopping) {
         write_ini(state.places.built_record_path, {{built_key, build_signature(state.places.release, state.choices)}});
         state.screen = SetupScreen::Ready;
     } else {
         state.screen = SetupScreen::Stopped;
-        const std::string last_line = last_meaningful_output(state.run);
-        if (model.state != BuildState::Failed) {
-            model.state = BuildState::Failed;
-            if (model.error_text.empty()) model.error_text = last_line;
+        const std::string last_line = last_meaningful_output(run);
+        const bool script_failed = model.state == BuildState::Failed;
+        model.state = BuildState::Failed;
+        if (run.stopping) {
+            // Events the script wrote while it was being ended (a start event resets the model) never undo the reason.
+            model.error_text = tr(TextId::cancelled);
+        } else if (run.lost && !script_failed) {
+            model.error_text = tr(TextId::keeper_lost); // its last output line says nothing of why it ended
+        } else if (!script_failed && model.error_text.empty()) {
+            model.error_text = last_line;
         }
         // Without a word from the script, its exit code is all there is to report.
-        if (model.error_text.empty() && state.run.exit_code != 0 && last_line.empty())
-            model.error_text = silent_exit_text(state.run.exit_code);
+        if (model.error_text.empty() && run.exit_code != 0 && last_line.empty())
+            model.error_text = silent_exit_text(run.exit_code);
     }
     state.focus_primary = true;
 }
@@ -79,13 +91,20 @@ void start_build(SetupState& state)
         state.notice = {tr_format(TextId::build_cannot_start, {in_the_way}), NoticeKind::Problem};
         return;
     }
-    prepare_events_file(places.events_path);
+    make_build_folder(places.events_path);
+    // Taken before anything of the build folder changes: a build that still runs keeps its events and log.
+    TreeLock* lock = nullptr;
+    if (std::string held = take_build_lock(places.build_lock_path, &lock); !held.empty()) {
+        state.notice = {std::move(held), NoticeKind::Problem};
+        return;
+    }
+    empty_events_file(places.events_path);
     reset_follower(state.follower, places.events_path, make_setup_model());
     SDL_RemovePath(places.built_record_path.c_str());
 
-    const std::string problem = start_build_process(
-        state.run, {setup_path(places, build_script_name), places.setup_folder, places.events_path, places.log_path,
-                    state.choices});
+    const std::string problem =
+        start_build_process(state.run, {setup_path(places, build_script_name), places.setup_folder, places.events_path,
+                                        places.log_path, places.build_lock_path, lock, state.choices});
     if (!problem.empty()) {
         state.notice = {problem, NoticeKind::Problem};
         return;
@@ -98,7 +117,7 @@ bool poll_build_at(SetupState& state, double now)
 {
     if (!follow_build(state.follower, now)) return false;
     see_build_end(state.run, now);
-    if (state.screen != SetupScreen::Building || !settle_build_output(state.run, now)) return false;
+    if (state.screen != SetupScreen::Building || !settle_build(state.run, now)) return false;
     follow_to_end(state.follower); // the script's last events, however many
     judge_build(state);
     return take_build_end(state.follower);
@@ -111,7 +130,7 @@ void poll_build(SetupState& state, SDL_Window* window, double now)
 
 void cancel_build(SetupState& state)
 {
-    kill_build(state.run);
+    kill_build(state.run); // the end is seen on later turns; the screen says it is stopping meanwhile
     // Events written before the kill but not read yet (a start event resets the model) must not undo the reason.
     follow_to_end(state.follower);
     state.follower.model.error_text = tr(TextId::cancelled);

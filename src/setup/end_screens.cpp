@@ -74,8 +74,9 @@ void draw_building_screen(SetupState& state, const FrameLayout& layout, double t
 {
     const float k = layout.scale;
     draw_progress_panel(state.follower.model, layout, k, time, setup_fallbacks);
-    if (draw_button(tr(TextId::button_cancel), ImVec2(building_layout::cancel_width * k, building_layout::cancel_height * k), false,
-                    true))
+    const bool stopping = state.run.stopping; // asked to end: its end shows on a later turn
+    if (draw_button(tr(stopping ? TextId::button_stopping : TextId::button_cancel),
+                    ImVec2(building_layout::cancel_width * k, building_layout::cancel_height * k), false, !stopping))
         cancel_build(state);
 }
 
@@ -105,6 +106,7 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
     default: break;
     }
     draw_notice(state.notice);
+    draw_notice({build_log_note(state.run), NoticeKind::Problem});
 
     ImGui::Dummy(ImVec2(0.0f, files_gap * k));
     ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::text_muted), "%s",
@@ -135,7 +137,8 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
     // the last one off.
     const float room = layout.content_width - 2.0f * button_gap * k;
     const float fit = std::min(1.0f, room / ((again_width + log_width + change_width) * k));
-    switch (draw_button_row({{tr(TextId::button_build_again), again_width * k * fit, true},
+    const bool leftovers = build_leftovers_running(state.run); // no second build beside them
+    switch (draw_button_row({{tr(TextId::button_build_again), again_width * k * fit, true, !leftovers},
                              {tr(TextId::button_open_build_log), log_width * k * fit},
                              {tr(TextId::button_change_files), change_width * k * fit}},
                             button_height * k, button_gap * k)) {
@@ -152,4 +155,6 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
     if (draw_button_row({{tr(TextId::button_copy_details), copy_width * k * fit}}, button_height * k, 0.0f) == 0)
         state.notice = copy_details(stopped_report(state));
     draw_notice(state.notice);
+    if (leftovers) draw_notice({tr(TextId::build_leftovers), NoticeKind::Problem});
+    draw_notice({build_log_note(state.run), NoticeKind::Problem});
 }

@@ -14,6 +14,7 @@ constexpr const char* check_record_file_name = "checked-files.txt";
 constexpr const char* release_file_name = "RELEASE";
 constexpr const char* events_relative = "build/build-events.jsonl";
 constexpr const char* built_record_relative = "build/setup-built.ini";
+constexpr const char* build_lock_relative = "build/build.lock";
 constexpr const char* game_folder_relative = "Jogar no PC";
 constexpr const char* game_exe_relative = "Jogar no PC/cft.exe";
 
@@ -41,6 +42,7 @@ SetupPlaces setup_places_in(const std::string& setup_folder, const std::string& 
     places.events_path = setup_path(places, events_relative);
     places.log_path = setup_path(places, log_relative);
     places.built_record_path = setup_path(places, built_record_relative);
+    places.build_lock_path = setup_path(places, build_lock_relative);
     places.game_folder = setup_path(places, game_folder_relative);
     places.game_exe = setup_path(places, game_exe_relative);
     return places;

@@ -18,6 +18,7 @@ struct SetupPlaces {
     std::string events_path;
     std::string log_path;
     std::string built_record_path;
+    std::string build_lock_path; // held by every process of a running build, so no second one starts beside it
     std::string game_folder;
     std::string game_exe;
 };

@@ -8,15 +8,18 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "platform/process.hpp"
+#include "platform/tree_lock.hpp"
 #include "process_helpers.hpp"
 #include "test_files.hpp"
 
 #ifndef _WIN32
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,15 +188,36 @@ TEST(ChildProcess, WorkingFolder)
 TEST(ChildProcess, AFailedStartGivesTheSystemsErrorNumber)
 {
     Scratch scratch;
-    for (const std::string& program : {(scratch.path / "no such program.exe").string(),
-                                       (scratch.path / "missing" / "program.exe").string()}) {
+    std::ofstream(scratch.path / "not a program.exe") << "just text\n";
+    const struct {
+        const char* what;
+        std::string program;
+        std::string folder;
+    } failures[] = {
+        {"no such program", (scratch.path / "no such program.exe").string(), ""},
+        {"no such folder of the program", (scratch.path / "missing" / "program.exe").string(), ""},
+        {"not a program", (scratch.path / "not a program.exe").string(), ""},
+        {"no such working folder", fake_build(), (scratch.path / "missing").string()},
+    };
+    // The plain start, the start under a keeper (or in a job) and the detached start fail alike.
+    for (const auto& failure : failures) {
+        for (const bool own_tree : {false, true}) {
+            ChildLaunch launch;
+            launch.program = failure.program;
+            launch.working_folder = failure.folder;
+            launch.output = ChildStream::Pipe;
+            launch.own_tree = own_tree;
+            const ChildStart started = start_child(launch);
+            EXPECT_EQ(started.process, nullptr) << failure.what << own_tree;
+            EXPECT_EQ(started.output, nullptr) << failure.what << own_tree;
+            EXPECT_NE(started.error_code, 0u) << failure.what << own_tree;
+        }
         ChildLaunch launch;
-        launch.program = program;
-        launch.output = ChildStream::Pipe;
-        const ChildStart started = start_child(launch);
-        EXPECT_EQ(started.process, nullptr) << program;
-        EXPECT_EQ(started.output, nullptr) << program;
-        EXPECT_NE(started.error_code, 0u) << program;
+        launch.program = failure.program;
+        launch.working_folder = failure.folder;
+        uint32_t error = 0;
+        EXPECT_FALSE(start_detached(launch, &error)) << failure.what;
+        EXPECT_NE(error, 0u) << failure.what;
     }
     ChildLaunch launch;
     launch.program = (scratch.path / "no such program.exe").string();
@@ -316,7 +340,9 @@ TEST(ChildProcessPosix, TheTreeKillReachesEveryWayOut)
     ASSERT_TRUE(start_detached(game, nullptr, &game_pid));
 
     kill_child_tree(started.process);
-    EXPECT_EQ(wait_child(started.process, 0), std::optional<int>(128 + SIGKILL)) << "known once the kill returns";
+    EXPECT_TRUE(wait_child_tree_end(started.process, 30000));
+    EXPECT_EQ(wait_child(started.process, 0), std::optional<int>(128 + SIGKILL)) << "known once the tree has ended";
+    EXPECT_FALSE(child_lost(started.process));
     for (std::size_t i = 0; i < pids.size(); ++i) EXPECT_FALSE(alive(pids[i])) << escape_names[i];
     EXPECT_EQ(read_all(started.output), "") << "nobody holds the output any more";
     EXPECT_TRUE(alive(game_pid)) << "the game keeps running";
@@ -405,6 +431,205 @@ TEST(ChildProcessPosix, ATreeEndsWhenItsStarterOrItsKeeperIsKilled)
         waitpid(starter, &status, 0);
         close(report[0]);
     }
+}
+
+// A tree of every way out, started with a lock, and what a test needs to know of it.
+struct LockedTree {
+    fixtures::TempFolder folder;
+    std::string lock_path = (folder.path / "build.lock").string();
+    ChildStart started;
+    std::vector<int64_t> pids;
+    pid_t keeper = 0;
+};
+
+void start_locked_tree(LockedTree& tree)
+{
+    TreeLockTake taken = TreeLockTake::Unusable;
+    ChildLaunch launch = escapes_launch();
+    launch.tree_lock = take_tree_lock(tree.lock_path, &taken);
+    ASSERT_EQ(taken, TreeLockTake::Taken);
+    launch.end_tree_on_release = true;
+    tree.started = start_child(launch);
+    ASSERT_NE(tree.started.process, nullptr);
+    tree.pids = escaped_pids(tree.started.output, child_pid(tree.started.process));
+    tree.keeper = parent_of(static_cast<pid_t>(child_pid(tree.started.process)));
+    ASSERT_GT(tree.keeper, 1);
+}
+
+void expect_tree_gone(const LockedTree& tree, const char* what)
+{
+    for (std::size_t i = 0; i < tree.pids.size(); ++i)
+        EXPECT_TRUE(gone_within(tree.pids[i], 10000)) << what << " " << escape_names[i];
+    EXPECT_EQ(read_all(tree.started.output), "") << what << ": nobody holds the output any more";
+    EXPECT_FALSE(tree_lock_held(tree.lock_path)) << what;
+}
+
+void release_tree(LockedTree& tree)
+{
+    close_child_pipe(tree.started.output);
+    release_child(tree.started.process);
+}
+
+// The lock stays with the tree, not with us: a second tree cannot take it while any process of the first lives, and
+// it is free once the tree has ended.
+TEST(ChildProcessPosix, TheTreeHoldsItsLockWhileAnyOfItLives)
+{
+    LockedTree tree;
+    ASSERT_NO_FATAL_FAILURE(start_locked_tree(tree));
+    EXPECT_TRUE(tree_lock_held(tree.lock_path));
+    TreeLockTake second = TreeLockTake::Taken;
+    EXPECT_EQ(take_tree_lock(tree.lock_path, &second), nullptr);
+    EXPECT_EQ(second, TreeLockTake::Held);
+
+    kill_child_tree(tree.started.process);
+    EXPECT_TRUE(wait_child_tree_end(tree.started.process, 30000));
+    expect_tree_gone(tree, "ended");
+    TreeLock* again = take_tree_lock(tree.lock_path, &second);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(second, TreeLockTake::Taken);
+    release_tree_lock(again);
+    release_tree(tree);
+}
+
+// A keeper killed from outside (SIGKILL: it cannot end the tree first) leaves a lost child whose tree is still ended
+// from here: the processes that hold its lock or its output. One that is stopped does not hold up the end either.
+TEST(ChildProcessPosix, ATreeIsEndedFromHereWhenItsKeeperIsKilledOrStopped)
+{
+    {
+        LockedTree tree;
+        ASSERT_NO_FATAL_FAILURE(start_locked_tree(tree));
+        kill(tree.keeper, SIGKILL);
+        bool lost = false;
+        for (int i = 0; i < 3000 && !lost; ++i) {
+            lost = child_lost(tree.started.process);
+            if (!lost) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(lost) << "the keeper's end is seen";
+        EXPECT_EQ(wait_child(tree.started.process, 0), std::nullopt) << "no exit code is made up";
+        EXPECT_TRUE(tree_lock_held(tree.lock_path)) << "the tree runs on without its keeper";
+        EXPECT_FALSE(child_tree_ended(tree.started.process));
+        kill_child_tree(tree.started.process);
+        EXPECT_TRUE(wait_child_tree_end(tree.started.process, 30000));
+        expect_tree_gone(tree, "keeper killed");
+        release_tree(tree);
+    }
+    {
+        LockedTree tree;
+        ASSERT_NO_FATAL_FAILURE(start_locked_tree(tree));
+        kill(tree.keeper, SIGSTOP);
+        kill_child_tree(tree.started.process);
+        EXPECT_TRUE(wait_child_tree_end(tree.started.process, 30000));
+        expect_tree_gone(tree, "keeper stopped");
+        EXPECT_FALSE(child_lost(tree.started.process));
+        kill(tree.keeper, SIGCONT);
+        EXPECT_TRUE(gone_within(tree.keeper, 10000)) << "it ends once it runs again and finds nothing left";
+        release_tree(tree);
+    }
+}
+
+// A kill by setup's command line (pkill -f) must not reach the keeper: it would leave the tree to init.
+TEST(ChildProcessPosix, TheKeeperHasACommandLineOfItsOwn)
+{
+    LockedTree tree;
+    ASSERT_NO_FATAL_FAILURE(start_locked_tree(tree));
+    const auto words = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\0', ' ');
+        return text;
+    };
+    const std::string ours = words(fixtures::read_text("/proc/self/cmdline"));
+    const std::string keeper = words(fixtures::read_text("/proc/" + std::to_string(tree.keeper) + "/cmdline"));
+    EXPECT_EQ(keeper.rfind("cft-tree-keeper", 0), 0u) << keeper;
+    EXPECT_EQ(keeper.find(ours.substr(0, ours.find(' '))), std::string::npos) << keeper;
+    EXPECT_EQ(fixtures::read_text("/proc/" + std::to_string(tree.keeper) + "/comm"), "cft-tree-keeper\n");
+    kill_child_tree(tree.started.process);
+    EXPECT_TRUE(wait_child_tree_end(tree.started.process, 30000));
+    release_tree(tree);
+}
+
+// Runs body in a forked starter and returns its exit code (-1 when it did not end within the time).
+int run_starter(const std::function<int()>& body, int timeout_ms)
+{
+    const pid_t starter = fork();
+    if (starter == 0) _exit(body());
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+        int status = 0;
+        if (waitpid(starter, &status, WNOHANG) == starter) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(starter, SIGKILL);
+    waitpid(starter, nullptr, 0);
+    return -1;
+}
+
+// A program started with its standard streams closed gets its pipes at 0-2: they must still reach the child whole.
+TEST(ChildProcessPosix, StartsFromAProcessWithoutStandardStreams)
+{
+    for (const bool own_tree : {false, true}) {
+        const int code = run_starter(
+            [&] {
+                for (int fd = 0; fd < 3; ++fd) close(fd);
+                ChildLaunch launch;
+                launch.program = "/bin/sh";
+                launch.args = {"-c", "echo out; echo err >&2; read line || echo no-input"};
+                launch.output = ChildStream::Pipe;
+                launch.error_joins_output = true;
+                launch.own_tree = own_tree;
+                const ChildStart started = start_child(launch);
+                if (started.process == nullptr) return 10;
+                std::string text;
+                char buffer[256];
+                for (std::ptrdiff_t got; (got = read_child_pipe(started.output, buffer, sizeof buffer, 20000)) > 0;)
+                    text.append(buffer, static_cast<std::size_t>(got));
+                const std::optional<int> exit_code = wait_child(started.process, 20000);
+                return text == "out\nerr\nno-input\n" && exit_code == 0 ? 0 : 11;
+            },
+            60000);
+        EXPECT_EQ(code, 0) << "own tree " << own_tree;
+    }
+}
+
+// Every start gives the program the dispositions and mask a program expects, whatever ours are.
+TEST(ChildProcessPosix, ChildrenStartWithPlainSignals)
+{
+    Scratch scratch;
+    sigset_t blocked;
+    sigset_t old_mask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old_mask);
+    struct sigaction ignore {};
+    struct sigaction old_action {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGUSR2, &ignore, &old_action);
+    const std::string script = "exec grep -E '^(SigBlk|SigIgn)' /proc/self/status > \"$0\"";
+    const struct {
+        const char* what;
+        bool detached;
+        bool own_tree;
+    } starts[] = {{"plain", false, false}, {"under a keeper", false, true}, {"detached", true, false}};
+    for (const auto& start : starts) {
+        const std::string out = scratch.file(start.what);
+        ChildLaunch launch;
+        launch.program = "/bin/sh";
+        launch.args = {"-c", script, out};
+        launch.own_tree = start.own_tree;
+        if (start.detached) {
+            ASSERT_TRUE(start_detached(launch)) << start.what;
+        } else {
+            const ChildStart started = start_child(launch);
+            ASSERT_NE(started.process, nullptr) << start.what;
+            EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(0)) << start.what;
+            release_child(started.process);
+        }
+        std::string text;
+        for (int i = 0; i < 3000 && text.find("SigIgn") == std::string::npos; ++i) {
+            text = fixtures::read_text(out);
+            if (text.find("SigIgn") == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(text, "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n") << start.what;
+    }
+    sigaction(SIGUSR2, &old_action, nullptr);
+    pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
 }
 #endif
 

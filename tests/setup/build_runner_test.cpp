@@ -12,6 +12,7 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <signal.h>
 #include <sys/stat.h>
 #endif
 
@@ -22,6 +23,7 @@
 #include "platform/known_folders.hpp"
 #include "platform/process.hpp"
 #include "scenario.hpp"
+#include "setup/build_run.hpp"
 #include "setup/setup_init.hpp"
 #include "setup/setup_mode.hpp"
 
@@ -363,6 +365,135 @@ TEST_F(BuildRunner, AProcessThatLeftTheBuildEndsWithIt)
 }
 #endif
 
+// A second setup on the same folder, or a later start while a process of an earlier build lives, starts nothing:
+// the build that runs keeps its events, its log and its lock.
+TEST_F(BuildRunner, NoSecondBuildStartsBesideOneThatRuns)
+{
+    scenario("start\nstep compile\nspawn-grandchild\nhang\n");
+    start_build(state);
+    ASSERT_EQ(state.screen, SetupScreen::Building) << state.notice.text;
+    ASSERT_GT(wait_for_pid("grandchild pid "), 0);
+    const std::string events_before = read_text(from_utf8(state.places.events_path));
+    ASSERT_FALSE(events_before.empty());
+
+    SetupState second;
+    SetupLaunch launch;
+    launch.program_folder = utf8(setup_folder);
+    launch.local_app_data = utf8(temp.path / "AppData");
+    std::string message;
+    ASSERT_TRUE(init_setup_with(second, launch, message)) << message;
+    second.choices = state.choices;
+    start_build(second);
+    EXPECT_EQ(second.screen, SetupScreen::Files);
+    EXPECT_EQ(second.notice.text,
+              "A build of this folder is still running, started earlier or by another window of setup. Wait for it to "
+              "end, or end it, then try again.");
+    EXPECT_EQ(read_text(from_utf8(state.places.events_path)).substr(0, events_before.size()), events_before)
+        << "the running build's events are left alone";
+
+    cancel_build(state);
+    run_to_end(60);
+    EXPECT_EQ(state.screen, SetupScreen::Stopped);
+    scenario("start\ndone\nexit 0\n");
+    start_build(second);
+    EXPECT_EQ(second.screen, SetupScreen::Building) << "free once the first has ended: " << second.notice.text;
+    setup_shutdown(second);
+}
+
+#ifndef _WIN32
+pid_t parent_of(int64_t pid)
+{
+    const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    return name_end == std::string::npos ? 0 : static_cast<pid_t>(std::atoll(stat.c_str() + name_end + 4));
+}
+
+// The keeper killed from outside in the middle of a build (SIGKILL: it cannot end the tree first): the build still
+// ends with everything it started, the screen says what happened (never a made-up exit code), and a new build can
+// start once nothing of the old one lives. A stopped keeper holds up neither a Cancel nor the build's end.
+TEST_F(BuildRunner, ABuildEndsWholeWhateverBecomesOfItsKeeper)
+{
+    const struct {
+        const char* what;
+        int signal;
+        bool cancel;
+        const char* reason;
+    } cases[] = {
+        {"keeper killed", SIGKILL, false,
+         "Setup lost track of the build: the process that watched over it was ended from outside. The build was "
+         "stopped."},
+        {"keeper stopped, cancelled", SIGSTOP, true, "Cancelled. Building again continues where it stopped."},
+    };
+    for (const auto& c : cases) {
+        scenario("start\nstep compile\nspawn-grandchild\nprint Compiling 10 of 900\nhang\n");
+        start_build(state);
+        ASSERT_EQ(state.screen, SetupScreen::Building) << c.what << state.notice.text;
+        const int64_t child = wait_for_pid("child pid ");
+        const int64_t grandchild = wait_for_pid("grandchild pid ");
+        ASSERT_GT(grandchild, 0) << c.what;
+        const pid_t keeper = parent_of(child_pid(state.run.process));
+        ASSERT_GT(keeper, 1) << c.what;
+        kill(keeper, c.signal);
+        if (c.cancel) {
+            cancel_build(state);
+            EXPECT_TRUE(state.run.stopping) << c.what;
+        }
+        run_to_end(60);
+        EXPECT_EQ(state.screen, SetupScreen::Stopped) << c.what;
+        EXPECT_EQ(state.follower.model.error_text, c.reason) << c.what;
+        EXPECT_TRUE(gone_within(child, 10000)) << c.what;
+        EXPECT_TRUE(gone_within(grandchild, 10000)) << c.what;
+        EXPECT_FALSE(build_leftovers_running(state.run)) << c.what;
+        EXPECT_LT(max_poll_seconds, 0.5) << c.what << ": a poll waited for the tree";
+        if (c.signal == SIGSTOP) kill(keeper, SIGCONT);
+
+        scenario("start\ndone\nexit 0\n");
+        start_build(state);
+        EXPECT_EQ(state.screen, SetupScreen::Building) << c.what << state.notice.text;
+        run_to_end();
+        EXPECT_EQ(state.screen, SetupScreen::Ready) << c.what;
+        state.screen = SetupScreen::Files;
+    }
+}
+#endif
+
+// The output is read to its end whatever becomes of the log, and the end screens say how far the log got and why.
+TEST(BuildOutputReader, ALogThatCannotBeWrittenIsNamedAndTheOutputStillDrained)
+{
+    TempFolder temp;
+    const struct {
+        const char* what;
+        std::string log_path;
+        const char* note_start;
+    } cases[] = {
+#ifndef _WIN32
+        {"a full disk", "/dev/full", "The build log is incomplete: the disk was full after "},
+#endif
+        {"no folder for it", utf8(temp.path / "missing" / "setup-build.log"),
+         "No build log was written: it could not be created (error "},
+    };
+    for (const auto& c : cases) {
+        ChildLaunch launch;
+        launch.program = fake_build();
+        write_file(temp.path / "scenario.txt", "flood 1000000\nprint the last line\nexit 0\n");
+        launch.environment = {{"CFT_EVENTS", utf8(temp.path / "events.jsonl")},
+                              {"CFT_FAKE_SCENARIO", utf8(temp.path / "scenario.txt")},
+                              {"CFT_FAKE_SPEED", "1000"}};
+        launch.output = ChildStream::Pipe;
+        launch.error_joins_output = true;
+        const ChildStart started = start_child(launch);
+        ASSERT_NE(started.process, nullptr) << c.what;
+        BuildRun run;
+        read_build_output({run.output, started.output, c.log_path}); // to the end of the output, here
+        EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(0)) << c.what << ": never blocked on output";
+        release_child(started.process);
+        EXPECT_TRUE(run.output->finished) << c.what;
+        EXPECT_EQ(last_meaningful_output(run), "the last line") << c.what;
+        EXPECT_FALSE(run.output->log.complete) << c.what;
+        EXPECT_EQ(build_log_note(run).rfind(c.note_start, 0), 0u) << c.what << ": " << build_log_note(run);
+    }
+}
+
 TEST_F(BuildRunner, ALeftoverHoldingTheOutputNeitherFreezesNorSurvives)
 {
     // The script exits while a process it started still holds the output pipe.
@@ -415,6 +546,7 @@ TEST_F(BuildRunner, APathInTheWayIsNamedAndNothingStarts)
         {build / "build-events.jsonl", Fifo, "build" + sep + "build-events.jsonl is not a plain file"},
         {build / "setup-build.log", Fifo, "build" + sep + "setup-build.log is not a plain file"},
         {build / "setup-built.ini", Fifo, "build" + sep + "setup-built.ini is not a plain file"},
+        {build / "build.lock", Fifo, "build" + sep + "build.lock is not a plain file"},
 #endif
     };
     for (const auto& c : cases) {
