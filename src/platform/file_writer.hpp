@@ -15,5 +15,6 @@ FileWriter* open_file_writer(const std::string& path, uint32_t* error = nullptr)
 bool write_file_writer(FileWriter* file, const char* data, std::size_t size, uint32_t* error = nullptr);
 void close_file_writer(FileWriter* file);
 
-// The error a write fails with when the disk (or the user's quota) is full.
+// The error a write fails with when the disk (or the user's quota) is full; the system's number for it.
 bool is_disk_full(uint32_t error);
+uint32_t disk_full_error();

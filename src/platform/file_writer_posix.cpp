@@ -43,3 +43,8 @@ bool is_disk_full(uint32_t error)
 {
     return error == ENOSPC || error == EDQUOT;
 }
+
+uint32_t disk_full_error()
+{
+    return ENOSPC;
+}

@@ -49,3 +49,8 @@ bool is_disk_full(uint32_t error)
 {
     return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
 }
+
+uint32_t disk_full_error()
+{
+    return ERROR_DISK_FULL;
+}

@@ -19,6 +19,8 @@
 #include "app/window_metrics.hpp"
 #include "game_files.hpp"
 #include "monitor/monitor.hpp"
+#include "platform/file_writer.hpp"
+#include "platform/tree_lock.hpp"
 #include "progress/durations.hpp"
 #include "progress/failure_report.hpp"
 #include "progress/language_choice.hpp"
@@ -372,6 +374,35 @@ int main(int argc, char** argv)
              },
              fixture) &&
          ok;
+    ok = shoot_setup(
+             out / "setup-building-stopping.bmp",
+             [](SetupState& s) {
+                 s.screen = SetupScreen::Building;
+                 s.follower.model = compiling(make_setup_model());
+                 s.run.stopping = true;
+             },
+             fixture) &&
+         ok;
+    // A keeper killed from outside, processes that could not be ended (their lock held for the shot) and a log cut
+    // by a full disk.
+    TreeLock* held = nullptr;
+    ok = shoot_setup(
+             out / "setup-stopped-leftovers.bmp",
+             [&](SetupState& s) {
+                 s.screen = SetupScreen::Stopped;
+                 s.follower.model = finished(make_setup_model(), BuildState::Failed);
+                 s.follower.model.error_text = tr(TextId::keeper_lost);
+                 s.places.build_lock_path = utf8(fixture.setup_folder / "build" / "build.lock");
+                 fs::create_directories(fixture.setup_folder / "build");
+                 TreeLockTake taken = TreeLockTake::Unusable;
+                 held = take_tree_lock(s.places.build_lock_path, &taken);
+                 s.run.lock_path = s.places.build_lock_path;
+                 s.run.leftovers = true;
+                 s.run.output->log = {true, false, disk_full_error(), 1044480};
+             },
+             fixture) &&
+         ok;
+    release_tree_lock(held);
     ok = shoot_setup(
              out / "setup-browser.bmp",
              [&](SetupState& s) {
