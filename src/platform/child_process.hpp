@@ -67,7 +67,8 @@ std::optional<int> child_exit_code(ChildProcess* child);
 // Waits up to timeout_ms (negative: without limit); nullopt at once for a lost child.
 std::optional<int> wait_child(ChildProcess* child, int timeout_ms);
 
-// Nothing follows the child any more: its keeper (POSIX) ended without reporting the tree's end, killed from outside.
+// Nothing follows the child any more: its keeper (POSIX) ended without reporting the tree's end (killed from outside),
+// or stays silent long after the child ended (stopped).
 // Its exit code will never be known; kill_child_tree still ends its tree, from here.
 bool child_lost(ChildProcess* child);
 

@@ -57,6 +57,8 @@ struct ChildProcess {
     Clock::time_point last_sweep{};
     std::string lock_path;
     std::vector<FileId> tree_files;
+    unsigned long start_ticks = 0; // when the child started: every process of its tree started later
+    std::optional<Clock::time_point> child_end_seen; // the child has ended, the keeper has not said so yet
     unsigned char reports[8] = {}; // a report read in part
     std::size_t report_size = 0;
 };
@@ -77,7 +79,10 @@ constexpr std::size_t exit_report_size = 1 + sizeof(int32_t);
 // How long the keeper has to act on a request before the tree's processes are ended from here too, and how often.
 constexpr auto keeper_grace = std::chrono::milliseconds(1500);
 constexpr auto sweep_interval = std::chrono::milliseconds(1000);
+// How long the keeper may stay silent about a child that has ended before it counts as lost (stopped, or starved).
+constexpr auto keeper_silence_limit = std::chrono::seconds(5);
 constexpr const char keeper_title[] = "cft-tree-keeper";
+constexpr int start_time_field = 22; // of /proc/<pid>/stat: clock ticks after boot
 
 // Descriptors the child gets: -1 means the null device.
 struct ChildFds {
@@ -388,14 +393,6 @@ int read_exactly(int fd, void* data, std::size_t size, int timeout_ms)
     return 1;
 }
 
-// The keeper: only async-signal-safe calls, since it is a fork of a process with threads and never execs.
-namespace keeper {
-
-constexpr int report_fd = 3;   // the exec report, handed to the child
-constexpr int status_fd = 4;   // our reports to the parent
-constexpr int lifeline_fd = 5; // the parent's requests; its end means the parent is gone
-constexpr int lock_fd = 6;     // the tree's lock, when there is one: the child inherits it at 3
-
 // "/proc/<pid>/stat" into path.
 void stat_path(pid_t pid, char (&path)[32])
 {
@@ -410,6 +407,43 @@ void stat_path(pid_t pid, char (&path)[32])
     for (const char* c = "/stat"; *c != '\0'; ++c) path[at++] = *c;
     path[at] = '\0';
 }
+
+// A field of /proc/<pid>/stat, counted as proc(5) does; 0 when it cannot be read. Async-signal-safe.
+unsigned long stat_field(pid_t pid, int wanted)
+{
+    char path[32];
+    stat_path(pid, path);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[1024];
+    const ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) return 0;
+    int at = -1; // the name may hold spaces and parentheses: the last ')' ends it, field 3 follows
+    for (int i = 0; i < got; ++i)
+        if (text[i] == ')') at = i;
+    if (at < 0) return 0;
+    int field = 2;
+    unsigned long value = 0;
+    for (int i = at + 1; i < got; ++i) {
+        if (text[i] == ' ') {
+            if (field == wanted) return value;
+            ++field;
+            value = 0;
+        } else if (text[i] >= '0' && text[i] <= '9') {
+            value = value * 10 + static_cast<unsigned long>(text[i] - '0');
+        }
+    }
+    return field == wanted ? value : 0;
+}
+
+// The keeper: only async-signal-safe calls, since it is a fork of a process with threads and never execs.
+namespace keeper {
+
+constexpr int report_fd = 3;   // the exec report, handed to the child
+constexpr int status_fd = 4;   // our reports to the parent
+constexpr int lifeline_fd = 5; // the parent's requests; its end means the parent is gone
+constexpr int lock_fd = 6;     // the tree's lock, when there is one: the child inherits it at 3
 
 // The parent and state of a process from its stat line; false when it is gone.
 bool parent_and_state(pid_t pid, pid_t& parent, char& state)
@@ -541,33 +575,6 @@ void take_signals()
     unblock_all_signals();
 }
 
-// A field of /proc/self/stat, counted as proc(5) does; 0 when it cannot be read.
-unsigned long stat_field(int wanted)
-{
-    const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    char text[1024];
-    const ssize_t got = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (got <= 0) return 0;
-    int at = -1; // the name may hold spaces and parentheses: the last ')' ends it, field 3 follows
-    for (int i = 0; i < got; ++i)
-        if (text[i] == ')') at = i;
-    if (at < 0) return 0;
-    int field = 2;
-    unsigned long value = 0;
-    for (int i = at + 1; i < got; ++i) {
-        if (text[i] == ' ') {
-            if (field == wanted) return value;
-            ++field;
-            value = 0;
-        } else if (text[i] >= '0' && text[i] <= '9') {
-            value = value * 10 + static_cast<unsigned long>(text[i] - '0');
-        }
-    }
-    return field == wanted ? value : 0;
-}
-
 // We are a fork of setup: our command line would be setup's own, and a kill by its path would end us together with
 // setup, leaving the tree to init. The arguments' memory is ours to write: it becomes our own name.
 void take_own_command_line()
@@ -575,8 +582,8 @@ void take_own_command_line()
     prctl(PR_SET_NAME, keeper_title); // what ps shows by default
     constexpr int arg_start_field = 48;
     constexpr int arg_end_field = 49;
-    char* const start = reinterpret_cast<char*>(stat_field(arg_start_field));
-    char* const end = reinterpret_cast<char*>(stat_field(arg_end_field));
+    char* const start = reinterpret_cast<char*>(stat_field(getpid(), arg_start_field));
+    char* const end = reinterpret_cast<char*>(stat_field(getpid(), arg_end_field));
     if (start == nullptr || end <= start) return;
     const std::size_t room = static_cast<std::size_t>(end - start);
     std::memset(start, 0, room);
@@ -707,6 +714,7 @@ ChildStart start_tree(const ChildLaunch& launch, Prepared& prepared, const Child
     // The keeper has not reaped the child before it reported: it is reaped only after this pid was sent, and a
     // process that has exited but is not reaped keeps its id.
     child->pidfd = static_cast<int>(pidfd_open_of(child->pid));
+    child->start_ticks = stat_field(child->pid, start_time_field);
     if (lock >= 0) child->tree_files.push_back(file_id_of(lock));
     if (out_read >= 0) child->tree_files.push_back(file_id_of(out_read));
     if (err_read >= 0) child->tree_files.push_back(file_id_of(err_read));
@@ -751,7 +759,9 @@ void sweep_tree(ChildProcess* child)
         if (pid <= 1 || pid == self) continue;
         const long pidfd = pidfd_open_of(static_cast<pid_t>(pid));
         if (pidfd < 0 && errno != ENOSYS) continue;
-        if (holds_any(pid, child->tree_files)) {
+        // A process older than the child is none of its tree: its descriptors need not be looked at.
+        const bool younger = stat_field(static_cast<pid_t>(pid), start_time_field) >= child->start_ticks;
+        if (younger && holds_any(pid, child->tree_files)) {
             if (pidfd >= 0)
                 pidfd_kill(static_cast<int>(pidfd));
             else
@@ -972,6 +982,10 @@ bool child_lost(ChildProcess* child)
     if (child == nullptr || child->status < 0) return false;
     while (take_keeper_reports(child, 0)) {
     }
+    if (child->lost || child->exit_code || child->pidfd < 0 || !pidfd_ended(child->pidfd)) return child->lost;
+    const auto now = Clock::now();
+    if (!child->child_end_seen) child->child_end_seen = now;
+    child->lost = now - *child->child_end_seen >= keeper_silence_limit;
     return child->lost;
 }
 

@@ -454,6 +454,7 @@ void start_locked_tree(LockedTree& tree)
     tree.pids = escaped_pids(tree.started.output, child_pid(tree.started.process));
     tree.keeper = parent_of(static_cast<pid_t>(child_pid(tree.started.process)));
     ASSERT_GT(tree.keeper, 1);
+    ASSERT_NE(tree.keeper, getpid()) << "the child runs under a keeper, not under us";
 }
 
 void expect_tree_gone(const LockedTree& tree, const char* what)
@@ -524,6 +525,34 @@ TEST(ChildProcessPosix, ATreeIsEndedFromHereWhenItsKeeperIsKilledOrStopped)
         kill(tree.keeper, SIGCONT);
         EXPECT_TRUE(gone_within(tree.keeper, 10000)) << "it ends once it runs again and finds nothing left";
         release_tree(tree);
+    }
+    {
+        // A child that ends by itself while its keeper is stopped: lost once the keeper has stayed silent a while.
+        fixtures::TempFolder folder;
+        TreeLockTake taken = TreeLockTake::Unusable;
+        ChildLaunch launch;
+        launch.program = "/bin/sh";
+        launch.args = {"-c", "read line; exit 3"};
+        launch.own_tree = true;
+        launch.tree_lock = take_tree_lock((folder.path / "build.lock").string(), &taken);
+        ASSERT_EQ(taken, TreeLockTake::Taken);
+        const ChildStart started = start_child(launch);
+        ASSERT_NE(started.process, nullptr);
+        const pid_t keeper = parent_of(static_cast<pid_t>(child_pid(started.process)));
+        ASSERT_GT(keeper, 1);
+        ASSERT_NE(keeper, getpid()) << "the child runs under a keeper, not under us";
+        kill(keeper, SIGSTOP);
+        bool lost = false;
+        for (int i = 0; i < 6000 && !lost; ++i) {
+            lost = child_lost(started.process);
+            if (!lost) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(lost) << "the child ended (no input), the keeper said nothing";
+        EXPECT_EQ(wait_child(started.process, 0), std::nullopt);
+        EXPECT_TRUE(wait_child_tree_end(started.process, 30000));
+        kill(keeper, SIGCONT);
+        EXPECT_TRUE(gone_within(keeper, 10000));
+        release_child(started.process);
     }
 }
 
