@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "game_files.hpp"
+#include "peak_memory.hpp"
 #include "test_files.hpp"
 #include "process_helpers.hpp"
 #include "setup/build_runner.hpp"
@@ -52,19 +53,6 @@ double idle_poll_cost(SetupState& state, double seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(frame_ms));
     }
     return (thread_cpu_seconds() - cpu_start) / (wall_seconds() - wall_start);
-}
-
-// VmHWM of /proc/self/status, in MiB; 0 when it cannot be read.
-double peak_resident_mib()
-{
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) return 0.0;
-    char line[256];
-    double kib = 0.0;
-    while (std::fgets(line, sizeof line, status) != nullptr)
-        if (std::sscanf(line, "VmHWM: %lf kB", &kib) == 1) break;
-    std::fclose(status);
-    return kib / 1024.0;
 }
 
 } // namespace

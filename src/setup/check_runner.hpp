@@ -17,5 +17,10 @@ void refresh_known_check(SetupState& state);
 void start_content_check(SetupState& state, double now);
 void cancel_content_check(SetupState& state);
 
-// Every turn: a check that has ended is recorded and becomes what is known. True when one ended in this call.
+// Every turn: a check that has ended becomes what is known, and its results are written to the record beside the
+// window. True when one ended in this call.
 bool poll_content_check(SetupState& state);
+
+// At exit: a running check is cancelled; a check that has ended and a write in flight are written, each given up
+// after record_exit_wait_ms (the record then stays whole, old or new).
+void finish_content_checks(SetupState& state);

@@ -1,9 +1,7 @@
 #include "setup/files_check.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/utf8_path.hpp"
@@ -12,8 +10,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr char field_separator = '\t';
 
 CheckOutcome worst(CheckOutcome a, CheckOutcome b)
 {
@@ -48,78 +44,6 @@ std::optional<FileStamp> stamp_of(const std::string& path)
     const fs::file_time_type modified = fs::last_write_time(path_from_utf8(path), error);
     if (error) return std::nullopt;
     return FileStamp{path, *size, static_cast<int64_t>(modified.time_since_epoch().count())};
-}
-
-std::vector<CheckedFile> read_check_records(const std::string& record_path)
-{
-    std::vector<CheckedFile> records;
-    std::ifstream in(path_from_utf8(record_path), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> fields;
-        std::size_t start = 0;
-        for (int i = 0; i < 5; ++i) { // the path is the rest of the line, whatever it holds
-            const std::size_t end = line.find(field_separator, start);
-            if (end == std::string::npos) break;
-            fields.push_back(line.substr(start, end - start));
-            start = end + 1;
-        }
-        if (fields.size() != 5 || start >= line.size()) continue;
-        char* end = nullptr;
-        CheckedFile record;
-        record.stamp.path = line.substr(start);
-        record.stamp.size = std::strtoull(fields[0].c_str(), &end, 10);
-        if (*end != '\0' || fields[0].empty()) continue;
-        record.stamp.modified = std::strtoll(fields[1].c_str(), &end, 10);
-        if (*end != '\0' || fields[1].empty()) continue;
-        if (fields[2] == "match")
-            record.result.outcome = CheckOutcome::Match;
-        else if (fields[2] == "damaged")
-            record.result.outcome = CheckOutcome::Damaged;
-        else
-            continue;
-        record.result.contents = static_cast<int32_t>(std::strtol(fields[3].c_str(), &end, 10));
-        if (*end != '\0' || fields[3].empty() || record.result.contents < 0) continue;
-        record.result.damaged_entry = fields[4];
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
-bool write_check_records(const std::string& record_path, const std::vector<CheckedFile>& records)
-{
-    std::string text;
-    for (const CheckedFile& record : records) {
-        const CheckOutcome outcome = record.result.outcome;
-        if (outcome != CheckOutcome::Match && outcome != CheckOutcome::Damaged) continue; // only what stays true
-        if (record.stamp.path.find_first_of("\r\n") != std::string::npos) continue;
-        text.append(std::to_string(record.stamp.size)).push_back(field_separator);
-        text.append(std::to_string(record.stamp.modified)).push_back(field_separator);
-        text.append(outcome == CheckOutcome::Match ? "match" : "damaged").push_back(field_separator);
-        text.append(std::to_string(record.result.contents)).push_back(field_separator);
-        text.append(record.result.damaged_entry).push_back(field_separator);
-        text.append(record.stamp.path).push_back('\n');
-    }
-    std::error_code error;
-    const fs::path target = path_from_utf8(record_path);
-    fs::create_directories(target.parent_path(), error);
-    fs::path temporary = target;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out.flush()) return false;
-    }
-    fs::rename(temporary, target, error); // whole or not at all
-    return !error;
-}
-
-std::optional<ContentCheckResult> kept_result(const std::vector<CheckedFile>& records, const FileStamp& stamp)
-{
-    for (const CheckedFile& record : records)
-        if (record.stamp == stamp) return record.result;
-    return std::nullopt;
 }
 
 FilesCheck::~FilesCheck()
@@ -226,14 +150,6 @@ std::optional<FilesCheckSummary> summary_from_records(const std::vector<CheckedF
         files.push_back({*stamp, *kept});
     }
     return summary_of(std::move(files));
-}
-
-void merge_check_records(std::vector<CheckedFile>& records, const std::vector<CheckedFile>& results)
-{
-    for (const CheckedFile& result : results) {
-        std::erase_if(records, [&](const CheckedFile& record) { return record.stamp.path == result.stamp.path; });
-        records.push_back(result);
-    }
 }
 
 std::string files_check_text(const FilesCheckSummary& summary)

@@ -10,34 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "setup/check_record.hpp"
 #include "setup/content_check.hpp"
-
-// A package as it was when it was checked; a file that changed since needs a new check.
-struct FileStamp {
-    std::string path;
-    uint64_t size = 0;
-    int64_t modified = 0; // the file system's time, in its own units
-
-    bool operator==(const FileStamp&) const = default;
-};
 
 // Nullopt for anything but a regular file.
 std::optional<FileStamp> stamp_of(const std::string& path);
-
-struct CheckedFile {
-    FileStamp stamp;
-    ContentCheckResult result;
-
-    bool operator==(const CheckedFile&) const = default;
-};
-
-// The record of earlier checks: one line per file, "size<TAB>modified<TAB>outcome<TAB>contents<TAB>entry<TAB>path".
-// Only Match and Damaged are kept. Unreadable lines are skipped.
-std::vector<CheckedFile> read_check_records(const std::string& record_path);
-bool write_check_records(const std::string& record_path, const std::vector<CheckedFile>& records);
-
-// The kept result of a file, when it has not changed since.
-std::optional<ContentCheckResult> kept_result(const std::vector<CheckedFile>& records, const FileStamp& stamp);
 
 struct FilesCheck {
     std::vector<std::string> packages; // fixed while a check runs
@@ -89,13 +66,12 @@ std::string files_check_text(const FilesCheckSummary& summary);
 // Setup's side of the checks: the run, the record of earlier results, and what is known of the chosen packages.
 struct ContentChecks {
     FilesCheck run;
-    std::vector<CheckedFile> records;       // read at start, written after each check
+    std::vector<CheckedFile> records;       // newest first: read at start, each check's results put first at its end
+    std::vector<CheckedFile> unwritten;     // results not yet given to a write of the record
+    RecordWrite write;                      // the record written beside the window
     std::optional<FilesCheckSummary> known; // of the chosen packages, when every one has a result that still holds
 };
 
 // The summary of packages from kept results alone; nullopt unless every package has one.
 std::optional<FilesCheckSummary> summary_from_records(const std::vector<CheckedFile>& records,
                                                       const std::vector<std::string>& packages);
-
-// Puts a finished check's results into the records, in place of older ones of the same paths.
-void merge_check_records(std::vector<CheckedFile>& records, const std::vector<CheckedFile>& results);

@@ -1,13 +1,11 @@
 #include "setup/settings.hpp"
 
 #include <SDL3/SDL_filesystem.h>
-#include <SDL3/SDL_error.h>
-#include <SDL3/SDL_iostream.h>
 
 #include <filesystem>
 #include <system_error>
 
-#include "platform/process.hpp"
+#include "platform/file_replace.hpp"
 #include "platform/utf8_path.hpp"
 #include "progress/texts.hpp"
 #include "setup/file_access.hpp"
@@ -45,32 +43,21 @@ bool move_aside(const std::string& path)
     return false;
 }
 
-constexpr int link_levels = 8; // links to links are followed this far
-
-// Where a link leads (a relative target is taken from the link's folder), followed through links to links; the path
-// itself when it is no link.
-std::string link_target(const std::string& path)
+// The reason a save failed, as the user reads it.
+std::string replace_reason(const ReplaceResult& result)
 {
-    std::filesystem::path target = path_from_utf8(path);
-    for (int level = 0; level < link_levels; ++level) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(target, error)) break;
-        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
-        if (error) break;
-        target = next.is_absolute() ? next : target.parent_path() / next;
+    switch (result.fault) {
+    case ReplaceFault::NoPath: return tr(TextId::save_no_path);
+    case ReplaceFault::FolderInTheWay: return tr(TextId::save_folder_in_the_way);
+    case ReplaceFault::NotAFile: return tr(TextId::save_not_a_file);
+    case ReplaceFault::DiskFull: return tr(TextId::save_disk_full);
+    case ReplaceFault::System:
+        if (!result.system_reason.empty()) return result.system_reason;
+        break;
+    case ReplaceFault::None:
+    case ReplaceFault::Stopped: break;
     }
-    return utf8_from_path(target);
-}
-
-// SDL's reason without the path it names: what follows its last ": ".
-std::string sdl_reason()
-{
-    const std::string error = SDL_GetError();
-    const std::size_t colon = error.rfind(": ");
-    std::string reason = colon == std::string::npos ? error : error.substr(colon + 2);
-    while (!reason.empty() && (reason.back() == '.' || reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-        reason.pop_back();
-    return reason.empty() ? std::string(tr(TextId::save_unknown_error)) : reason;
+    return tr(TextId::save_unknown_error);
 }
 
 std::string value_of(const IniMap& map, const char* key)
@@ -123,36 +110,12 @@ IniMap read_ini(const std::string& path)
     return parse_ini(*text);
 }
 
-bool write_ini(const std::string& link_or_path, const IniMap& map, std::string* reason)
+bool write_ini(const std::string& path, const IniMap& map, std::string* reason)
 {
-    const auto fail = [&](std::string why) {
-        if (reason != nullptr) *reason = std::move(why);
-        return false;
-    };
-    if (link_or_path.empty()) return fail(tr(TextId::save_no_path));
-    // A settings file that is a link is written where it leads; the link stays.
-    const std::string path = link_target(link_or_path);
-    if (is_folder_at(path)) return fail(tr(TextId::save_folder_in_the_way));
-    const std::string folder = parent_folder(path);
-    std::error_code error;
-    if (!folder.empty()) std::filesystem::create_directories(path_from_utf8(folder), error);
-
-    const std::string text = format_ini(map);
-    const std::string temporary = path + ".tmp-" + std::to_string(current_process_id());
-    SDL_IOStream* file = SDL_IOFromFile(temporary.c_str(), "wb");
-    if (file == nullptr) return fail(sdl_reason());
-    const bool written = SDL_WriteIO(file, text.data(), text.size()) == text.size();
-    const bool closed = SDL_CloseIO(file); // a full disk may only show when the buffer is flushed
-    if (!written || !closed) {
-        SDL_RemovePath(temporary.c_str());
-        return fail(tr(TextId::save_disk_full));
-    }
-    if (!SDL_RenamePath(temporary.c_str(), path.c_str())) {
-        const std::string why = sdl_reason();
-        SDL_RemovePath(temporary.c_str());
-        return fail(why);
-    }
-    return true;
+    const ReplaceResult result = replace_file(path, format_ini(map));
+    if (result.fault == ReplaceFault::None) return true;
+    if (reason != nullptr) *reason = replace_reason(result);
+    return false;
 }
 
 FileChoices choices_from_ini(const IniMap& map)

@@ -38,9 +38,10 @@ std::string format_ini(const IniMap& map);
 // An unreadable or missing file gives an empty map.
 IniMap read_ini(const std::string& path);
 
-// Writes a temporary file beside path and renames it over path, so a crash or a full disk leaves the old file whole.
-// A path that is a link is written where the link leads. Creates missing folders. False when anything failed, with
-// a short reason when asked for; callers may ignore it.
+// Replaces the file whole (replace_file: an exclusively created temporary renamed over it), so a crash or a full disk
+// leaves the old file whole. A path that is a link is written where the link leads; something at path that is no file
+// (a FIFO, a device) is left alone. Creates missing folders. False when anything failed, with a short reason when
+// asked for; callers may ignore it.
 bool write_ini(const std::string& path, const IniMap& map, std::string* reason = nullptr);
 
 FileChoices choices_from_ini(const IniMap& map);

@@ -79,6 +79,6 @@ void setup_shutdown(SetupState& state)
 {
     close_build_handles(state.run); // a running build is ended with everything it started
     end_search(state.search);
-    cancel_files_check(state.checks.run);
+    finish_content_checks(state); // the record written whole, a running check stopped
     com_uninitialize_thread();
 }

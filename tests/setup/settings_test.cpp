@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -11,7 +12,7 @@
 
 #include "game_files.hpp"
 #include "test_files.hpp"
-#include "platform/process.hpp"
+#include "platform/file_replace.hpp"
 #include "process_helpers.hpp"
 
 namespace fs = std::filesystem;
@@ -97,12 +98,13 @@ TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileWhole)
         return entries;
     };
 
-    // The temporary file cannot be created (a folder stands at its name): the old file is untouched.
-    const fs::path temporary = utf8(ini) + ".tmp-" + std::to_string(current_process_id());
-    fs::create_directory(temporary);
+    // No temporary file can be created (folders stand at every name it may take): the old file is untouched.
+    for (int attempt = 0; attempt < temporary_names_tried; ++attempt)
+        fs::create_directory(from_utf8(temporary_name(utf8(ini), attempt)));
     EXPECT_FALSE(write_ini(utf8(ini), {{"base", "new"}}));
     EXPECT_EQ(read_text(ini), before);
-    fs::remove(temporary);
+    for (int attempt = 0; attempt < temporary_names_tried; ++attempt)
+        fs::remove(from_utf8(temporary_name(utf8(ini), attempt)));
 
     // The rename fails (a folder that is not empty stands at the target): the temporary file goes away.
     fs::create_directories(temp.path / "taken.ini" / "inside");
@@ -186,6 +188,22 @@ TEST_F(SettingsFiles, WhatCannotBeSavedIsSaidAndLosesNothing)
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(choices_from_ini(read_ini(utf8(real))), choices);
     EXPECT_EQ(read_ini(utf8(real)).at("other"), "kept");
+
+    // A link to something that is no file (here a FIFO) is not written through, nor replaced: it is said.
+    const fs::path fifo = temp.path / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path to_fifo = temp.path / "to-fifo" / "setup.ini";
+    fs::create_directories(to_fifo.parent_path());
+    fs::create_symlink(fifo, to_fifo);
+    EXPECT_TRUE(passes_within(
+        [&] {
+            std::string fifo_reason;
+            return !write_ini(utf8(to_fifo), {{"base", "x"}}, &fifo_reason) &&
+                   fifo_reason == "something that is not a file has its name";
+        },
+        10));
+    EXPECT_TRUE(fs::is_symlink(to_fifo));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
 
     // Unreadable, or in a folder that cannot be written: nothing changes, the reason is given. Root reads and
     // writes everything, so the saves run as an unprivileged user.

@@ -16,6 +16,17 @@ std::string read_text(const fs::path& path)
     return text.str();
 }
 
+std::vector<std::string> names_holding(const fs::path& folder, std::string_view part)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        std::string name = utf8(entry.path().filename());
+        if (name.find(part) != std::string::npos) names.push_back(std::move(name));
+    }
+    return names;
+}
+
 TempFolder::TempFolder()
 {
     std::mt19937_64 random{std::random_device{}()};

@@ -3,10 +3,15 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fixtures {
 
 std::string read_text(const std::filesystem::path& path); // the whole file; empty when it does not open
+
+// The names of the entries in folder that hold part (temporary files left beside a file, for instance).
+std::vector<std::string> names_holding(const std::filesystem::path& folder, std::string_view part);
 
 // A fresh folder under the system's temporary folder, removed with the object.
 struct TempFolder {

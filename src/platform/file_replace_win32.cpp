@@ -1,0 +1,89 @@
+#include "platform/file_replace.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/utf16_win32.hpp"
+
+namespace {
+
+// The system's words for an error, without the trailing full stop and line end.
+std::string system_words(DWORD error)
+{
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string words = length > 0 ? to_utf8(std::wstring_view(text, length)) : std::string();
+    if (text != nullptr) LocalFree(text);
+    while (!words.empty() && (words.back() == '.' || words.back() == '\n' || words.back() == '\r' ||
+                              words.back() == ' '))
+        words.pop_back();
+    return words.empty() ? "error " + std::to_string(error) : words;
+}
+
+ReplaceResult failed(DWORD error)
+{
+    return {ReplaceFault::System, system_words(error)};
+}
+
+bool write_all(HANDLE file, std::string_view bytes)
+{
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// CREATE_NEW refuses a taken name; a folder there may answer "access denied" instead.
+bool name_taken(DWORD error, const std::wstring& name)
+{
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return true;
+    return error == ERROR_ACCESS_DENIED && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace
+
+ReplaceResult replace_through_temporary(const std::string& target, std::string_view bytes,
+                                        const std::atomic<bool>* stop)
+{
+    const std::wstring wide_target = to_utf16(target);
+    if (wide_target.empty()) return failed(ERROR_INVALID_NAME);
+    std::wstring temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < temporary_names_tried && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = to_utf16(temporary_name(target, attempt));
+        // Shared for deletion, so that a writer given up at exit cannot keep remove_temporaries from its file.
+        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (!name_taken(error, temporary)) return failed(error);
+        }
+    }
+    if (file == INVALID_HANDLE_VALUE) return failed(ERROR_FILE_EXISTS);
+
+    const bool written = write_all(file, bytes);
+    const bool closed = CloseHandle(file) != 0;
+    if (!written || !closed) {
+        DeleteFileW(temporary.c_str());
+        return {ReplaceFault::DiskFull, {}};
+    }
+    if (stop != nullptr && stop->load()) {
+        DeleteFileW(temporary.c_str());
+        return {ReplaceFault::Stopped, {}};
+    }
+    if (!MoveFileExW(temporary.c_str(), wide_target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temporary.c_str());
+        return failed(error);
+    }
+    return {};
+}
