@@ -189,9 +189,9 @@ bool see_build_end(BuildRun& run, double now)
 
 bool settle_build(BuildRun& run, double now)
 {
-    if (run.running || run.process == nullptr) return false;
+    if (run.running || (run.process == nullptr && !run.reader.joinable())) return false; // no run to settle
     if (!run.tree_gone) {
-        run.tree_gone = child_tree_ended(run.process);
+        run.tree_gone = run.process == nullptr || child_tree_ended(run.process);
         if (!run.tree_gone && now - run.end_seen_at < tree_end_limit) return false;
         run.leftovers = !run.tree_gone;
     }

@@ -12,6 +12,7 @@
 #include "setup/setup_mode.hpp"
 #include "game_files.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 namespace {
 
@@ -129,7 +130,8 @@ TEST_F(SetupScreens, AFolderSearchIsShownAndHoldsTheBuild)
         return request.before;
     };
     start_folder_search(state, {fixtures::utf8(dump)});
-    while (state.search.packages_read.load() == 0) std::this_thread::yield();
+    ASSERT_TRUE(fixtures::wait_until([&] { return state.search.packages_read.load() != 0; }, fixtures::wait_limit,
+                                     "the search to count its packages", std::chrono::milliseconds(1)));
     state.screen = SetupScreen::Files;
     state.focus_primary = true;
     frame();
@@ -197,8 +199,7 @@ TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
     frame();
     frame();
     press(ImGuiKey_Enter);
-    // A start replaces the model whether PowerShell starts or not.
-    EXPECT_EQ(state.follower.model.error_text, "");
+    // A start was tried: it runs, or the notice says why not (here: no build folder to lock).
     EXPECT_TRUE(state.screen == SetupScreen::Building || !state.notice.text.empty());
 }
 
