@@ -303,15 +303,28 @@ void kill_child_tree(ChildProcess* child)
         TerminateProcess(child->process, kill_exit_code);
 }
 
-bool child_tree_ended(ChildProcess* child)
+namespace {
+
+bool tree_has_ended(const ChildProcess* child)
 {
-    if (child == nullptr || child->process == nullptr) return true;
     if (child->job == nullptr) return WaitForSingleObject(child->process, 0) == WAIT_OBJECT_0;
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
     if (!QueryInformationJobObject(child->job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
                                    nullptr))
         return WaitForSingleObject(child->process, 0) == WAIT_OBJECT_0;
     return accounting.ActiveProcesses == 0;
+}
+
+} // namespace
+
+bool child_tree_ended(ChildProcess* child)
+{
+    if (child == nullptr || child->process == nullptr) return true;
+    if (!tree_has_ended(child)) return false;
+    // The lock marks a living tree: once nothing of it runs, another may start (a second setup included).
+    release_tree_lock(child->tree_lock);
+    child->tree_lock = nullptr;
+    return true;
 }
 
 void release_child(ChildProcess* child)
