@@ -590,30 +590,45 @@ int run_starter(const std::function<int()>& body, int timeout_ms)
     return -1;
 }
 
-// A program started with its standard streams closed gets its pipes at 0-2: they must still reach the child whole.
+// A program started with some of its standard streams closed gets its pipes at 0-2: they must still reach the child
+// whole, whichever of them a pipe's end took.
 TEST(ChildProcessPosix, StartsFromAProcessWithoutStandardStreams)
 {
-    for (const bool own_tree : {false, true}) {
-        const int code = run_starter(
-            [&] {
-                for (int fd = 0; fd < 3; ++fd) close(fd);
-                ChildLaunch launch;
-                launch.program = "/bin/sh";
-                launch.args = {"-c", "echo out; echo err >&2; read line || echo no-input"};
-                launch.output = ChildStream::Pipe;
-                launch.error_joins_output = true;
-                launch.own_tree = own_tree;
-                const ChildStart started = start_child(launch);
-                if (started.process == nullptr) return 10;
-                std::string text;
-                char buffer[256];
-                for (std::ptrdiff_t got; (got = read_child_pipe(started.output, buffer, sizeof buffer, 20000)) > 0;)
-                    text.append(buffer, static_cast<std::size_t>(got));
-                const std::optional<int> exit_code = wait_child(started.process, 20000);
-                return text == "out\nerr\nno-input\n" && exit_code == 0 ? 0 : 11;
-            },
-            60000);
-        EXPECT_EQ(code, 0) << "own tree " << own_tree;
+    const struct {
+        const char* what;
+        int closed; // 0 .. closed-1 are closed in the starter
+        ChildStream output;
+        bool error_pipe; // else joined to the output
+        const char* expected;
+    } cases[] = {
+        {"all closed, output and error joined", 3, ChildStream::Pipe, false, "out\nerr\nno-input\n"},
+        {"input and output closed, only the error piped", 2, ChildStream::Discard, true, "err\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool own_tree : {false, true}) {
+            const int code = run_starter(
+                [&] {
+                    for (int fd = 0; fd < c.closed; ++fd) close(fd);
+                    ChildLaunch launch;
+                    launch.program = "/bin/sh";
+                    launch.args = {"-c", "echo out; echo err >&2; read line || echo no-input"};
+                    launch.output = c.output;
+                    launch.error = c.error_pipe ? ChildStream::Pipe : ChildStream::Inherit;
+                    launch.error_joins_output = !c.error_pipe;
+                    launch.own_tree = own_tree;
+                    const ChildStart started = start_child(launch);
+                    if (started.process == nullptr) return 10;
+                    ChildPipe* pipe = c.error_pipe ? started.error : started.output;
+                    std::string text;
+                    char buffer[256];
+                    for (std::ptrdiff_t got; (got = read_child_pipe(pipe, buffer, sizeof buffer, 20000)) > 0;)
+                        text.append(buffer, static_cast<std::size_t>(got));
+                    const std::optional<int> exit_code = wait_child(started.process, 20000);
+                    return text == c.expected && exit_code == 0 ? 0 : 11;
+                },
+                60000);
+            EXPECT_EQ(code, 0) << c.what << ", own tree " << own_tree;
+        }
     }
 }
 
