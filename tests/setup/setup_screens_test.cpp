@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "headless_imgui.hpp"
+#include "platform/tree_lock.hpp"
 #include "setup/build_runner.hpp"
 #include "setup/choice_updates.hpp"
 #include "setup/setup_mode.hpp"
@@ -201,6 +202,32 @@ TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
     press(ImGuiKey_Enter);
     // A start was tried: it runs, or the notice says why not (here: no build folder to lock).
     EXPECT_TRUE(state.screen == SetupScreen::Building || !state.notice.text.empty());
+}
+
+// Processes of the last build that could not be ended (they hold the build's lock): the stopped screen says so and
+// Build again starts nothing until they are gone.
+TEST_F(SetupScreens, LeftoverProcessesHoldBuildAgain)
+{
+    fixtures::TempFolder temp;
+    state.places.build_lock_path = fixtures::utf8(temp.path / "build.lock");
+    TreeLockTake taken = TreeLockTake::Unusable;
+    TreeLock* leftover = take_tree_lock(state.places.build_lock_path, &taken); // stands in for such a process
+    ASSERT_EQ(taken, TreeLockTake::Taken);
+    state.screen = SetupScreen::Stopped;
+    state.run.lock_path = state.places.build_lock_path;
+    state.run.leftovers = true;
+    state.focus_primary = true;
+    frame();
+    frame();
+    EXPECT_NE(frame_text().find("could not be ended"), std::string::npos) << frame_text();
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(state.screen, SetupScreen::Stopped) << "nothing started beside them";
+    EXPECT_EQ(state.notice.text, "");
+
+    release_tree_lock(leftover);
+    frame();
+    EXPECT_EQ(frame_text().find("could not be ended"), std::string::npos) << "gone: nothing more to say";
+    EXPECT_FALSE(state.run.leftovers);
 }
 
 TEST_F(SetupScreens, DropsCountOnlyOnTheFilesScreen)
