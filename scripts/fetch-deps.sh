@@ -138,7 +138,8 @@ done < <(grep -v -E '^\s*(#|$)' "$here/deps.lock")
 # the one in Wine's Debian source (libs/vkd3d), built with mingw-w64 the way Wine builds it, with our small driver
 # tools/hlsl-header, and run under Wine. Its build and the compiled headers are kept in the cache.
 run_windows_tool() {
-  CFT_WINE_PREFIX="$cache/wine-tools" "$here/../tests/wine/wine-run.sh" "$@"
+  # No lingering Wine server: the prefix goes once the shaders are compiled.
+  CFT_WINE_PREFIX="$cache/wine-tools" CFT_WINE_LINGER=0 "$here/../tests/wine/wine-run.sh" "$@"
 }
 
 build_hlsl_compiler() {

@@ -6,14 +6,15 @@
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_platform.h>
 #include <SDL3/SDL_stdinc.h>
-#include <SDL3/SDL_timer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "platform/child_process.hpp"
 #include "progress/events.hpp"
+#include "wait_until.hpp"
 
 namespace {
 
@@ -51,20 +52,23 @@ TEST(LiveEventReader, FollowsAFakeBuildFromStartToDone)
     bool saw_counts = false;
     bool saw_files = false;
     std::optional<int> exit_code;
-    const Uint64 deadline = SDL_GetTicks() + 120000;
-    while (!(exit_code = child_exit_code(build)) && SDL_GetTicks() < deadline) {
-        refresh(reader, live);
-        ++refreshes;
-        if (live.current_step < highest_step && live.state == BuildState::Running) step_went_back = true;
-        highest_step = std::max(highest_step, live.current_step);
-        const BuildStep* step = current_step_of(live);
-        if (step && step->id == "compile" && live.total_count > 0) saw_counts = true;
-        if (!live.recent_files.empty()) saw_files = true;
-        SDL_Delay(20);
-    }
-    if (!exit_code) {
+    const bool ended = fixtures::wait_until(
+        [&] {
+            if ((exit_code = child_exit_code(build))) return true;
+            refresh(reader, live);
+            ++refreshes;
+            if (live.current_step < highest_step && live.state == BuildState::Running) step_went_back = true;
+            highest_step = std::max(highest_step, live.current_step);
+            const BuildStep* step = current_step_of(live);
+            if (step && step->id == "compile" && live.total_count > 0) saw_counts = true;
+            if (!live.recent_files.empty()) saw_files = true;
+            return false;
+        },
+        2 * fixtures::wait_limit, "the simulated build to end", std::chrono::milliseconds(20));
+    EXPECT_TRUE(ended);
+    if (!ended) {
         kill_child_tree(build);
-        exit_code = wait_child(build, -1);
+        exit_code = wait_child(build, fixtures::wait_limit_ms);
     }
     release_child(build);
     refresh(reader, live); // the last events, written just before the exit

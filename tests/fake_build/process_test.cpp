@@ -9,6 +9,7 @@
 #include <SDL3/SDL_timer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -27,10 +28,15 @@
 #include "platform/child_process.hpp"
 #include "scenario.hpp"
 #include "test_json.hpp"
+#include "wait_until.hpp"
 
 #ifndef CFT_FAKE_BUILD_EXE
 #error "CFT_FAKE_BUILD_EXE must name the cft-fake-build executable"
 #endif
+
+using fixtures::wait_limit;
+using fixtures::wait_limit_ms;
+using fixtures::wait_until;
 
 namespace {
 
@@ -164,16 +170,23 @@ RunResult run_fake(const FakeRun& run, const Scratch& scratch)
     if (!started.process) return result;
     result.pid = child_pid(started.process);
     std::optional<int> exit_code;
-    while (!(exit_code = child_exit_code(started.process))) {
-        bool got = drain(started.output, result.out, 0);
-        got = drain(started.error, result.err, 0) || got;
-        if (!got) SDL_Delay(2);
+    const bool ended = wait_until(
+        [&] {
+            while (drain(started.output, result.out, 0) || drain(started.error, result.err, 0)) {
+            }
+            return (exit_code = child_exit_code(started.process)).has_value();
+        },
+        wait_limit, "cft-fake-build to end", std::chrono::milliseconds(2));
+    EXPECT_TRUE(ended) << result.out << result.err;
+    if (!ended) {
+        kill_child_tree(started.process);
+        exit_code = wait_child(started.process, wait_limit_ms);
     }
     while (drain(started.output, result.out, 0)) {
     }
     while (drain(started.error, result.err, 0)) {
     }
-    result.exit_code = *exit_code;
+    if (exit_code) result.exit_code = *exit_code;
     result.ended = wall_clock_seconds();
     close_child_pipe(started.output);
     close_child_pipe(started.error);
@@ -611,10 +624,8 @@ TEST(FakeBuildProcess, MonitorIsStartedWithTheEventsFileAndTheBuildsPid)
 
     // The build wrote no arguments; the monitor, detached, writes its own when it gets to it.
     std::string args;
-    for (int i = 0; i < 3000 && args.empty(); ++i) {
-        args = read_file(scratch.args_path);
-        if (args.empty()) SDL_Delay(10);
-    }
+    EXPECT_TRUE(wait_until([&] { return !(args = read_file(scratch.args_path)).empty(); }, wait_limit,
+                           "the monitor's arguments"));
     const std::string expected = "--events\n" + scratch.events_path + "\n--pid\n" + std::to_string(result.pid) + "\n";
     EXPECT_EQ(args, expected);
 }

@@ -1,6 +1,7 @@
 // The backdrop cache changes no pixel: the same still screens drawn with the cache on and with it off
 // (CFT_BACKDROP_CACHE=0) are byte-identical, on the default renderer and on SDL's software renderer, at the start-up size
 // and after a resize.
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,12 +10,13 @@
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "program_run.hpp"
 #include "setup_run.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -112,14 +114,27 @@ TEST_F(BackdropCacheTest, AResizedWindowIsIdenticalWithAndWithoutIt)
         ChildProcess* monitor = start_command({}, run);
         EXPECT_NE(monitor, nullptr);
         if (monitor == nullptr) return std::string();
-        const std::string window =
-            "$(xdotool search --sync --pid " + std::to_string(command_pid(monitor)) + " | head -1)";
+        std::string window;
+        EXPECT_TRUE(window_of_process(command_pid(monitor), window));
         EXPECT_EQ(shell("xdotool windowsize --sync " + window + " 1180 740"), 0); // inside the 1280 x 800 screen
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        // Drawn again at the new size: the corner the resize added is no longer black, and two grabs agree.
         const fs::path shot = temp.path / (cache ? "with.bmp" : "without.bmp");
-        EXPECT_EQ(shell("import -window " + window + " 'BMP3:" + shot.string() + "'"), 0);
+        std::string bytes;
+        EXPECT_TRUE(wait_until(
+            [&] {
+                if (shell("import -window " + window + " 'BMP3:" + shot.string() + "'") != 0) return false;
+                const std::string previous = std::exchange(bytes, read_text(shot));
+                SDL_Surface* surface = SDL_LoadBMP(shot.string().c_str());
+                SDL_Color corner{};
+                const bool resized =
+                    surface != nullptr && surface->w == 1180 && surface->h == 740 &&
+                    SDL_ReadSurfacePixel(surface, 1178, 738, &corner.r, &corner.g, &corner.b, &corner.a);
+                SDL_DestroySurface(surface);
+                return resized && corner.r + corner.g + corner.b > 0 && bytes == previous;
+            },
+            wait_limit, "a still frame at the new size", std::chrono::milliseconds(200)));
         end_command(monitor);
-        return read_text(shot);
+        return bytes;
     };
     const std::string with = grab(true);
     const std::string without = grab(false);

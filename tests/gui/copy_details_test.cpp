@@ -1,21 +1,20 @@
 // "Copy details" in the real program, read back from the clipboard as a paste gets it: after a failed build in setup
 // mode (with the last 30 lines of output, the log's path and the release) and on the monitor's failure screen. A key
 // value that the output printed never reaches the clipboard.
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "game_files.hpp"
 #include "program_run.hpp"
 #include "setup_run.hpp"
 #include "screen_layout.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -29,42 +28,53 @@ const std::string key_value = "00112233445566778899aabbccddeeff";
 std::string clipboard_text()
 {
     const char* tool = std::getenv("CFT_CLIPBOARD_TEXT");
-    std::string text;
-    if (tool == nullptr) return text;
-    FILE* pipe = popen(tool, "r");
-    if (pipe == nullptr) return text;
-    std::array<char, 4096> buffer{};
-    std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) text.append(buffer.data(), got);
-    pclose(pipe);
-    return text;
+    return tool != nullptr ? shell_output(tool) : std::string();
 }
 
-// Clicks the window at a point given at ui_scale 1 until the clipboard holds a text with this run's mark in it (a
-// window that shows late misses a click; under Wine the clipboard can still offer what an earlier program put there)
-// and returns that text; the last text seen when none came.
-std::string click_and_paste(const std::string& window, int x, int y, const std::string& mark)
+// Whether a grab of the window shows the main card's border red: a failure's end screen is up.
+bool end_screen_shown(const std::string& window, const fs::path& file)
 {
-    std::string text;
-    for (int click = 0; click < 3; ++click) {
-        EXPECT_EQ(shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-                        " click 1"),
-                  0);
-        for (int i = 0; i < 12; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            text = clipboard_text();
-            if (text.find(mark) != std::string::npos) return text;
-        }
+    if (shell("import -window " + window + " 'BMP3:" + file.string() + "'") != 0) return false;
+    SDL_Surface* surface = SDL_LoadBMP(file.string().c_str());
+    if (surface == nullptr) return false;
+    bool red = false;
+    for (int x = main_card_left - 1; x <= main_card_left + 1; ++x) {
+        SDL_Color c{};
+        SDL_ReadSurfacePixel(surface, x, border_y, &c.r, &c.g, &c.b, &c.a);
+        red = red || (c.r > 150 && c.g < 110 && c.b < 110);
     }
-    return text;
+    SDL_DestroySurface(surface);
+    return red;
+}
+
+// Clicks the window at a point given at ui_scale 1 until the clipboard holds a text with this run's mark in it (under
+// Wine the clipboard can still offer what an earlier program put there; a click now and then, should one be missed),
+// and gives that text, or the last one seen.
+testing::AssertionResult click_and_paste(const std::string& window, int x, int y, const std::string& mark,
+                                         std::string& text)
+{
+    const auto click_every = std::chrono::seconds(3);
+    auto last_click = std::chrono::steady_clock::now() - click_every;
+    return wait_until(
+        [&] {
+            if (std::chrono::steady_clock::now() - last_click >= click_every) {
+                shell("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
+                      " click 1");
+                last_click = std::chrono::steady_clock::now();
+            }
+            text = clipboard_text();
+            return text.find(mark) != std::string::npos;
+        },
+        wait_limit, "this run's report on the clipboard", std::chrono::milliseconds(250));
 }
 
 class CopyDetailsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::getenv("CFT_CLIPBOARD_TEXT") == nullptr || shell("command -v xdotool > /dev/null") != 0)
-            GTEST_SKIP() << "needs cft-clipboard-text and xdotool";
+        if (std::getenv("CFT_CLIPBOARD_TEXT") == nullptr ||
+            shell("command -v xdotool > /dev/null && command -v import > /dev/null") != 0)
+            GTEST_SKIP() << "needs cft-clipboard-text, xdotool and ImageMagick's import";
         std::error_code error;
         fs::remove(settings_file(temp.path / "data"), error);
     }
@@ -88,13 +98,16 @@ TEST_F(CopyDetailsTest, AfterAFailedBuildInSetup)
 
     ChildProcess* program = start_command({}, autobuild_run(folder, temp.path / "fail.txt"));
     ASSERT_NE(program, nullptr);
-    const std::string window = window_id_of("CFT Recomp Setup");
+    std::string window;
+    ASSERT_TRUE(window_shown("CFT Recomp Setup", window));
     const fs::path log = folder.setup / "build" / "setup-build.log";
-    for (int i = 0; i < 1500 && read_text(log).find("the download failed") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the stopped screen is up
+    ASSERT_TRUE(wait_until([&] { return read_text(log).find("the download failed") != std::string::npos; }, wait_limit,
+                           "the build's last line in its log"));
+    ASSERT_TRUE(wait_until([&] { return end_screen_shown(window, temp.path / "grab.bmp"); }, wait_limit,
+                           "the stopped screen", std::chrono::milliseconds(200)));
 
-    const std::string text = click_and_paste(window, setup_copy_x, setup_copy_y, seen_by_program(log));
+    std::string text;
+    EXPECT_TRUE(click_and_paste(window, setup_copy_x, setup_copy_y, seen_by_program(log), text)) << text;
     EXPECT_NE(text.find(", release v2.5-test\n"), std::string::npos) << text;
     EXPECT_NE(text.find("The build stopped: the download failed\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Step: Getting the build tools\n"), std::string::npos) << text;
@@ -126,10 +139,13 @@ TEST_F(CopyDetailsTest, OnTheMonitorsFailureScreen)
     run.working_folder = temp.path.string();
     ChildProcess* monitor = start_command({}, run);
     ASSERT_NE(monitor, nullptr);
-    const std::string window = window_id_of("Crown Forge Tactics - PC build");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::string window;
+    ASSERT_TRUE(window_shown("Crown Forge Tactics - PC build", window));
+    ASSERT_TRUE(wait_until([&] { return end_screen_shown(window, temp.path / "grab.bmp"); }, wait_limit,
+                           "the failure screen", std::chrono::milliseconds(200)));
 
-    const std::string text = click_and_paste(window, monitor_copy_x, monitor_copy_y, log);
+    std::string text;
+    EXPECT_TRUE(click_and_paste(window, monitor_copy_x, monitor_copy_y, log, text)) << text;
     EXPECT_NE(text.find("CFT Recomp Setup "), std::string::npos) << text;
     EXPECT_NE(text.find("The build stopped: The compiler ran out of memory.\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Step: Compiling the game\n"), std::string::npos) << text;

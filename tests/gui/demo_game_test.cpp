@@ -1,17 +1,19 @@
 // The demo end to end: a simulated build leaves the stand-in game where the real build leaves the game, and the end
 // screen's Play (focused, so Enter presses it) starts it, natively and under Wine.
+#include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "game_files.hpp"
 #include "program_run.hpp"
+#include "screen_layout.hpp"
 #include "setup_run.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -19,6 +21,19 @@ using namespace fixtures;
 namespace {
 
 constexpr const char* stand_in_title = "Crown Forge Tactics - stand-in";
+
+// Whether a grab of the window shows the end screen's primary button, enabled: Play, once the build is done.
+bool play_shown(const std::string& window, const fs::path& file)
+{
+    if (shell("import -window " + window + " 'BMP3:" + file.string() + "'") != 0) return false;
+    SDL_Surface* surface = SDL_LoadBMP(file.string().c_str());
+    if (surface == nullptr) return false;
+    SDL_Color c{};
+    SDL_ReadSurfacePixel(surface, screen_layout::primary_button_x, screen_layout::end_primary_y, &c.r, &c.g, &c.b,
+                         &c.a);
+    SDL_DestroySurface(surface);
+    return c.r > 150 && c.g > 100 && c.b < 110 && c.r > c.b + 80;
+}
 
 TEST(DemoGameTest, PlayStartsTheGameTheSimulatedBuildLeft)
 {
@@ -37,22 +52,26 @@ TEST(DemoGameTest, PlayStartsTheGameTheSimulatedBuildLeft)
     ChildProcess* program = start_command({}, run);
     ASSERT_NE(program, nullptr);
     const fs::path game = folder.setup / "Jogar no PC" / "cft.exe";
-    for (int i = 0; i < 1500 && !fs::exists(game); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(fs::exists(game)) << "the simulated build left no game; its output:\n"
-                                  << read_text(folder.setup / "build" / "setup-build.log");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // the ready screen is up, Play focused
+    ASSERT_TRUE(wait_until([&] { return fs::exists(game); }, 2 * wait_limit, "the game the simulated build leaves"))
+        << "its output:\n"
+        << read_text(folder.setup / "build" / "setup-build.log");
+    std::string window;
+    ASSERT_TRUE(window_shown("CFT Recomp Setup", window));
+    // Play asks for the focus as the ready screen comes up; a key after that screen is drawn finds it there.
+    ASSERT_TRUE(wait_until([&] { return play_shown(window, temp.path / "grab.bmp"); }, wait_limit,
+                           "the ready screen's Play", std::chrono::milliseconds(200)));
 
-    const std::string window = window_id_of("CFT Recomp Setup");
     ASSERT_EQ(shell("xdotool windowfocus --sync " + window + " && xdotool key Return"), 0);
-    const std::string game_window = window_id_of(stand_in_title);
-    EXPECT_EQ(shell("test -n \"" + game_window + "\""), 0) << "Play started no game";
+    std::string game_window;
+    EXPECT_TRUE(window_shown(stand_in_title, game_window)) << "Play started no game";
 
     // The stand-in closes on a key, as it says.
-    shell("xdotool windowfocus --sync " + game_window + " && xdotool key space");
-    EXPECT_EQ(shell("for try in $(seq 40); do xdotool search --name '^" + std::string(stand_in_title) +
-                    "$' > /dev/null 2>&1 || exit 0; sleep 0.25; done; exit 1"),
-              0)
-        << "the stand-in game did not close on a key";
+    if (!game_window.empty()) {
+        EXPECT_EQ(shell("xdotool windowfocus --sync " + game_window + " && xdotool key space"), 0);
+        EXPECT_TRUE(wait_until(
+            [&] { return shell_output("xdotool search --name '^" + std::string(stand_in_title) + "$'").empty(); },
+            wait_limit, "the stand-in game to close on a key", std::chrono::milliseconds(250)));
+    }
     end_command(program);
     fs::remove(settings_file(temp.path / "data"), error);
 }

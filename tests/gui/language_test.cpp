@@ -49,7 +49,8 @@ TEST(LanguageTest, TheSystemsLanguageUnlessTheSwitchSaysOtherwise)
                    {"LANG", c.lang}, {"CFT_LANGUAGE", c.cft_language}, {"LOCPATH", locales.string()}};
         ChildProcess* monitor = start_command({}, run);
         ASSERT_NE(monitor, nullptr) << c.what;
-        EXPECT_EQ(shell("test -n \"" + window_id_of(c.title) + "\""), 0) << c.what << ": no window titled " << c.title;
+        std::string window;
+        EXPECT_TRUE(window_shown(c.title, window)) << c.what;
         end_command(monitor);
     }
 }

@@ -12,16 +12,18 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "program_run.hpp"
 #include "screen_layout.hpp"
 #include "test_files.hpp"
 #include "ui/panel_logic.hpp"
+#include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 using namespace screen_layout;
+using fixtures::wait_limit;
+using fixtures::wait_until;
 
 namespace {
 
@@ -144,6 +146,16 @@ std::string step_event(const char* id, double t)
     return line.str();
 }
 
+// Whether the events text has the step event of this step (the start event names every step too).
+bool has_step_event(const std::string& events, const std::string& id)
+{
+    std::istringstream lines(events);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(R"({"type":"step")", 0) == 0 && line.find(R"("id":")" + id + '"') != std::string::npos)
+            return true;
+    return false;
+}
+
 class MonitorScreensTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -257,13 +269,10 @@ TEST_F(MonitorScreensTest, KilledBuildIsVanishedAtItsStep)
     ChildProcess* build = start_command({fake_build}, run);
     ASSERT_NE(build, nullptr);
     const auto pid = static_cast<int>(command_pid(build));
-    for (int i = 0; i < 500; ++i) {
-        std::ifstream in(events);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text.find("translate") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const bool at_translate = wait_until([&] { return has_step_event(fixtures::read_text(events), "translate"); },
+                                         wait_limit, "the build's step event of translate");
     end_command(build);
+    ASSERT_TRUE(at_translate) << fixtures::read_text(events);
 
     Screen screen;
     shoot(screen, pid);
@@ -293,11 +302,10 @@ TEST_F(MonitorScreensTest, FollowsALiveBuildToItsSuccessScreen)
                {"CFT_BUILD_UI_SCREENSHOT", shot.string()}};
     const ProgramResult build = run_program(run);
     ASSERT_EQ(build.exit_code, 0) << build.stderr_text;
-    for (int i = 0; i < 1500 && !fs::exists(shot); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the BMP is written in one go, then the exit
+    // The monitor goes on after the build; its screenshot is whole once it loads (a part-written one does not).
     Screen screen;
-    screen.surface = SDL_LoadBMP(shot.string().c_str());
-    ASSERT_NE(screen.surface, nullptr) << "the monitor left no screenshot";
+    ASSERT_TRUE(wait_until([&] { return (screen.surface = SDL_LoadBMP(shot.string().c_str())) != nullptr; }, wait_limit,
+                           "the monitor's whole screenshot", std::chrono::milliseconds(50)));
     for (Marker m : rail_markers(screen, 6)) EXPECT_EQ(m, Marker::Done) << describe(rail_markers(screen, 6));
     const int bar = bar_row(screen);
     ASSERT_GE(bar, 0);
@@ -321,33 +329,30 @@ TEST_F(MonitorScreensTest, AHiddenMonitorKeepsFollowingTheBuild)
     run.working_folder = folder.string();
     ChildProcess* monitor = start_command({}, run);
     ASSERT_NE(monitor, nullptr);
-    const std::string window =
-        "$(xdotool search --sync --pid " + std::to_string(command_pid(monitor)) + " | head -1)";
+    std::string window;
+    ASSERT_TRUE(window_of_process(command_pid(monitor), window));
     const std::string urgent = "xprop -id " + window + " WM_HINTS | grep -q urgency";
     ASSERT_EQ(shell("xdotool windowunmap --sync " + window), 0); // X11 has no minimize without a window manager
     EXPECT_NE(shell(urgent), 0);
 
     std::ofstream(events, std::ios::app) << R"({"type":"error","t":)" << std::fixed << t
                                          << R"(,"text":"The compiler ran out of memory."})" << "\n";
-    bool flashed = false;
-    for (int i = 0; i < 100 && !flashed; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        flashed = shell(urgent) == 0;
-    }
-    EXPECT_TRUE(flashed) << "the end was not noticed while hidden";
+    EXPECT_TRUE(wait_until([&] { return shell(urgent) == 0; }, wait_limit, "the hidden window to flash at the end",
+                           std::chrono::milliseconds(50)));
 
     ASSERT_EQ(shell("xdotool windowmap --sync " + window), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const fs::path shot = folder / "shown.bmp";
-    ASSERT_EQ(shell("import -window " + window + " '" + shot.string() + "'"), 0);
-    Screen screen;
-    screen.surface = SDL_LoadBMP(shot.string().c_str());
-    ASSERT_NE(screen.surface, nullptr);
-    EXPECT_TRUE(main_border_is_red(screen)) << "the failure screen is drawn once the window is shown";
+    EXPECT_TRUE(wait_until(
+        [&] {
+            Screen screen;
+            return shell("import -window " + window + " '" + shot.string() + "'") == 0 &&
+                   (screen.surface = SDL_LoadBMP(shot.string().c_str())) != nullptr && main_border_is_red(screen);
+        },
+        wait_limit, "the failure screen, drawn once the window is shown", std::chrono::milliseconds(200)));
 
     ASSERT_EQ(shell("xdotool windowunmap --sync " + window), 0);
     kill(static_cast<pid_t>(command_pid(monitor)), SIGTERM); // SDL makes it a quit request
-    EXPECT_EQ(wait_command(monitor, 20000), std::optional<int>(0));
+    EXPECT_EQ(wait_command(monitor, fixtures::wait_limit_ms), std::optional<int>(0));
     end_command(monitor);
 }
 

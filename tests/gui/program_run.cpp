@@ -1,10 +1,18 @@
 #include "program_run.hpp"
 
+#include <sys/wait.h>
+
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/child_process.hpp"
+#include "wait_until.hpp"
+
+using fixtures::wait_limit;
+using fixtures::wait_until;
 
 namespace {
 
@@ -18,6 +26,34 @@ ChildLaunch launch_of(const std::vector<std::string>& argv, const ProgramRun& ru
     launch.output = ChildStream::Discard; // build output would only clutter the test log
     launch.own_tree = true;               // so a timeout also ends Wine's helpers
     return launch;
+}
+
+// The command line run by sh under a time limit, so that nothing it waits for can hang the test run.
+std::string bounded(const std::string& command)
+{
+    std::string quoted = "'";
+    for (const char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return "timeout " + std::to_string(wait_limit.count()) + " sh -c " + quoted + "'";
+}
+
+void fail_when_timed_out(int status, const std::string& command)
+{
+    constexpr int timeout_status = 124; // what timeout(1) returns when it stopped the command
+    if (WIFEXITED(status) && WEXITSTATUS(status) == timeout_status)
+        ADD_FAILURE() << "waited " << wait_limit.count() << " s in vain for: " << command;
+}
+
+// The first window an xdotool search (of shown windows) finds. A search fails as a whole when a window it looks at
+// goes away meanwhile (Wine makes and drops windows while a program starts), so it is asked again until one is found.
+testing::AssertionResult window_found(const std::string& search, std::string& id, const std::string& what)
+{
+    return wait_until(
+        [&] {
+            const std::string found = shell_output("xdotool search --onlyvisible " + search + " 2> /dev/null");
+            id = found.substr(0, found.find('\n'));
+            return !id.empty();
+        },
+        wait_limit, what, std::chrono::milliseconds(250));
 }
 
 } // namespace
@@ -60,7 +96,8 @@ std::optional<int> wait_command(ChildProcess* command, int timeout_ms)
 void end_command(ChildProcess* command)
 {
     kill_child_tree(command);
-    wait_child(command, 10000);
+    EXPECT_TRUE(wait_until([&] { return child_tree_ended(command); }, wait_limit,
+                           "a command's processes to end after it was killed"));
     release_child(command);
 }
 
@@ -84,6 +121,7 @@ ProgramResult run_program(const ProgramRun& run)
     while (!(exit_code = child_exit_code(started.process))) {
         if (std::chrono::steady_clock::now() > deadline) {
             result.timed_out = true;
+            ADD_FAILURE() << argv[runs_under_wine() ? 1 : 0] << " did not end within " << run.timeout_seconds << " s";
             kill_child_tree(started.process);
             exit_code = wait_child(started.process, 10000);
             break;
@@ -104,15 +142,31 @@ ProgramResult run_program(const ProgramRun& run)
     return result;
 }
 
-std::string window_id_of(const std::string& title)
-{
-    // A search fails as a whole when a window it looks at goes away meanwhile (Wine makes and drops windows while a
-    // program starts), so it is asked again rather than waited on once.
-    return "$(for try in $(seq 60); do id=$(xdotool search --onlyvisible --name '^" + title +
-           "$' 2>/dev/null | head -1); if [ -n \"$id\" ]; then echo \"$id\"; break; fi; sleep 0.5; done)";
-}
-
 int shell(const std::string& command)
 {
-    return std::system(command.c_str());
+    const int status = std::system(bounded(command).c_str());
+    fail_when_timed_out(status, command);
+    return status;
+}
+
+std::string shell_output(const std::string& command)
+{
+    std::string text;
+    FILE* pipe = popen(bounded(command).c_str(), "r");
+    if (pipe == nullptr) return text;
+    std::array<char, 4096> buffer{};
+    for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        text.append(buffer.data(), got);
+    fail_when_timed_out(pclose(pipe), command);
+    return text;
+}
+
+testing::AssertionResult window_shown(const std::string& title, std::string& id)
+{
+    return window_found("--name '^" + title + "$'", id, "a window titled " + title);
+}
+
+testing::AssertionResult window_of_process(int64_t pid, std::string& id)
+{
+    return window_found("--pid " + std::to_string(pid), id, "a window of process " + std::to_string(pid));
 }

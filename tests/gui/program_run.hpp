@@ -1,6 +1,8 @@
 #pragma once
 // Runs the real program (natively, or a Windows build under Wine) as a child process for process-level tests.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,7 +28,7 @@ struct ProgramResult {
 std::string program_under_test();
 bool runs_under_wine();
 
-// Starts the program with the given arguments and waits for it (killing it after the timeout).
+// Starts the program with the given arguments and waits for it (killing it after the timeout, which fails the test).
 ProgramResult run_program(const ProgramRun& run);
 
 struct ChildProcess;
@@ -36,14 +38,18 @@ struct ChildProcess;
 ChildProcess* start_command(const std::vector<std::string>& argv, const ProgramRun& run);
 int64_t command_pid(const ChildProcess* command);
 // Waits up to timeout_ms for the command to end; its exit code, or nullopt while it runs.
-std::optional<int> wait_command(ChildProcess* command, int timeout_ms);
-// Kills the command with everything it started, waits for it and releases it.
+[[nodiscard]] std::optional<int> wait_command(ChildProcess* command, int timeout_ms);
+// Kills the command with everything it started, waits for it (failing the test when it outlives that) and releases it.
 void end_command(ChildProcess* command);
 
 // Runs a command line through the shell (xdotool, import, the X11 helpers) on the test's display; its exit status.
+// A command still running after a minute is stopped and fails the test (xdotool's --sync waits for ever).
 int shell(const std::string& command);
+// What such a command line prints on its standard output.
+std::string shell_output(const std::string& command);
 
-// A shell expression for the id of the X11 window with exactly this title, once it is shown and mapped (xdotool;
-// Wine's windows carry their Windows titles, and Wine makes and drops windows while a program starts).
-std::string window_id_of(const std::string& title);
-
+// Waits for the X11 window with exactly this title (a regular expression of xdotool's) to be shown and mapped, and
+// gives its id (Wine's windows carry their Windows titles).
+[[nodiscard]] testing::AssertionResult window_shown(const std::string& title, std::string& id);
+// The same for a window of the process pid.
+[[nodiscard]] testing::AssertionResult window_of_process(int64_t pid, std::string& id);

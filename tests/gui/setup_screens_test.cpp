@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <utility>
 
 #include "game_files.hpp"
 #include "process_helpers.hpp"
@@ -16,6 +16,7 @@
 #include "setup_run.hpp"
 #include "screen_layout.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 #ifndef _WIN32
 #include <signal.h>
@@ -133,19 +134,30 @@ TEST_F(SetupScreensTest, ClosingDuringABuildAsksFirstAndStopAndCloseLeavesNothin
 
     // The build runs once its grandchild has reported (the log is the script's output).
     const fs::path log = folder.setup / "build" / "setup-build.log";
-    for (int i = 0; i < 1500 && read_text(log).find("grandchild pid") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_NE(read_text(log).find("grandchild pid"), std::string::npos) << "the build did not start";
+    ASSERT_TRUE(wait_until([&] { return read_text(log).find("grandchild pid") != std::string::npos; }, wait_limit,
+                           "the build's grandchild in its log"));
     if (runs_under_wine()) {
         EXPECT_EQ(shell("pgrep -f '[p]owershell[.]exe' > /dev/null"), 0) << "the build's processes are seen by name";
     }
-    const std::string window = "$(xdotool search --sync --name 'CFT Recomp Setup' | head -1)";
+    std::string window;
+    ASSERT_TRUE(window_shown("CFT Recomp Setup", window));
     ASSERT_EQ(shell("xdotool windowfocus --sync " + window), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto screen = [&](const char* name) {
+    // The brightness of a point of the main card, from a grab of the screen; -1 when the grab failed.
+    const auto card_brightness = [&](const char* name) {
         const fs::path path = temp.path / name;
-        EXPECT_EQ(shell("import -window root '" + path.string() + "'"), 0);
-        return Shot(path);
+        if (shell("import -window root '" + path.string() + "'") != 0) return -1;
+        const Shot shot(path);
+        if (shot.surface == nullptr) return -1;
+        const SDL_Color card = shot.at(700, 600);
+        return card.r + card.g + card.b;
+    };
+    const auto card_turns = [&](const char* name, bool dimmed, int lit, const char* what) {
+        return wait_until(
+            [&] {
+                const int now = card_brightness(name);
+                return now >= 0 && (dimmed ? now < lit - 20 : std::abs(now - lit) <= 12);
+            },
+            wait_limit, what, std::chrono::milliseconds(200));
     };
     const auto request_close = [&] {
 #ifndef _WIN32
@@ -157,31 +169,26 @@ TEST_F(SetupScreensTest, ClosingDuringABuildAsksFirstAndStopAndCloseLeavesNothin
         shell("xdotool key alt+F4"); // Windows' own close shortcut
     };
 
-    const Shot before = screen("running.bmp");
-    const SDL_Color card_before = before.at(700, 600);
+    // Shown is not yet drawn (under Wine the window is black at first): the same brightness twice in a row.
+    int lit = -1;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const int previous = std::exchange(lit, card_brightness("running.bmp"));
+            return lit > 0 && lit == previous;
+        },
+        wait_limit, "the running screen, drawn", std::chrono::milliseconds(200)));
     request_close();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    {
-        const Shot asking = screen("asking.bmp");
-        const SDL_Color card = asking.at(700, 600);
-        EXPECT_LT(card.r + card.g + card.b, card_before.r + card_before.g + card_before.b - 20)
-            << "the window is dimmed behind Stop the build?";
-    }
+    EXPECT_TRUE(card_turns("asking.bmp", true, lit, "the window to dim behind Stop the build?"));
     EXPECT_FALSE(wait_command(program, 0).has_value()) << "the program waits for an answer";
 
-    shell("xdotool key Return"); // Keep building has the focus
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    {
-        const Shot kept = screen("kept.bmp");
-        const SDL_Color card = kept.at(700, 600);
-        EXPECT_NEAR(card.r + card.g + card.b, card_before.r + card_before.g + card_before.b, 12) << "no dimming";
-    }
+    shell("xdotool key Return"); // Keep building has the focus once the question is drawn
+    EXPECT_TRUE(card_turns("kept.bmp", false, lit, "the dimming to go with Keep building"));
     EXPECT_FALSE(wait_command(program, 0).has_value()) << "the build goes on";
 
     request_close();
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(card_turns("asking-again.bmp", true, lit, "Stop the build? asked again"));
     shell("xdotool key Right Return"); // Stop and close
-    const std::optional<int> exit_code = wait_command(program, 30000);
+    const std::optional<int> exit_code = wait_command(program, wait_limit_ms);
     EXPECT_EQ(exit_code, std::optional<int>(0));
 
     // Nothing of the build is left: PowerShell's child and grandchild included.
@@ -191,10 +198,11 @@ TEST_F(SetupScreensTest, ClosingDuringABuildAsksFirstAndStopAndCloseLeavesNothin
             const std::size_t at = text.find(name);
             ASSERT_NE(at, std::string::npos) << text;
             const int64_t pid = std::atoll(text.c_str() + at + std::string(name).size());
-            EXPECT_TRUE(gone_within(pid, 10000)) << name << pid;
+            EXPECT_TRUE(gone_within(pid, wait_limit_ms)) << name << pid;
         }
     } else {
-        EXPECT_NE(shell("sleep 2; pgrep -f '[p]owershell[.]exe' > /dev/null"), 0) << "a build process survived";
+        EXPECT_TRUE(wait_until([&] { return shell("pgrep -f '[p]owershell[.]exe' > /dev/null") != 0; }, wait_limit,
+                               "the build's processes to end", std::chrono::milliseconds(200)));
     }
     end_command(program);
 }

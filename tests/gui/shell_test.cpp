@@ -4,15 +4,14 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 #include "program_run.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 
@@ -145,8 +144,10 @@ TEST_F(ShellTest, SetupModeFindsTheScriptAboveTheProgramAndRuns)
 }
 
 // Runs the program in either mode with nothing to do (setup's script beside it, the monitor on a missing events
-// file), lets it present frames, asks it to end as ask_to_end does, and expects it to end with code 0.
-void expect_ends_with_code_zero(const fs::path& folder, const std::function<void(ChildProcess*, bool monitor)>& ask_to_end)
+// file), waits for its window, asks it to end as ask_to_end does (given the window's id), and expects it to end with
+// code 0.
+void expect_ends_with_code_zero(const fs::path& folder,
+                                const std::function<void(ChildProcess*, const std::string& window)>& ask_to_end)
 {
     std::ofstream(folder / "gerar-cft.ps1") << "# build script\n";
     const fs::path program = folder / fs::path(program_under_test()).filename();
@@ -159,10 +160,13 @@ void expect_ends_with_code_zero(const fs::path& folder, const std::function<void
         run.working_folder = folder.string();
         ChildProcess* started = start_command({}, run);
         ASSERT_NE(started, nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // frames are being presented
+        // Once its window is shown it takes a quit request; a signal before that would kill it outright.
+        std::string window;
+        EXPECT_TRUE(window_shown(monitor ? "Crown Forge Tactics - PC build" : "CFT Recomp Setup", window));
         EXPECT_FALSE(wait_command(started, 0).has_value()) << "ended by itself";
-        ask_to_end(started, monitor);
-        EXPECT_EQ(wait_command(started, 20000), std::optional<int>(0)) << (monitor ? "monitor" : "setup");
+        if (!window.empty()) ask_to_end(started, window);
+        EXPECT_EQ(wait_command(started, fixtures::wait_limit_ms), std::optional<int>(0))
+            << (monitor ? "monitor" : "setup");
         end_command(started);
     }
 }
@@ -170,7 +174,7 @@ void expect_ends_with_code_zero(const fs::path& folder, const std::function<void
 TEST_F(ShellTest, AQuitRequestEndsEitherModeWithCodeZero)
 {
     if (runs_under_wine()) GTEST_SKIP() << "a signal to Wine is no quit request; the Wine close is tested with Alt+F4";
-    expect_ends_with_code_zero(folder, [](ChildProcess* started, bool) {
+    expect_ends_with_code_zero(folder, [](ChildProcess* started, const std::string&) {
         kill(static_cast<pid_t>(command_pid(started)), SIGTERM); // SDL turns it into a quit request
     });
 }
@@ -182,8 +186,7 @@ TEST_F(ShellTest, AWindowCloseRequestEndsEitherModeWithCodeZero)
     const char* close_request = std::getenv("CFT_CLOSE_REQUEST");
     if (close_request == nullptr || shell("command -v xdotool > /dev/null") != 0)
         GTEST_SKIP() << "needs xdotool and cft-close-request";
-    expect_ends_with_code_zero(folder, [&](ChildProcess*, bool monitor) {
-        const std::string window = window_id_of(monitor ? "Crown Forge Tactics - PC build" : "CFT Recomp Setup");
+    expect_ends_with_code_zero(folder, [&](ChildProcess*, const std::string& window) {
         EXPECT_EQ(shell(std::string(close_request) + " " + window), 0);
     });
 }

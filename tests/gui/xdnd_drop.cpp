@@ -1,7 +1,9 @@
-// cft-xdnd-drop <window id> [--hover-ms N] [--leave] <path>...: drags paths onto an X11 window as a file manager does
+// cft-xdnd-drop <window id> [--hover-file F] [--leave] <path>...: drags paths onto an X11 window as a file manager does
 // (the XDND protocol, version 5, offering text/uri-list), so that the program under test gets the same drop events as
-// from a user. It enters, moves over the window's centre, waits the hover time, then drops (or leaves, with --leave)
-// and serves the selection until the window reports it finished. Exit code 0 when the drop was finished.
+// from a user. It enters and moves over the window's centre; once the window has answered, it creates F (with
+// --hover-file) and hovers until F is removed, so that a test looks at the hover for as long as it needs; then it
+// drops (or leaves, with --leave) and serves the selection until the window reports it finished. Exit code 0 when the
+// drop was finished.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -10,11 +12,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// As long as the window or the test may take on a loaded machine; only a failing run waits that long.
+constexpr int answer_limit_ms = 60000;
 
 struct Atoms {
     Atom aware, enter, position, status, drop, leave, finished, selection, action_copy, uri_list;
@@ -97,14 +104,14 @@ bool serve_until(Display* display, const Atoms& atoms, const std::string& list, 
 
 int main(int argc, char** argv)
 {
-    int hover_ms = 0;
+    std::filesystem::path hover_file;
     bool leave = false;
     Window target = 0;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--hover-ms" && i + 1 < argc) {
-            hover_ms = std::atoi(argv[++i]);
+        if (arg == "--hover-file" && i + 1 < argc) {
+            hover_file = argv[++i];
         } else if (arg == "--leave") {
             leave = true;
         } else if (target == 0) {
@@ -114,7 +121,7 @@ int main(int argc, char** argv)
         }
     }
     if (target == 0 || (paths.empty() && !leave)) {
-        std::fprintf(stderr, "usage: cft-xdnd-drop <window id> [--hover-ms N] [--leave] <path>...\n");
+        std::fprintf(stderr, "usage: cft-xdnd-drop <window id> [--hover-file F] [--leave] <path>...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -139,18 +146,27 @@ int main(int argc, char** argv)
     send_message(display, target, atoms.enter, {src, 5L << 24, static_cast<long>(atoms.uri_list), 0, 0});
     send_message(display, target, atoms.position,
                  {src, 0, (static_cast<long>(root_x) << 16) | root_y, CurrentTime, static_cast<long>(atoms.action_copy)});
-    if (!serve_until(display, atoms, list, atoms.status, 5000)) {
+    if (!serve_until(display, atoms, list, atoms.status, answer_limit_ms)) {
         std::fprintf(stderr, "cft-xdnd-drop: the window did not answer the position\n");
         return 1;
     }
-    serve_until(display, atoms, list, None, hover_ms);
+    if (!hover_file.empty()) {
+        std::ofstream(hover_file.string()).put('\n'); // the window has answered: the hover is on
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer_limit_ms);
+        while (std::filesystem::exists(hover_file) && std::chrono::steady_clock::now() < until)
+            serve_until(display, atoms, list, None, 20);
+        if (std::filesystem::exists(hover_file)) {
+            std::fprintf(stderr, "cft-xdnd-drop: nothing ended the hover (%s is still there)\n", hover_file.c_str());
+            return 1;
+        }
+    }
     if (leave) {
         send_message(display, target, atoms.leave, {src, 0, 0, 0, 0});
         XCloseDisplay(display);
         return 0;
     }
     send_message(display, target, atoms.drop, {src, 0, CurrentTime, 0, 0});
-    const bool finished = serve_until(display, atoms, list, atoms.finished, 10000);
+    const bool finished = serve_until(display, atoms, list, atoms.finished, answer_limit_ms);
     XCloseDisplay(display);
     if (!finished) std::fprintf(stderr, "cft-xdnd-drop: the drop was not finished\n");
     return finished ? 0 : 1;

@@ -7,8 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include "wait_until.hpp"
 
 namespace {
 
@@ -19,8 +18,8 @@ TEST(ProcessIsRunningPosix, AZombieHasEnded)
     const pid_t child = fork();
     if (child == 0) _exit(0);
     EXPECT_FALSE(process_is_zombie(static_cast<int32_t>(getpid())));
-    for (int i = 0; i < 500 && !process_is_zombie(child); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(process_is_zombie(child)) << "the child did not become a zombie";
+    ASSERT_TRUE(fixtures::wait_until([&] { return process_is_zombie(child); }, fixtures::wait_limit,
+                                     "the ended child to become a zombie"));
     EXPECT_FALSE(process_is_running(static_cast<int32_t>(child)));
     waitpid(child, nullptr, 0);
     EXPECT_FALSE(process_is_zombie(child)) << "collected: gone";

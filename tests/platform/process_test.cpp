@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "wait_until.hpp"
+
 namespace {
 
 // A child that has ended and been waited for leaves no process behind under its id.
@@ -18,9 +20,12 @@ int32_t pid_of_finished_child(const std::string& self)
     const ChildStart started = start_child(launch);
     if (started.process == nullptr) return 0;
     const auto pid = static_cast<int32_t>(child_pid(started.process));
-    wait_child(started.process, -1);
+    const bool ended = fixtures::wait_until([&] { return child_exit_code(started.process).has_value(); },
+                                            fixtures::wait_limit, "the child to end");
+    EXPECT_TRUE(ended);
+    if (!ended) kill_child_tree(started.process);
     release_child(started.process);
-    return pid;
+    return ended ? pid : 0;
 }
 
 std::string self_path;
@@ -29,7 +34,7 @@ TEST(ProcessIsRunning, TellsLiveFromGone)
 {
     EXPECT_TRUE(process_is_running(current_process_id()));
     const int32_t gone = pid_of_finished_child(self_path);
-    ASSERT_GT(gone, 0) << "could not start a child";
+    ASSERT_GT(gone, 0) << "no child that started and ended";
     EXPECT_FALSE(process_is_running(gone));
     EXPECT_FALSE(process_is_running(0));
     EXPECT_FALSE(process_is_running(-1));

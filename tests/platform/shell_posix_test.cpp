@@ -3,22 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool wait_for_file(const fs::path& path)
-{
-    for (int i = 0; i < 250 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return fs::exists(path);
-}
 
 TEST(ShellOpen, StartsAProgramInItsFolderWithoutAShell)
 {
@@ -31,11 +24,15 @@ TEST(ShellOpen, StartsAProgramInItsFolderWithoutAShell)
     chmod(program.c_str(), 0755);
 
     EXPECT_TRUE(open_in_shell(program.string(), (folder / "game dir").string()));
-    EXPECT_TRUE(wait_for_file(folder / "game dir" / "started-here"));
-    std::ifstream in(folder / "game dir" / "started-here");
+    // The file is there from the redirection on, its line once pwd has written it.
     std::string started_in;
-    std::getline(in, started_in);
-    EXPECT_EQ(fs::path(started_in), folder / "game dir");
+    EXPECT_TRUE(fixtures::wait_until(
+        [&] {
+            started_in = fixtures::read_text(folder / "game dir" / "started-here");
+            return !started_in.empty() && started_in.back() == '\n';
+        },
+        fixtures::wait_limit, "the started program's line"));
+    EXPECT_EQ(fs::path(started_in.substr(0, started_in.size() - 1)), folder / "game dir");
     EXPECT_FALSE(fs::exists(folder / "game dir" / "injected"));
     EXPECT_FALSE(fs::exists("injected"));
 }

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <thread>
 
 #include "game_files.hpp"
 #include "platform/file_replace.hpp"
@@ -19,6 +18,7 @@
 #include "setup/check_runner.hpp"
 #include "setup/setup_init.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -56,24 +56,21 @@ protected:
         return true;
     }
     // A check of the chosen package to its end, as the window's turns see it.
-    bool check_to_end(SetupState& state)
+    testing::AssertionResult check_to_end(SetupState& state)
     {
         start_content_check(state, 0.0);
-        for (int i = 0; i < 30000; ++i) {
-            if (poll_content_check(state)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return wait_until([&] { return poll_content_check(state); }, wait_limit, "the check to end",
+                          std::chrono::milliseconds(1));
     }
     // The window's turns until the record holds all that ended.
-    bool recorded(SetupState& state)
+    testing::AssertionResult recorded(SetupState& state)
     {
-        for (int i = 0; i < 30000; ++i) {
-            poll_content_check(state);
-            if (!record_write_running(state.checks.write) && state.checks.unwritten.empty()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return wait_until(
+            [&] {
+                poll_content_check(state);
+                return !record_write_running(state.checks.write) && state.checks.unwritten.empty();
+            },
+            wait_limit, "the record to hold all that ended", std::chrono::milliseconds(1));
     }
     std::vector<CheckedFile> on_disk() { return parse_check_records(read_text(record()), SIZE_MAX); }
     bool holds(const std::vector<CheckedFile>& records, const char* package)
@@ -234,9 +231,8 @@ TEST_F(CheckRecord, ExitWritesACheckThatHasEnded)
     ASSERT_TRUE(start(state, "base.nsp"));
     start_content_check(state, 0.0);
     FilesCheck& run = state.checks.run;
-    for (int i = 0; i < 30000 && run.finished.load() < run.pending.size(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(run.finished.load(), run.pending.size()) << "the check did not end";
+    ASSERT_TRUE(wait_until([&] { return run.finished.load() == run.pending.size(); }, wait_limit,
+                           "every package of the check to finish", std::chrono::milliseconds(1)));
     finish_content_checks(state); // no turn of the window took it
     EXPECT_TRUE(holds(on_disk(), "base.nsp"));
     EXPECT_FALSE(record_write_running(state.checks.write));

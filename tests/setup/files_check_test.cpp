@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "game_files.hpp"
 #include "setup/check_runner.hpp"
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -24,12 +24,10 @@ protected:
                                  unsigned threads)
     {
         begin_files_check(check, packages, records, threads, 0.0);
-        for (int i = 0; i < 30000; ++i) {
-            if (std::optional<FilesCheckSummary> summary = take_files_check(check)) return *summary;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ADD_FAILURE() << "the check did not end";
-        return {};
+        std::optional<FilesCheckSummary> summary;
+        EXPECT_TRUE(wait_until([&] { return (summary = take_files_check(check)).has_value(); }, wait_limit,
+                               "the check to end", std::chrono::milliseconds(1)));
+        return summary.value_or(FilesCheckSummary{});
     }
     TempFolder temp;
     FilesCheck check;
@@ -142,8 +140,8 @@ TEST(ContentChecksOfSetup, WhatIsReadAndWhatIsKnownAfterARestart)
         EXPECT_TRUE(read_check_records(state.places.check_record_path).empty()) << "a cancel keeps nothing";
 
         start_content_check(state, 0.0);
-        for (int i = 0; i < 30000 && !poll_content_check(state); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(wait_until([&] { return poll_content_check(state); }, wait_limit, "the content check to end",
+                               std::chrono::milliseconds(1)));
         ASSERT_TRUE(state.checks.known);
         EXPECT_EQ(files_check_text(*state.checks.known),
                   "damaged: " + names[0] + " does not match its content id. Dump it again.");

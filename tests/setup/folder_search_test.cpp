@@ -13,6 +13,7 @@
 #include "setup/setup_init.hpp"
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -65,7 +66,8 @@ TEST_F(FolderSearchTest, TheResultComesOnALaterTurnAndKeepsWhatChangedMeanwhile)
 
     state.choices.update = "/picked/meanwhile.nsp"; // the user's pick while the search runs
     held.released = true;
-    while (!take_folder_search(state)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(wait_until([&] { return take_folder_search(state); }, wait_limit, "the search's result",
+                           std::chrono::milliseconds(1)));
     EXPECT_FALSE(search_running(state.search));
     EXPECT_EQ(state.choices.base, p("us/base.nsp"));
     EXPECT_EQ(state.choices.update, "/picked/meanwhile.nsp") << "the user's pick outranks the search";

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "platform/process.hpp"
+#include "wait_until.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -36,11 +36,10 @@ bool process_alive(int64_t pid)
     return process_is_running(static_cast<int32_t>(pid));
 }
 
-bool gone_within(int64_t pid, int ms)
+testing::AssertionResult gone_within(int64_t pid, int ms)
 {
-    for (int waited = 0; waited < ms && process_alive(pid); waited += 20)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return !process_alive(pid);
+    return wait_until([&] { return !process_alive(pid); }, std::chrono::milliseconds(ms),
+                      "process " + std::to_string(pid) + " to end");
 }
 
 std::string native_program_path(std::string path)
@@ -56,15 +55,12 @@ bool passes_within(const std::function<bool()>& check, int seconds)
 {
     const pid_t child = fork();
     if (child == 0) _exit(check() ? 0 : 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) != child) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!wait_until([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(seconds),
+                    "the check to come back")) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
