@@ -253,8 +253,10 @@ TEST_F(CheckRecord, AWriteGivenUpAtExitLeavesTheRecordWhole)
         if (!finished) { // given up: its worker still answers once it has stopped
             ASSERT_EQ(write.merged.wait_for(std::chrono::seconds(30)), std::future_status::ready);
         }
+        // New: merged with what was on disk, as every write is.
+        const std::vector<CheckedFile> on_disk = parse_check_records(old);
         const std::string text = read_text(record());
-        EXPECT_TRUE(text == old || text == format_check_records(merged_records(results, {}))) << text;
+        EXPECT_TRUE(text == old || text == format_check_records(merged_records(results, {&on_disk}))) << text;
         EXPECT_TRUE(names_holding(record().parent_path(), ".tmp-").empty());
     }
 }
