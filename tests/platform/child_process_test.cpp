@@ -16,6 +16,7 @@
 #include "platform/tree_lock.hpp"
 #include "process_helpers.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 
 #ifndef _WIN32
 #include <poll.h>
@@ -264,8 +265,8 @@ TEST(ChildProcess, KillingTheTreeEndsChildAndGrandchildAndClosesTheOutput)
     kill_child_tree(started.process);
     EXPECT_TRUE(wait_child(started.process, 30000).has_value());
     EXPECT_EQ(read_all(started.output), "") << "the pipe ends once every holder is gone";
-    EXPECT_TRUE(gone_within(child, 10000));
-    EXPECT_TRUE(gone_within(grandchild, 10000));
+    EXPECT_TRUE(gone_within(child, fixtures::wait_limit_ms));
+    EXPECT_TRUE(gone_within(grandchild, fixtures::wait_limit_ms));
     close_child_pipe(started.output);
     release_child(started.process);
 }
@@ -285,7 +286,7 @@ TEST(ChildProcess, ReleasingATreeEndsWhatIsLeftOfIt)
     EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(0));
     EXPECT_TRUE(alive(child)) << "the copy outlives the build's own process";
     release_child(started.process);
-    EXPECT_TRUE(gone_within(child, 10000));
+    EXPECT_TRUE(gone_within(child, fixtures::wait_limit_ms));
     close_child_pipe(started.output);
 }
 
@@ -374,7 +375,7 @@ TEST(ChildProcessPosix, AKeeperGoesWithItsTree)
         ASSERT_GT(keeper, 1);
         EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(4));
         release_child(started.process);
-        EXPECT_TRUE(gone_within(keeper, 10000)) << end_on_release;
+        EXPECT_TRUE(gone_within(keeper, fixtures::wait_limit_ms)) << end_on_release;
     }
 }
 
@@ -424,8 +425,8 @@ TEST(ChildProcessPosix, ATreeEndsWhenItsStarterOrItsKeeperIsKilled)
         ASSERT_GT(keeper, 1) << c.what;
         ASSERT_NE(keeper, starter) << "the tree is not below its starter";
         kill(c.kill_keeper ? keeper : starter, c.kill_keeper ? SIGTERM : SIGKILL);
-        for (const int64_t pid : pids) EXPECT_TRUE(gone_within(pid, 10000)) << c.what << " " << pid;
-        EXPECT_TRUE(gone_within(keeper, 10000)) << c.what;
+        for (const int64_t pid : pids) EXPECT_TRUE(gone_within(pid, fixtures::wait_limit_ms)) << c.what << " " << pid;
+        EXPECT_TRUE(gone_within(keeper, fixtures::wait_limit_ms)) << c.what;
         kill(starter, SIGKILL);
         int status = 0;
         waitpid(starter, &status, 0);
@@ -460,7 +461,7 @@ void start_locked_tree(LockedTree& tree)
 void expect_tree_gone(const LockedTree& tree, const char* what)
 {
     for (std::size_t i = 0; i < tree.pids.size(); ++i)
-        EXPECT_TRUE(gone_within(tree.pids[i], 10000)) << what << " " << escape_names[i];
+        EXPECT_TRUE(gone_within(tree.pids[i], fixtures::wait_limit_ms)) << what << " " << escape_names[i];
     EXPECT_EQ(read_all(tree.started.output), "") << what << ": nobody holds the output any more";
     EXPECT_FALSE(tree_lock_held(tree.lock_path)) << what;
 }
@@ -523,7 +524,7 @@ TEST(ChildProcessPosix, ATreeIsEndedFromHereWhenItsKeeperIsKilledOrStopped)
         expect_tree_gone(tree, "keeper stopped");
         EXPECT_FALSE(child_lost(tree.started.process));
         kill(tree.keeper, SIGCONT);
-        EXPECT_TRUE(gone_within(tree.keeper, 10000)) << "it ends once it runs again and finds nothing left";
+        EXPECT_TRUE(gone_within(tree.keeper, fixtures::wait_limit_ms)) << "it ends once it runs again and finds nothing left";
         release_tree(tree);
     }
     {
@@ -551,7 +552,7 @@ TEST(ChildProcessPosix, ATreeIsEndedFromHereWhenItsKeeperIsKilledOrStopped)
         EXPECT_EQ(wait_child(started.process, 0), std::nullopt);
         EXPECT_TRUE(wait_child_tree_end(started.process, 30000));
         kill(keeper, SIGCONT);
-        EXPECT_TRUE(gone_within(keeper, 10000));
+        EXPECT_TRUE(gone_within(keeper, fixtures::wait_limit_ms));
         release_child(started.process);
     }
 }

@@ -18,6 +18,7 @@
 
 #include "game_files.hpp"
 #include "test_files.hpp"
+#include "wait_until.hpp"
 #include "process_helpers.hpp"
 #include "platform/child_process.hpp"
 #include "platform/known_folders.hpp"
@@ -315,8 +316,8 @@ TEST_F(BuildRunner, CancelEndsEveryProcessOfTheBuild)
     EXPECT_EQ(state.screen, SetupScreen::Stopped);
     EXPECT_EQ(state.follower.model.error_text, "Cancelled. Building again continues where it stopped.");
     EXPECT_NE(state.run.exit_code, 0u);
-    EXPECT_TRUE(gone_within(child, 10000));
-    EXPECT_TRUE(gone_within(grandchild, 10000));
+    EXPECT_TRUE(gone_within(child, fixtures::wait_limit_ms));
+    EXPECT_TRUE(gone_within(grandchild, fixtures::wait_limit_ms));
 }
 
 TEST_F(BuildRunner, LeavingDuringABuildEndsEveryProcessOfIt)
@@ -325,12 +326,13 @@ TEST_F(BuildRunner, LeavingDuringABuildEndsEveryProcessOfIt)
     start_build(state);
     const int64_t child = wait_for_pid("child pid ");
     const int64_t grandchild = wait_for_pid("grandchild pid ");
+    ASSERT_GT(child, 0);
     ASSERT_GT(grandchild, 0);
     const int64_t powershell = child_pid(state.run.process);
     setup_shutdown(state);
-    EXPECT_TRUE(gone_within(powershell, 10000));
-    EXPECT_TRUE(gone_within(child, 10000));
-    EXPECT_TRUE(gone_within(grandchild, 10000));
+    EXPECT_TRUE(gone_within(powershell, fixtures::wait_limit_ms));
+    EXPECT_TRUE(gone_within(child, fixtures::wait_limit_ms));
+    EXPECT_TRUE(gone_within(grandchild, fixtures::wait_limit_ms));
     EXPECT_FALSE(state.run.reader.joinable());
 }
 
@@ -358,7 +360,7 @@ TEST_F(BuildRunner, AProcessThatLeftTheBuildEndsWithIt)
         ASSERT_GT(escaped, 0) << c.what;
         c.end(state);
         if (state.run.process != nullptr) run_to_end(30);
-        EXPECT_TRUE(gone_within(escaped, 10000)) << c.what;
+        EXPECT_TRUE(gone_within(escaped, fixtures::wait_limit_ms)) << c.what;
         close_build_handles(state.run);
         state.screen = SetupScreen::Files;
     }
@@ -430,6 +432,7 @@ TEST_F(BuildRunner, ABuildEndsWholeWhateverBecomesOfItsKeeper)
         ASSERT_EQ(state.screen, SetupScreen::Building) << c.what << state.notice.text;
         const int64_t child = wait_for_pid("child pid ");
         const int64_t grandchild = wait_for_pid("grandchild pid ");
+        ASSERT_GT(child, 0) << c.what;
         ASSERT_GT(grandchild, 0) << c.what;
         const pid_t keeper = parent_of(child_pid(state.run.process));
         ASSERT_GT(keeper, 1) << c.what;
@@ -441,8 +444,8 @@ TEST_F(BuildRunner, ABuildEndsWholeWhateverBecomesOfItsKeeper)
         run_to_end(60);
         EXPECT_EQ(state.screen, SetupScreen::Stopped) << c.what;
         EXPECT_EQ(state.follower.model.error_text, c.reason) << c.what;
-        EXPECT_TRUE(gone_within(child, 10000)) << c.what;
-        EXPECT_TRUE(gone_within(grandchild, 10000)) << c.what;
+        EXPECT_TRUE(gone_within(child, fixtures::wait_limit_ms)) << c.what;
+        EXPECT_TRUE(gone_within(grandchild, fixtures::wait_limit_ms)) << c.what;
         EXPECT_FALSE(build_leftovers_running(state.run)) << c.what;
         EXPECT_LT(max_poll_seconds, 0.5) << c.what << ": a poll waited for the tree";
         if (c.signal == SIGSTOP) kill(keeper, SIGCONT);
@@ -504,7 +507,7 @@ TEST_F(BuildRunner, ALeftoverHoldingTheOutputNeitherFreezesNorSurvives)
     run_to_end(30);
     EXPECT_EQ(state.screen, SetupScreen::Ready);
     EXPECT_LT(max_poll_seconds, 1.0) << "a poll waited for the leftover";
-    EXPECT_TRUE(gone_within(child, 10000));
+    EXPECT_TRUE(gone_within(child, fixtures::wait_limit_ms));
 }
 
 TEST_F(BuildRunner, WithoutPowerShellTheFilesScreenSaysWhy)
