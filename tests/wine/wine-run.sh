@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the tests' own prefix, creating the prefix on first use.
 #   wine-run.sh <program.exe> [arguments...]
+#   wine-run.sh --end-server
 # CFT_WINE_PREFIX names the prefix (default: a folder under /tmp per user); CFT_WINE_LINGER the seconds its Wine server
 # stays after the last program there ended (default 60; 0 keeps none).
 set -euo pipefail
@@ -18,6 +19,13 @@ wineserver=$(dirname "$wine")/wineserver
 
 export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
+# --end-server: ends the prefix's server and Wine's own programs with it, such as those started without the display
+# that the next programs draw on (their windows would belong to no display of theirs).
+if [ "${1:-}" = "--end-server" ]; then
+  "$wineserver" -k > /dev/null 2>&1 || true
+  "$wineserver" -w > /dev/null 2>&1 || true
+  exit 0
+fi
 # SDL loads XInput1_4.dll for gamepads and frees it at exit while Wine's XInput still runs a thread in it: now and then
 # that thread faults at exit and Wine's debugger holds the process. The tests use SDL's other gamepad backends.
 export SDL_XINPUT_ENABLED=${SDL_XINPUT_ENABLED:-0}
