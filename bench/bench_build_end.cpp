@@ -41,13 +41,6 @@ double wall_seconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-pid_t parent_of(int64_t pid)
-{
-    const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    return name_end == std::string::npos ? 0 : static_cast<pid_t>(std::atoll(stat.c_str() + name_end + 4));
-}
-
 struct Case {
     const char* what;
     int keeper_signal; // 0: left alone
@@ -78,7 +71,7 @@ Gaps run_case(SetupState& state, const Case& c, const fs::path& scenario_file)
         poll_build_at(state, wall_seconds());
         std::this_thread::sleep_for(std::chrono::milliseconds(frame_ms));
     }
-    const pid_t keeper = parent_of(child_pid(state.run.process));
+    const auto keeper = static_cast<pid_t>(parent_of(child_pid(state.run.process)));
     if (c.keeper_signal != 0 && keeper > 1) kill(keeper, c.keeper_signal);
     const auto timed = [&](const std::function<void()>& call) {
         const double before = wall_seconds();

@@ -51,15 +51,6 @@ std::string literal_pattern(const std::string& text)
     return pattern;
 }
 
-#ifndef _WIN32
-pid_t parent_of(int64_t pid)
-{
-    const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    return name_end == std::string::npos ? 0 : static_cast<pid_t>(std::atoll(stat.c_str() + name_end + 4));
-}
-#endif
-
 class BuildKeeperTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(program_under_test().empty()); }
@@ -116,8 +107,10 @@ TEST_F(BuildKeeperTest, AKilledKeeperStopsTheWholeBuildAndBuildAgainStartsAfresh
     ASSERT_NO_FATAL_FAILURE(start_hanging_build());
     const int64_t child = logged_pid(log(), "child pid ");
     const int64_t grandchild = logged_pid(log(), "grandchild pid ");
-    const pid_t powershell = parent_of(child);
-    const pid_t keeper = parent_of(powershell);
+    const auto powershell = static_cast<pid_t>(parent_of(child));
+    ASSERT_GT(powershell, 1);
+    const auto keeper = static_cast<pid_t>(parent_of(powershell));
+    ASSERT_GT(keeper, 1);
     ASSERT_EQ(read_text("/proc/" + std::to_string(keeper) + "/comm"), "cft-tree-keeper\n");
     ASSERT_EQ(kill(keeper, SIGKILL), 0);
     EXPECT_TRUE(gone_within(child, wait_limit_ms)) << "the build's child";

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -64,25 +65,25 @@ std::string read_all(ChildPipe* pipe)
     return text;
 }
 
-// Reads lines until one starts with prefix; its rest.
-std::string wait_for_line(ChildPipe* pipe, std::string& seen, const std::string& prefix)
+// Reads until a line holds prefix; the rest of that line, or nothing when it did not come within the common limit
+// (or the pipe ended first).
+std::optional<std::string> wait_for_line(ChildPipe* pipe, std::string& seen, const std::string& prefix)
 {
+    const auto deadline = std::chrono::steady_clock::now() + fixtures::wait_limit;
     char buffer[256];
-    for (int i = 0; i < 1000; ++i) {
-        std::size_t at = seen.find(prefix);
-        if (at != std::string::npos) {
-            const std::size_t end = seen.find('\n', at);
-            if (end != std::string::npos) {
-                std::string value = seen.substr(at + prefix.size(), end - at - prefix.size());
-                if (!value.empty() && value.back() == '\r') value.pop_back();
-                return value;
-            }
+    while (true) {
+        const std::size_t at = seen.find(prefix);
+        const std::size_t end = at == std::string::npos ? at : seen.find('\n', at);
+        if (end != std::string::npos) {
+            std::string value = seen.substr(at + prefix.size(), end - at - prefix.size());
+            if (!value.empty() && value.back() == '\r') value.pop_back();
+            return value;
         }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         const std::ptrdiff_t got = read_child_pipe(pipe, buffer, sizeof buffer, 50);
-        if (got < 0) break;
+        if (got < 0) return std::nullopt;
         if (got > 0) seen.append(buffer, static_cast<std::size_t>(got));
     }
-    return {};
 }
 
 ChildLaunch fake_launch(const Scratch& scratch, const std::string& scenario)
@@ -126,8 +127,8 @@ TEST(ChildProcess, SeparatePipesAndNothingWhileNothingComes)
     ASSERT_NE(started.process, nullptr);
     std::string out;
     std::string err;
-    EXPECT_EQ(wait_for_line(started.output, out, "out"), "");
-    EXPECT_EQ(wait_for_line(started.error, err, "err"), "");
+    EXPECT_EQ(wait_for_line(started.output, out, "out"), std::optional<std::string>(""));
+    EXPECT_EQ(wait_for_line(started.error, err, "err"), std::optional<std::string>(""));
     EXPECT_NE(out.find("out"), std::string::npos);
     EXPECT_EQ(out.find("err"), std::string::npos);
     EXPECT_NE(err.find("err"), std::string::npos);
@@ -255,8 +256,8 @@ TEST(ChildProcess, KillingTheTreeEndsChildAndGrandchildAndClosesTheOutput)
     const ChildStart started = start_child(launch);
     ASSERT_NE(started.process, nullptr);
     std::string seen;
-    const int64_t child = std::atoll(wait_for_line(started.output, seen, "child pid ").c_str());
-    const int64_t grandchild = std::atoll(wait_for_line(started.output, seen, "grandchild pid ").c_str());
+    const int64_t child = std::atoll(wait_for_line(started.output, seen, "child pid ").value_or("").c_str());
+    const int64_t grandchild = std::atoll(wait_for_line(started.output, seen, "grandchild pid ").value_or("").c_str());
     ASSERT_GT(child, 0) << seen;
     ASSERT_GT(grandchild, 0) << seen;
     EXPECT_TRUE(alive(child));
@@ -281,7 +282,7 @@ TEST(ChildProcess, ReleasingATreeEndsWhatIsLeftOfIt)
     const ChildStart started = start_child(launch);
     ASSERT_NE(started.process, nullptr);
     std::string seen;
-    const int64_t child = std::atoll(wait_for_line(started.output, seen, "child pid ").c_str());
+    const int64_t child = std::atoll(wait_for_line(started.output, seen, "child pid ").value_or("").c_str());
     ASSERT_GT(child, 0) << seen;
     EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(0));
     EXPECT_TRUE(alive(child)) << "the copy outlives the build's own process";
@@ -316,7 +317,7 @@ std::vector<int64_t> escaped_pids(ChildPipe* output, int64_t group)
     std::string seen;
     std::vector<int64_t> pids;
     for (const char* name : escape_names) {
-        pids.push_back(std::atoll(wait_for_line(output, seen, name).c_str()));
+        pids.push_back(std::atoll(wait_for_line(output, seen, name).value_or("").c_str()));
         EXPECT_GT(pids.back(), 0) << name << seen;
     }
     // setsid runs a moment after the shell has printed the pid.
@@ -352,14 +353,6 @@ TEST(ChildProcessPosix, TheTreeKillReachesEveryWayOut)
     release_child(started.process);
 }
 
-// The parent of a process, from /proc.
-pid_t parent_of(pid_t pid)
-{
-    const std::string stat = fixtures::read_text("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    return name_end == std::string::npos ? 0 : static_cast<pid_t>(std::atoll(stat.c_str() + name_end + 4));
-}
-
 // A tree that ends by itself takes its keeper with it, whether it is released with the end of its tree or not.
 TEST(ChildProcessPosix, AKeeperGoesWithItsTree)
 {
@@ -371,7 +364,7 @@ TEST(ChildProcessPosix, AKeeperGoesWithItsTree)
         launch.end_tree_on_release = end_on_release;
         const ChildStart started = start_child(launch);
         ASSERT_NE(started.process, nullptr);
-        const pid_t keeper = parent_of(static_cast<pid_t>(child_pid(started.process)));
+        const auto keeper = static_cast<pid_t>(fixtures::parent_of(child_pid(started.process)));
         ASSERT_GT(keeper, 1);
         EXPECT_EQ(wait_child(started.process, 30000), std::optional<int>(4));
         release_child(started.process);
@@ -421,7 +414,7 @@ TEST(ChildProcessPosix, ATreeEndsWhenItsStarterOrItsKeeperIsKilled)
             ASSERT_NE(at, std::string::npos) << c.what << name << seen;
             pids.push_back(std::atoll(seen.c_str() + at + std::strlen(name)));
         }
-        const pid_t keeper = parent_of(static_cast<pid_t>(pids.front()));
+        const auto keeper = static_cast<pid_t>(fixtures::parent_of(pids.front()));
         ASSERT_GT(keeper, 1) << c.what;
         ASSERT_NE(keeper, starter) << "the tree is not below its starter";
         kill(c.kill_keeper ? keeper : starter, c.kill_keeper ? SIGTERM : SIGKILL);
@@ -453,7 +446,7 @@ void start_locked_tree(LockedTree& tree)
     tree.started = start_child(launch);
     ASSERT_NE(tree.started.process, nullptr);
     tree.pids = escaped_pids(tree.started.output, child_pid(tree.started.process));
-    tree.keeper = parent_of(static_cast<pid_t>(child_pid(tree.started.process)));
+    tree.keeper = static_cast<pid_t>(fixtures::parent_of(child_pid(tree.started.process)));
     ASSERT_GT(tree.keeper, 1);
     ASSERT_NE(tree.keeper, getpid()) << "the child runs under a keeper, not under us";
 }
@@ -539,7 +532,7 @@ TEST(ChildProcessPosix, ATreeIsEndedFromHereWhenItsKeeperIsKilledOrStopped)
         ASSERT_EQ(taken, TreeLockTake::Taken);
         const ChildStart started = start_child(launch);
         ASSERT_NE(started.process, nullptr);
-        const pid_t keeper = parent_of(static_cast<pid_t>(child_pid(started.process)));
+        const auto keeper = static_cast<pid_t>(fixtures::parent_of(child_pid(started.process)));
         ASSERT_GT(keeper, 1);
         ASSERT_NE(keeper, getpid()) << "the child runs under a keeper, not under us";
         kill(keeper, SIGSTOP);

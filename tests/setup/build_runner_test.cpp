@@ -403,13 +403,6 @@ TEST_F(BuildRunner, NoSecondBuildStartsBesideOneThatRuns)
 }
 
 #ifndef _WIN32
-pid_t parent_of(int64_t pid)
-{
-    const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    return name_end == std::string::npos ? 0 : static_cast<pid_t>(std::atoll(stat.c_str() + name_end + 4));
-}
-
 // The keeper killed from outside in the middle of a build (SIGKILL: it cannot end the tree first): the build still
 // ends with everything it started, the screen says what happened (never a made-up exit code), and a new build can
 // start once nothing of the old one lives. A stopped keeper holds up neither a Cancel nor the build's end.
@@ -434,7 +427,7 @@ TEST_F(BuildRunner, ABuildEndsWholeWhateverBecomesOfItsKeeper)
         const int64_t grandchild = wait_for_pid("grandchild pid ");
         ASSERT_GT(child, 0) << c.what;
         ASSERT_GT(grandchild, 0) << c.what;
-        const pid_t keeper = parent_of(child_pid(state.run.process));
+        const auto keeper = static_cast<pid_t>(parent_of(child_pid(state.run.process)));
         ASSERT_GT(keeper, 1) << c.what;
         kill(keeper, c.signal);
         if (c.cancel) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include "platform/process.hpp"
 #include "wait_until.hpp"
@@ -63,6 +65,16 @@ bool passes_within(const std::function<bool()>& check, int seconds)
         return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int64_t parent_of(int64_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The name in parentheses may hold anything, so the fields are counted from its last ')'.
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos || name_end + 4 >= stat.size()) return 0;
+    return std::atoll(stat.c_str() + name_end + 4);
 }
 #endif
 

@@ -24,6 +24,9 @@ std::string native_program_path(std::string path);
 // Runs check in a child process: true when it returned true within the time. A check that blocks (an open that
 // waits for ever) cannot hang the test run.
 [[nodiscard]] bool passes_within(const std::function<bool()>& check, int seconds);
+
+// The parent of a process, from /proc; 0 when it is gone or cannot be read (never a pid to signal).
+int64_t parent_of(int64_t pid);
 #endif
 
 } // namespace fixtures
