@@ -23,8 +23,8 @@
 #include "game_files.hpp"
 #include "platform/child_process.hpp"
 #include "process_helpers.hpp"
-#include "setup/build_runner.hpp"
-#include "setup/setup_init.hpp"
+#include "setup/build_flow.hpp"
+#include "setup/startup.hpp"
 #include "setup/setup_mode.hpp"
 #include "test_files.hpp"
 

@@ -21,8 +21,8 @@
 #include "peak_memory.hpp"
 #include "test_files.hpp"
 #include "process_helpers.hpp"
-#include "setup/build_runner.hpp"
-#include "setup/setup_init.hpp"
+#include "setup/build_flow.hpp"
+#include "setup/startup.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;

@@ -18,8 +18,8 @@
 
 #include "game_files.hpp"
 #include "peak_memory.hpp"
-#include "setup/check_runner.hpp"
-#include "setup/setup_init.hpp"
+#include "setup/check_flow.hpp"
+#include "setup/startup.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "game_files.hpp"
-#include "setup/content_check.hpp"
-#include "setup/files_check.hpp"
+#include "setup/game_files/content_hashes.hpp"
+#include "setup/background/check_workers.hpp"
 
 namespace fs = std::filesystem;
 

@@ -19,8 +19,8 @@
 #include "game_files.hpp"
 #include "test_files.hpp"
 #include "setup/choice_updates.hpp"
-#include "setup/discovery.hpp"
-#include "setup/packages.hpp"
+#include "setup/choices/discovery.hpp"
+#include "setup/game_files/packages.hpp"
 #include "setup/setup_state.hpp"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 
 #include "progress/events.hpp"
 #include "progress/json.hpp"
-#include "setup/setup_model.hpp"
+#include "setup/default_steps.hpp"
 
 namespace {
 

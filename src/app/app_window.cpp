@@ -2,7 +2,7 @@
 
 #include <SDL3/SDL.h>
 
-#include "app/window_icon.hpp"
+#include "platform/window_icon.hpp"
 #include "app/window_metrics.hpp"
 
 bool open_app_window(AppWindow& app, const ModeTexts& texts, bool gamescope)

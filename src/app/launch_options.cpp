@@ -6,7 +6,7 @@
 
 #include "app/window_metrics.hpp"
 #include "platform/environment.hpp"
-#include "progress/texts.hpp"
+#include "text/texts.hpp"
 
 namespace {
 
@@ -48,6 +48,13 @@ ModeTexts mode_texts(AppMode mode)
     return {tr(TextId::setup_window_title), tr(TextId::setup_window_title)};
 }
 
+std::string start_failure_line(AppMode mode, const char* sdl_error)
+{
+    const std::string error = sdl_error != nullptr ? sdl_error : "";
+    if (mode == AppMode::BuildMonitor) return "cft-build-ui: " + error + " (the build goes on in its terminal)\n";
+    return "cft-recomp-setup: " + error + " (the window could not be opened)\n";
+}
+
 LaunchSettings launch_settings_from(const EnvironmentLookup& lookup)
 {
     LaunchSettings settings;
@@ -64,6 +71,7 @@ LaunchSettings launch_settings_from(const EnvironmentLookup& lookup)
     settings.autobuild = autobuild && !autobuild->empty() && *autobuild != "0";
     settings.debug_renderer = lookup("CFT_DEBUG_RENDERER") == "1";
     settings.language = lookup("CFT_LANGUAGE");
+    settings.onedrive = lookup("OneDrive");
     return settings;
 }
 

@@ -27,6 +27,10 @@ struct ModeTexts {
 
 ModeTexts mode_texts(AppMode mode);
 
+// The line on standard error when SDL, the window or the renderer cannot be made. Only the monitor has a build that
+// goes on in its terminal; setup has none to speak of.
+std::string start_failure_line(AppMode mode, const char* sdl_error);
+
 // The program's settings from the environment (the README lists them).
 struct LaunchSettings {
     std::optional<std::string> screenshot_path; // CFT_BUILD_UI_SCREENSHOT: a BMP of the 60th counted frame, then exit
@@ -37,6 +41,7 @@ struct LaunchSettings {
     bool gamescope = false;                     // XDG_CURRENT_DESKTOP or GAMESCOPE_WAYLAND_DISPLAY say so
     bool debug_renderer = false;                // CFT_DEBUG_RENDERER=1: name the renderer in use on stderr
     std::optional<std::string> language;        // CFT_LANGUAGE: "en" or "pt-BR" over the system's language
+    std::optional<std::string> onedrive;        // OneDrive: a folder that OneDrive syncs (a note on the files screen)
 };
 
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;

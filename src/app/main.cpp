@@ -14,8 +14,8 @@
 #include "monitor/monitor.hpp"
 #include "platform/program_info.hpp"
 #include "platform/ui_languages.hpp"
-#include "progress/language_choice.hpp"
-#include "progress/texts.hpp"
+#include "text/language_choice.hpp"
+#include "text/texts.hpp"
 #include "setup/setup_mode.hpp"
 
 namespace {
@@ -23,9 +23,9 @@ namespace {
 constexpr int exit_setup_failed = 1;
 constexpr int exit_no_window = 3;
 
-int fail_start()
+int fail_start(AppMode mode)
 {
-    std::fprintf(stderr, "cft-build-ui: %s (the build goes on in its terminal)\n", SDL_GetError());
+    std::fputs(start_failure_line(mode, SDL_GetError()).c_str(), stderr);
     return exit_no_window;
 }
 
@@ -40,10 +40,10 @@ int main(int argc, char** argv)
     const ModeTexts texts = mode_texts(mode);
 
     SDL_SetHint(SDL_HINT_APP_NAME, texts.app_name);
-    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | SDL_INIT_EVENTS)) return fail_start();
+    if (!SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | SDL_INIT_EVENTS)) return fail_start(mode);
 
     AppWindow app;
-    if (!open_app_window(app, texts, settings.gamescope)) return fail_start();
+    if (!open_app_window(app, texts, settings.gamescope)) return fail_start(mode);
     // For support reports: which of SDL's renderers this machine ended up with.
     if (settings.debug_renderer) std::fprintf(stderr, "cft: renderer %s\n", SDL_GetRendererName(app.renderer));
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     if (mode == AppMode::Setup) {
         setup.pickers.in_app_browser = settings.in_app_browser;
         std::string message;
-        if (!init_setup(setup, settings.files_folder, settings.autobuild, message)) {
+        if (!init_setup(setup, {settings.files_folder, settings.autobuild, settings.onedrive}, message)) {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, tr(TextId::setup_window_title), message.c_str(), app.window);
             return exit_setup_failed;
         }

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "platform/process.hpp"
-#include "progress/durations.hpp"
+#include "progress/build_clock.hpp"
 #include "progress/failure_report.hpp"
 #include "progress/finished_game.hpp"
-#include "progress/texts.hpp"
+#include "text/texts.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/end_screen.hpp"
 #include "ui/palette.hpp"

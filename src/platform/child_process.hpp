@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/environment.hpp"
+
 struct TreeLock;
 
 enum class ChildStream : int32_t {
@@ -27,8 +29,7 @@ struct ChildLaunch {
     // Windows only: the whole command line, for callers that must control its quoting; empty: built from args.
     std::string command_line;
     std::string working_folder; // empty: ours
-    // Changes to our environment: a value sets the variable, nullopt removes it.
-    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    EnvironmentChanges environment; // changes to our environment
     ChildStream output = ChildStream::Inherit;
     ChildStream error = ChildStream::Inherit;
     bool error_joins_output = false; // standard error goes into the output pipe
@@ -50,6 +51,7 @@ struct ChildStart {
     ChildPipe* output = nullptr;     // with output Pipe
     ChildPipe* error = nullptr;      // with error Pipe, unless it joins the output
     uint32_t error_code = 0;         // the system's error number of a failed start (ENOENT / ERROR_FILE_NOT_FOUND: 2)
+    bool pipe_failed = false;        // the start failed making its pipes, before any program was looked for
 };
 
 // Standard input is always the null device. The caller owns what is returned.

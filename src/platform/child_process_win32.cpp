@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "platform/command_line.hpp"
 #include "platform/tree_lock.hpp"
 #include "platform/tree_lock_win32.hpp"
 #include "platform/utf16_win32.hpp"
@@ -30,42 +31,12 @@ void close_handle(HANDLE& handle)
     handle = nullptr;
 }
 
-// One argument as CommandLineToArgvW and the C runtime split it back: quoted when needed, backslashes doubled
-// before a quote and at the end.
-std::wstring quote_windows_argument(const std::wstring& arg)
-{
-    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"') backslashes = backslashes * 2 + 1;
-        quoted.append(backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    quoted += L'"';
-    return quoted;
-}
-
 std::wstring command_line_of(const ChildLaunch& launch)
 {
     if (!launch.command_line.empty()) return to_utf16(launch.command_line);
-    std::wstring line = quote_windows_argument(to_utf16(launch.program));
-    for (const std::string& arg : launch.args) line += L" " + quote_windows_argument(to_utf16(arg));
-    return line;
-}
-
-bool same_name(const std::wstring& entry, const std::wstring& name)
-{
-    if (entry.size() <= name.size() || entry[name.size()] != L'=') return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (std::towupper(entry[i]) != std::towupper(name[i])) return false;
-    return true;
+    std::string line = quote_argument(launch.program);
+    for (const std::string& arg : launch.args) line.append(" ").append(quote_argument(arg));
+    return to_utf16(line);
 }
 
 // Our environment with the launch's changes, as a block for CreateProcessW; empty when nothing changes.
@@ -77,11 +48,10 @@ std::wstring environment_block(const ChildLaunch& launch)
         for (const wchar_t* entry = block; *entry != L'\0'; entry += wcslen(entry) + 1) entries.emplace_back(entry);
         FreeEnvironmentStringsW(block);
     }
-    for (const auto& [name, value] : launch.environment) {
-        const std::wstring wide_name = to_utf16(name);
-        std::erase_if(entries, [&](const std::wstring& e) { return same_name(e, wide_name); });
-        if (value) entries.push_back(wide_name + L"=" + to_utf16(*value));
-    }
+    EnvironmentChangesOf<wchar_t> changes;
+    for (const auto& [name, value] : launch.environment)
+        changes.emplace_back(to_utf16(name), value ? std::optional<std::wstring>(to_utf16(*value)) : std::nullopt);
+    entries = merge_environment(std::move(entries), changes, true);
     // Windows expects the block sorted by name, ignoring case.
     std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
         return _wcsicmp(a.c_str(), b.c_str()) < 0;
@@ -211,8 +181,9 @@ ChildStart start_child(const ChildLaunch& launch)
 {
     ChildStart start;
     StreamHandles streams;
-    if (!prepare_streams(launch, streams)) {
+    if (!prepare_streams(launch, streams)) { // only a pipe fails there
         start.error_code = GetLastError();
+        start.pipe_failed = true;
         streams.close_all();
         release_tree_lock(launch.tree_lock);
         return start;

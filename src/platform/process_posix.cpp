@@ -1,19 +1,15 @@
 #include "platform/process.hpp"
 
+#include "platform/proc_stat_linux.hpp"
+
 #include <cerrno>
 #include <csignal>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include <unistd.h>
 
 bool process_is_zombie(int32_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t name_end = text.rfind(')'); // the name may hold spaces and parentheses
-    return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'Z';
+    return proc_stat_state(static_cast<pid_t>(pid)) == 'Z';
 }
 
 bool process_is_running(int32_t pid)

@@ -4,8 +4,9 @@
 
 #include <utility>
 
-#include "progress/durations.hpp"
-#include "progress/texts.hpp"
+#include "progress/build_clock.hpp"
+#include "text/durations.hpp"
+#include "text/texts.hpp"
 
 namespace {
 
@@ -73,10 +74,11 @@ void flash_for_build_end(SDL_Window* window)
     if (window != nullptr) SDL_FlashWindow(window, SDL_FLASH_UNTIL_FOCUSED);
 }
 
-std::string elapsed_note(const ProgressModel& model, double now)
+std::string elapsed_note(const ProgressModel& model, double now, ElapsedUntil until)
 {
     if (!model.started) return {};
-    return tr_format(TextId::elapsed_note, {format_duration(elapsed_seconds(model, now))});
+    const double seconds = until == ElapsedUntil::Now ? seconds_since_start(model, now) : elapsed_seconds(model, now);
+    return tr_format(TextId::elapsed_note, {format_duration(seconds)});
 }
 
 std::string built_in_text(const ProgressModel& model)

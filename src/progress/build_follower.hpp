@@ -47,9 +47,12 @@ bool take_build_end(BuildFollower& follower);
 // Makes the window's taskbar entry ask for attention until it is focused: the build has ended.
 void flash_for_build_end(SDL_Window* window);
 
-// The header's note while a build is known: "Elapsed  12 min", stopping at the last event once the build has ended;
-// empty before the start event.
-std::string elapsed_note(const ProgressModel& model, double now);
+// Where the elapsed time counts to once the events say the build has ended: the monitor stops at the last event;
+// setup counts on from now while its building screen shows (its process may still be finishing).
+enum class ElapsedUntil : int32_t { LastEventOnceEnded, Now };
+
+// The header's note while a build is known: "Elapsed  12 min"; empty before the start event.
+std::string elapsed_note(const ProgressModel& model, double now, ElapsedUntil until = ElapsedUntil::LastEventOnceEnded);
 
 // "Built in 31 min." for a build whose start was seen; empty otherwise.
 std::string built_in_text(const ProgressModel& model);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <limits>
 #include <string_view>
@@ -24,35 +25,23 @@ constexpr std::string_view cut_mark = "...";
 // The keys an event line may carry. Every other key is read past without being kept.
 enum EventKey : int { Type, T, Id, Log, Steps, Fraction, Text, Done, Total, Eta, Files, Play, Folder, KeyCount };
 
-bool key_is(std::string_view key, std::string_view name)
-{
-    return std::memcmp(key.data(), name.data(), name.size()) == 0; // the lengths are known to match
-}
+// Their names, each once.
+struct EventKeyName {
+    std::string_view name;
+    EventKey key;
+};
+constexpr EventKeyName event_key_names[] = {
+    {"type", Type},   {"t", T},       {"id", Id},     {"log", Log},     {"steps", Steps},
+    {"fraction", Fraction},           {"text", Text}, {"done", Done},   {"total", Total},
+    {"eta", Eta},     {"files", Files}, {"play", Play}, {"folder", Folder},
+};
+static_assert(std::size(event_key_names) == KeyCount);
 
 int event_key(std::string_view key)
 {
-    switch (key.size()) {
-    case 1:
-        return key[0] == 't' ? T : -1;
-    case 2:
-        return key_is(key, "id") ? Id : -1;
-    case 3:
-        return key_is(key, "log") ? Log : key_is(key, "eta") ? Eta : -1;
-    case 4:
-        return key_is(key, "type")   ? Type
-               : key_is(key, "text") ? Text
-               : key_is(key, "done") ? Done
-               : key_is(key, "play") ? Play
-                                     : -1;
-    case 5:
-        return key_is(key, "steps") ? Steps : key_is(key, "total") ? Total : key_is(key, "files") ? Files : -1;
-    case 6:
-        return key_is(key, "folder") ? Folder : -1;
-    case 8:
-        return key_is(key, "fraction") ? Fraction : -1;
-    default:
-        return -1;
-    }
+    for (const EventKeyName& known : event_key_names)
+        if (known.name == key) return known.key;
+    return -1;
 }
 
 // A key the way the build script writes it, without escapes: its bytes and closing quote are compared in place,
@@ -61,40 +50,17 @@ int event_key(std::string_view key)
 int plain_event_key(const char*& cursor, const char* end)
 {
     const std::size_t remaining = static_cast<std::size_t>(end - cursor);
-    auto take = [&](std::string_view quoted) {
-        if (remaining < quoted.size() || std::memcmp(cursor, quoted.data(), quoted.size()) != 0) return false;
-        cursor += quoted.size();
-        return true;
-    };
-    if (remaining < 3) return -1;
-    // The first byte of the name tells most keys apart; each comparison then has a fixed length.
-    switch (cursor[1]) {
-    case 't':
-        if (take("\"t\"")) return T;
-        if (take("\"type\"")) return Type;
-        if (take("\"text\"")) return Text;
-        if (take("\"total\"")) return Total;
-        return -1;
-    case 'f':
-        if (take("\"fraction\"")) return Fraction;
-        if (take("\"files\"")) return Files;
-        if (take("\"folder\"")) return Folder;
-        return -1;
-    case 'i':
-        return take("\"id\"") ? Id : -1;
-    case 'd':
-        return take("\"done\"") ? Done : -1;
-    case 'e':
-        return take("\"eta\"") ? Eta : -1;
-    case 'l':
-        return take("\"log\"") ? Log : -1;
-    case 's':
-        return take("\"steps\"") ? Steps : -1;
-    case 'p':
-        return take("\"play\"") ? Play : -1;
-    default:
-        return -1;
+    if (remaining < 3 || cursor[0] != '"') return -1;
+    // The first byte of the name rules out most keys before any comparison of the rest.
+    for (const EventKeyName& known : event_key_names) {
+        const std::size_t size = known.name.size();
+        if (cursor[1] != known.name[0] || remaining < size + 2 || cursor[size + 1] != '"' ||
+            std::memcmp(cursor + 1, known.name.data(), size) != 0)
+            continue;
+        cursor += size + 2;
+        return known.key;
     }
+    return -1;
 }
 
 // The value of the first member with one of the keys; later members with the same key are ignored.

@@ -1,18 +1,12 @@
 #include "progress/failure_report.hpp"
 
-#include <cctype>
-
 #include "platform/program_info.hpp"
+#include "text/hex_digits.hpp"
 
 namespace {
 
 constexpr std::size_t key_digits = 32;
 constexpr std::string_view hidden = "[hidden]";
-
-bool is_hex(char c)
-{
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
 
 } // namespace
 
@@ -23,7 +17,7 @@ std::string hide_key_values(std::string_view text)
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t run = 0;
-        while (i + run < text.size() && is_hex(text[i + run])) ++run;
+        while (i + run < text.size() && is_hex_digit(text[i + run])) ++run;
         if (run >= key_digits) {
             shown += hidden;
         } else if (run > 0) {

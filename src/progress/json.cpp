@@ -6,6 +6,7 @@
 // invalid UTF-8 pass through, duplicate keys are all kept, and nothing after the value is examined.
 
 #include "progress/json.hpp"
+#include "text/hex_digits.hpp"
 
 #include <bit>
 #include <cstdlib>
@@ -51,20 +52,12 @@ void skip_space(const char*& cursor, const char* end)
     skip_json_whitespace(cursor, end);
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Four hexadecimal digits at the cursor; the caller has checked that four bytes remain.
 bool read_hex4(const char*& cursor, uint32_t& unit)
 {
     unit = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = hex_digit(cursor[i]);
+        const int digit = hex_digit_value(cursor[i]);
         if (digit < 0) return false;
         unit = unit << 4 | static_cast<uint32_t>(digit);
     }

@@ -6,9 +6,11 @@
 #include "platform/known_folders.hpp"
 #include "platform/path_limit.hpp"
 #include "platform/utf8_path.hpp"
-#include "progress/texts.hpp"
-#include "setup/discovery.hpp"
-#include "setup/file_drop.hpp"
+#include "text/texts.hpp"
+#include "setup/build_flow.hpp"
+#include "setup/check_flow.hpp"
+#include "setup/choices/discovery.hpp"
+#include "setup/choices/file_drop.hpp"
 #include "setup/setup_state.hpp"
 
 namespace {
@@ -40,15 +42,14 @@ namespace {
 
 void apply_search_result(SetupState& state, FileChoices found)
 {
-    for (std::string FileChoices::*choice : every_choice) {
-        if (const char* refusal = path_refusal(found.*choice)) { // a found name the settings cannot hold
-            found.*choice = state.choices.*choice;
+    for (const ChoiceSpec& spec : choice_specs) {
+        if (const char* refusal = path_refusal(found.*spec.field)) { // a found name the settings cannot hold
+            found.*spec.field = state.choices.*spec.field;
             state.notice = {refusal, NoticeKind::Problem};
         }
     }
     state.choices = std::move(found);
     save(state);
-    if (state.after_search) std::exchange(state.after_search, nullptr)(state);
 }
 
 } // namespace
@@ -66,6 +67,25 @@ void finish_folder_search(SetupState& state)
         apply_search_result(state, std::move(*found));
 }
 
+namespace {
+
+// A pick, or a drop that stands for one, sets its choice (a DLC package dropped sets its folder) or starts the search.
+// False when it set nothing.
+bool apply_pick(SetupState& state, PickerKind kind, const std::string& path, bool dropped)
+{
+    if (kind == PickerKind::AllFilesFolderPicker) {
+        start_folder_search(state, {path}); // its result is saved when it is applied
+        return true;
+    }
+    const ChoiceSpec* choice = choice_of(kind);
+    if (choice == nullptr) return false;
+    const bool dlc_package = dropped && kind == PickerKind::DlcFolderPicker;
+    state.choices.*choice->field = dlc_package ? parent_folder(path) : path;
+    return true;
+}
+
+} // namespace
+
 bool take_picker_result(SetupState& state)
 {
     const std::optional<PickedPath> picked = take_picked_path(state.pickers.mailbox);
@@ -74,13 +94,7 @@ bool take_picker_result(SetupState& state)
         state.notice = {refusal, NoticeKind::Problem};
         return false;
     }
-    const PickerSpec& spec = picker_spec(picked->kind);
-    if (spec.choice == nullptr) {
-        start_folder_search(state, {picked->path});
-    } else {
-        state.choices.*spec.choice = picked->path;
-        save(state);
-    }
+    if (apply_pick(state, picked->kind, picked->path, false) && picked->kind != PickerKind::AllFilesFolderPicker) save(state);
     return true;
 }
 
@@ -89,33 +103,17 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
     std::string refused;
     const char* refusal = nullptr;
     bool placed = false;
-    std::set<DropPlace> whole_placed; // an incomplete package never replaces a whole one dropped with it
+    std::set<PickerKind> whole_placed; // an incomplete package never replaces a whole one dropped with it
     for (const std::string& path : paths) {
         if (const char* why = path_refusal(path)) {
             refusal = why;
             continue;
         }
         bool incomplete = false;
-        const DropPlace place = place_of_drop(path, &incomplete);
-        if (incomplete && whole_placed.contains(place)) continue;
-        if (!incomplete) whole_placed.insert(place);
-        switch (place) {
-        case DropPlace::Folder:
-            start_folder_search(state, {path});
-            break; // its result is saved when it is applied
-        case DropPlace::BaseGame:
-            state.choices.base = path;
-            break;
-        case DropPlace::Update:
-            state.choices.update = path;
-            break;
-        case DropPlace::DlcFolder:
-            state.choices.dlc_dir = parent_folder(path);
-            break;
-        case DropPlace::Keys:
-            state.choices.keys = path;
-            break;
-        case DropPlace::Refused:
+        const PickerKind kind = picker_of_drop(path, &incomplete);
+        if (incomplete && whole_placed.contains(kind)) continue;
+        if (!incomplete) whole_placed.insert(kind);
+        if (!apply_pick(state, kind, path, true)) {
             refused = file_name_of(path);
             continue;
         }
@@ -129,4 +127,11 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
         state.notice = {};
     if (placed) save(state);
     return placed;
+}
+
+void judge_choices(SetupState& state)
+{
+    if (!evaluate_choices(state.evaluation, state.choices)) return;
+    check_where_setup_runs(state);
+    refresh_known_check(state);
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/picker_mailbox.hpp"
+#include "setup/pickers/picker_mailbox.hpp"
 
 struct SetupState;
 
@@ -17,8 +17,8 @@ const char* path_refusal(std::string_view path);
 // still running is stopped and this one runs instead. take_folder_search applies the result.
 void start_folder_search(SetupState& state, std::vector<std::string> folders);
 
-// Applies a finished search to the choices and saves them, then runs what start-up left waiting for it. True when
-// something was applied. Every turn, like take_picker_result.
+// Applies a finished search to the choices and saves them. True when something was applied (start-up's rest may then
+// follow: continue_startup). Every turn, like take_picker_result.
 bool take_folder_search(SetupState& state);
 
 // Waits for a running search and applies it (tools and tests).
@@ -30,3 +30,8 @@ bool take_picker_result(SetupState& state);
 // Places every dropped path and saves the choices once; a refused file leaves every choice as it was and is named in
 // the screen's notice. Returns whether a choice may have changed.
 bool apply_drops(SetupState& state, const std::vector<std::string>& paths);
+
+// Brings what is known of the choices up to date after any change: their verdicts, where setup runs (free space, the
+// folder's notes) and what earlier checks found. Every turn while the files screen shows, whether it is drawn or not,
+// and at start-up before an automatic build.
+void judge_choices(SetupState& state);

@@ -5,8 +5,8 @@
 
 #include "platform/utf8_path.hpp"
 #include "progress/failure_report.hpp"
-#include "progress/texts.hpp"
-#include "setup/build_runner.hpp"
+#include "text/texts.hpp"
+#include "setup/build_flow.hpp"
 #include "setup/game_actions.hpp"
 #include "setup/screen_texts.hpp"
 #include "setup/screens.hpp"

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "progress/texts.hpp"
-#include "setup/build_runner.hpp"
-#include "setup/check_runner.hpp"
-#include "setup/file_access.hpp"
+#include "text/texts.hpp"
+#include "setup/build_flow.hpp"
+#include "setup/check_flow.hpp"
+#include "setup/game_files/file_access.hpp"
 #include "setup/screen_texts.hpp"
 #include "setup/screens.hpp"
 #include "setup/setup_state.hpp"
@@ -29,11 +29,7 @@ constexpr float rows_gap = 4.0f;
 constexpr float bottom_block_lift = 92.0f; // above card_bottom, plus 1.6 fs
 constexpr float bottom_block_lift_fs = 1.6f;
 constexpr float bottom_text_font = 0.85f * ui_text::base_font;
-constexpr float build_width = 300.0f;
-constexpr float build_height = 52.0f;
-constexpr float back_gap = 16.0f;
-constexpr float back_width = 150.0f;
-constexpr float check_width = 170.0f;
+constexpr float build_height = 52.0f; // the bottom row's buttons; their widths are files_buttons'
 constexpr float check_bar_height = 3.0f;
 constexpr float check_bar_lift = 7.0f; // above the button row's top
 constexpr float lowest_block_lift = 52.0f + 10.0f; // the build button and a margin above the card's bottom
@@ -74,7 +70,7 @@ void open_picker_of(SetupState& state, SDL_Window* window, PickerKind kind)
 }
 
 // One row: marker, label and verdict, the path under them, the picker's button at the right.
-void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* window, const PickerSpec& spec,
+void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* window, const ChoiceSpec& spec,
                    const FileRowStatus& status)
 {
     using namespace row_layout;
@@ -86,7 +82,7 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     const std::string& path = status.path;
     ImGui::PushID(label);
 
-    const RowLook look = row_look(status.good, status.warning, path.empty(), spec.optional_row);
+    const RowLook look = row_look(status.good, status.warning, path.empty(), spec.optional);
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 marker(layout.content_x + marker_x * k, y0 + marker_y * fs);
     if (look.filled_marker)
@@ -113,14 +109,15 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
             return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
         });
         ui_text::coloured(palette::text_muted, shown.c_str());
-    } else if (!spec.optional_row) {
+    } else if (!spec.optional) {
         ui_text::coloured(palette::text_muted, tr(TextId::not_chosen));
     }
     ImGui::PopFont();
     const float path_end = ImGui::GetCursorScreenPos().y;
 
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + layout.content_width - bw, y0));
-    if (draw_button(tr(spec.button), ImVec2(bw, button_height * fs), false, true)) open_picker_of(state, window, spec.kind);
+    if (draw_button(tr(picker_spec(spec.picker).button), ImVec2(bw, button_height * fs), false, true))
+        open_picker_of(state, window, spec.picker);
 
     ImGui::SetCursorScreenPos(
         ImVec2(layout.content_x, std::max(y0 + min_height * fs, path_end - path_overlap * k) + after_row * k));
@@ -180,11 +177,6 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         if (outcome.finished) finish_browser_pick(state.pickers, outcome.chosen);
         return;
     }
-    if (evaluate_choices(state.evaluation, state.choices)) {
-        check_where_setup_runs(state);
-        refresh_known_check(state);
-    }
-
     const ChoiceEvaluation& evaluation = state.evaluation;
     // Notes on the place and the keys, each once; they take the line under the title, which the screen can spare.
     std::vector<std::string> notes = place_note_texts(state.place);
@@ -202,8 +194,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     ImGui::Dummy(ImVec2(0.0f, rows_gap * k));
 
     const FileRows rows = file_rows(state.choices, evaluation);
-    for (const PickerSpec& spec : picker_specs)
-        if (spec.row != nullptr) draw_file_row(state, layout, window, spec, rows.*spec.row);
+    for (const ChoiceSpec& spec : choice_specs) draw_file_row(state, layout, window, spec, rows.*spec.row);
 
     // The line above the build button: the search, the check, what is still needed, what a check found, or what the
     // first build takes.
@@ -221,7 +212,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         bottom_text = checking_text(check, time);
         bottom_colour = palette::light_gold;
     } else if (!ready) {
-        bottom_text = tr_format(TextId::still_needed, {still_needed(evaluation, rows)});
+        bottom_text = tr_format(TextId::still_needed, {still_needed(rows)});
         bottom_colour = palette::light_gold;
     } else if (state.checks.known) {
         bottom_text = files_check_text(*state.checks.known);
@@ -262,12 +253,17 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const bool can_build = ready && !state.place.cannot_write && !checking; // a check reads the same files
     // "Check the files" at the right end of the build button's row (drawn first, so the cursor is set only before
     // an item); while it runs, the same place stops it.
+    const bool back_shown = anything_at(state.places.game_exe);
+    const char* build_label = tr(TextId::build_the_game);
+    const char* check_label = tr(checking ? TextId::stop_checking : TextId::check_files);
+    const float padding = 2 * ImGui::GetStyle().FramePadding.x;
+    const FilesButtonRow buttons =
+        files_button_row(layout.content_width, k, back_shown, ImGui::CalcTextSize(build_label).x + padding,
+                         ImGui::CalcTextSize(check_label).x + padding);
     const ImVec2 row = ImGui::GetCursorScreenPos();
-    const float check_w = check_width * k;
-    ImGui::SetCursorScreenPos(ImVec2(layout.content_x + layout.content_width - check_w, row.y));
+    ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.check_x, row.y));
     const bool can_check = !searching && !state.choices.base.empty();
-    if (draw_button(tr(checking ? TextId::stop_checking : TextId::check_files), ImVec2(check_w, build_height * k), false,
-                    checking || can_check)) {
+    if (draw_button(check_label, ImVec2(buttons.check_width, build_height * k), false, checking || can_check)) {
         if (checking)
             cancel_content_check(state);
         else
@@ -275,12 +271,10 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     }
     ImGui::SetCursorScreenPos(row);
     if (can_build) focus_next_if(state.focus_primary); // until a build can start, the request waits
-    if (draw_button(tr(TextId::build_the_game), ImVec2(std::min(build_width * k, layout.content_width / 2), build_height * k),
-                    true, can_build))
-        start_build(state);
-    if (anything_at(state.places.game_exe)) {
-        ImGui::SameLine(0.0f, back_gap * k);
-        if (draw_button(tr(TextId::back_to_play), ImVec2(back_width * k, build_height * k), false, true))
+    if (draw_button(build_label, ImVec2(buttons.build_width, build_height * k), true, can_build)) start_build(state);
+    if (back_shown) {
+        ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.back_x, row.y));
+        if (draw_button(tr(TextId::back_to_play), ImVec2(files_buttons::back_width * k, build_height * k), false, true))
             state.screen = SetupScreen::Ready;
     }
     draw_notice(state.notice);

@@ -2,7 +2,7 @@
 
 #include "platform/desktop_link.hpp"
 #include "progress/finished_game.hpp"
-#include "progress/texts.hpp"
+#include "text/texts.hpp"
 
 Notice play_built_game(const SetupPlaces& places, ShellOpener opener)
 {

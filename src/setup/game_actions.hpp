@@ -3,7 +3,7 @@
 // Each says in a notice what went wrong (or, for the shortcut, that it was made).
 
 #include "platform/shell.hpp"
-#include "setup/setup_places.hpp"
+#include "setup/choices/places.hpp"
 #include "ui/notice.hpp"
 
 inline constexpr const char* game_title = "Crown Forge Tactics";

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "progress/build_follower.hpp"
-#include "progress/texts.hpp"
+#include "text/texts.hpp"
 #include "ui/palette.hpp"
 
 namespace {
@@ -19,17 +19,34 @@ bool is_continuation_byte(char c)
 
 } // namespace
 
-std::string still_needed(const ChoiceEvaluation& evaluation, const FileRows& rows)
+std::string still_needed(const FileRows& rows)
 {
     std::string list;
-    const auto add = [&](const char* item) {
+    for (const ChoiceSpec& spec : choice_specs) {
+        if (spec.optional || (rows.*spec.row).good) continue; // not chosen, not what the row wants, or incomplete
         if (!list.empty()) list += tr(TextId::list_separator);
-        list += item;
-    };
-    if (!rows.base.good) add(tr(TextId::needed_base)); // not chosen, not the base game, or incomplete
-    if (!rows.update.good) add(tr(TextId::needed_update));
-    if (!evaluation.keys_ok) add(tr(TextId::needed_keys));
+        list += tr(spec.needed);
+    }
     return list;
+}
+
+FilesButtonRow files_button_row(float content_width, float scale, bool back_shown, float build_least,
+                                float check_least)
+{
+    using namespace files_buttons;
+    FilesButtonRow row;
+    row.build_width = std::min(build_width * scale, content_width / 2);
+    row.check_width = check_width * scale;
+    const float back = back_shown ? gap * scale + back_width * scale : 0.0f;
+    const auto overflow = [&] { return row.build_width + back + gap * scale + row.check_width - content_width; };
+    // Each narrows only as far as it must, never below its label's need (nor above its own width for a long label).
+    if (overflow() > 0.0f)
+        row.check_width = std::min(row.check_width, std::max(check_least, row.check_width - overflow()));
+    if (overflow() > 0.0f)
+        row.build_width = std::min(row.build_width, std::max(build_least, row.build_width - overflow()));
+    row.back_x = row.build_width + gap * scale;
+    row.check_x = content_width - row.check_width;
+    return row;
 }
 
 RowLook row_look(bool good, bool warning, bool path_empty, bool dlc_row)

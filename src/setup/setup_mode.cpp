@@ -6,10 +6,10 @@
 
 #include "platform/com.hpp"
 #include "platform/utf8_path.hpp"
-#include "progress/durations.hpp"
-#include "progress/texts.hpp"
-#include "setup/build_runner.hpp"
-#include "setup/check_runner.hpp"
+#include "progress/build_clock.hpp"
+#include "text/texts.hpp"
+#include "setup/build_flow.hpp"
+#include "setup/check_flow.hpp"
 #include "setup/choice_updates.hpp"
 #include "setup/screens.hpp"
 #include "ui/window_frame.hpp"
@@ -25,7 +25,7 @@ FrameOptions setup_frame_options(const SetupState& state, double now)
     options.subtitle = tr(TextId::setup_subtitle);
     options.header_note = state.places.release;
     if (state.screen == SetupScreen::Building && state.follower.model.started)
-        options.header_note = elapsed_note(state.follower.model, now);
+        options.header_note = elapsed_note(state.follower.model, now, ElapsedUntil::Now);
     options.show_steps = true;
     options.alert = state.screen == SetupScreen::Stopped;
     options.highlight = state.drag_over;
@@ -36,19 +36,20 @@ std::string setup_footer(const SetupState& state)
 {
     if (state.screen != SetupScreen::Building) return tr(TextId::setup_footer_idle);
     // The log's place as this system writes paths.
-    return tr_format(TextId::setup_footer_building, {native_separators(log_relative)});
+    return tr_format(TextId::setup_footer_building, {native_separators(log_path_in_setup_folder())});
 }
 
 bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& input)
 {
     // Outside a build a close request ends the program before anything else of this turn is done.
     if (input.quit_requested && state.screen != SetupScreen::Building) return false;
-    take_folder_search(state); // first: a search that ended is applied before a pick may start another
+    if (take_folder_search(state)) continue_startup(state); // first: before a pick may start another search
     poll_content_check(state);
     take_picker_result(state);
     const bool files_screen = state.screen == SetupScreen::Files;
     state.drag_over = files_screen && input.dragging;
     if (files_screen && !input.dropped.empty()) apply_drops(state, input.dropped);
+    if (state.screen == SetupScreen::Files) judge_choices(state); // also for a window that is not drawn
     if (state.screen == SetupScreen::Building) poll_build(state, window, static_cast<double>(SDL_GetTicks()) / 1000.0);
     if (!input.quit_requested) return true;
     if (state.screen != SetupScreen::Building) return false; // nothing runs: close at once

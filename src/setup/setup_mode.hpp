@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "setup/build_runner.hpp"
-#include "setup/setup_init.hpp"
+#include "setup/build_flow.hpp"
+#include "setup/startup.hpp"
 #include "setup/setup_state.hpp"
 #include "ui/taskbar_show.hpp"
 #include "ui/window_frame.hpp"

@@ -6,18 +6,28 @@
 #include <functional>
 
 #include "progress/build_follower.hpp"
-#include "setup/build_run.hpp"
-#include "setup/choice_evaluation.hpp"
-#include "setup/files_check.hpp"
-#include "setup/folder_search.hpp"
-#include "setup/place_checks.hpp"
-#include "setup/pickers.hpp"
-#include "setup/settings.hpp"
-#include "setup/setup_model.hpp"
-#include "setup/setup_places.hpp"
+#include "setup/background/build_process.hpp"
+#include "setup/choices/choice_evaluation.hpp"
+#include "setup/background/check_workers.hpp"
+#include "setup/background/folder_search.hpp"
+#include "setup/choices/place_checks.hpp"
+#include "setup/pickers/pickers.hpp"
+#include "setup/choices/settings.hpp"
+#include "setup/default_steps.hpp"
+#include "setup/choices/places.hpp"
 #include "ui/notice.hpp"
 
 enum class SetupScreen : int32_t { Files = 0, Building = 1, Ready = 2, Stopped = 3 };
+
+struct SetupState;
+
+// Start-up's last steps, which wait for its folder search: the ready screen when the game is built from these choices,
+// and an automatic build when the launch asked for one.
+struct StartupRest {
+    bool waiting = false;
+    bool autobuild = false;
+    std::function<void(SetupState&)> start_build; // how an automatic build is started
+};
 
 struct SetupState {
     SetupPlaces places;  // where setup lives; fixed once init_setup has run
@@ -31,7 +41,7 @@ struct SetupState {
     bool drag_over = false;                     // files are dragged over the files screen: the main card is highlighted
     Pickers pickers;
     FolderSearch search;                            // a folder search, run off the main thread
-    std::function<void(SetupState&)> after_search; // start-up's last steps, waiting for its folder search
+    StartupRest startup_rest;                       // start-up's last steps, waiting for its folder search
     ChoiceEvaluation evaluation; // what the chosen files are; redone only when a choice changes
     PlaceSystem place_system;    // how the place is looked at (this machine's, from init_setup on)
     PlaceNotes place;            // where setup runs: checked with the choices and before each build

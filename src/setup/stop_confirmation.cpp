@@ -1,7 +1,7 @@
 // "Stop the build?": asked when the window is closed during a build.
 #include <imgui.h>
 
-#include "progress/texts.hpp"
+#include "text/texts.hpp"
 #include "setup/screens.hpp"
 #include "setup/setup_state.hpp"
 #include "ui/draw_kit.hpp"

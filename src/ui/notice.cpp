@@ -2,7 +2,7 @@
 
 #include "platform/clipboard.hpp"
 #include "progress/failure_report.hpp"
-#include "progress/texts.hpp"
+#include "text/texts.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_draw.hpp"
 

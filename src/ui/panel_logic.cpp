@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "progress/durations.hpp"
-#include "progress/texts.hpp"
+#include "progress/build_clock.hpp"
+#include "text/durations.hpp"
+#include "text/texts.hpp"
 #include "ui/text_draw.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "progress/events.hpp"
-#include "progress/texts.hpp"
+#include "text/texts.hpp"
 
 struct StatusFallbacks {
     TextId started;     // "Working..."

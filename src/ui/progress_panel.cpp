@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include "progress/build_follower.hpp"
-#include "progress/texts.hpp"
+#include "text/texts.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_draw.hpp"

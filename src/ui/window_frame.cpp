@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "progress/texts.hpp"
+#include "text/texts.hpp"
 #include "ui/draw_kit.hpp"
 #include "ui/panel_logic.hpp"
 #include "ui/palette.hpp"

@@ -111,9 +111,12 @@ TEST(LaunchSettings, ReadFromTheEnvironmentOnce)
         EXPECT_EQ(settings.files_folder, std::nullopt) << c.what;
     }
     const LaunchSettings settings =
-        settings_in({{"CFT_BUILD_UI_SCREENSHOT", "shot ñ.bmp"}, {"CFT_SETUP_FOLDER", "/dump/日本"}});
+        settings_in({{"CFT_BUILD_UI_SCREENSHOT", "shot ñ.bmp"}, {"CFT_SETUP_FOLDER", "/dump/日本"},
+                     {"OneDrive", "C:\\Users\\Ana\\OneDrive"}});
     EXPECT_EQ(settings.screenshot_path, "shot ñ.bmp");
     EXPECT_EQ(settings.files_folder, "/dump/日本");
+    EXPECT_EQ(settings.onedrive, "C:\\Users\\Ana\\OneDrive");
+    EXPECT_EQ(settings_in({}).onedrive, std::nullopt);
     EXPECT_FALSE(settings.debug_renderer);
     EXPECT_TRUE(settings_in({{"CFT_DEBUG_RENDERER", "1"}}).debug_renderer);
     EXPECT_FALSE(settings_in({{"CFT_DEBUG_RENDERER", "yes"}}).debug_renderer);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "setup/settings.hpp"
+#include "setup/choices/settings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "setup/packages.hpp"
+#include "setup/game_files/packages.hpp"
 
 namespace {
 

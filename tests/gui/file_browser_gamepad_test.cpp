@@ -8,8 +8,8 @@
 
 #include "game_files.hpp"
 #include "inprocess_setup.hpp"
-#include "setup/pickers.hpp"
-#include "setup/settings.hpp"
+#include "setup/pickers/pickers.hpp"
+#include "setup/choices/settings.hpp"
 #include "setup/setup_mode.hpp"
 #include "test_files.hpp"
 

@@ -97,9 +97,19 @@ TEST_F(ShellTest, UnwritableOrEmptyScreenshotPathStillEndsTheRun)
 TEST_F(ShellTest, WithoutADisplayTheStartFailsWithCodeThree)
 {
     if (runs_under_wine()) GTEST_SKIP() << "Wine needs a display of its own";
-    for (const char* mode : {"monitor", "setup"}) {
+    // Only the monitor has a build that goes on in its terminal.
+    const struct {
+        const char* mode;
+        const char* head;
+        const char* tail;
+    } cases[] = {
+        {"monitor", "cft-build-ui: ", " (the build goes on in its terminal)\n"},
+        {"setup", "cft-recomp-setup: ", " (the window could not be opened)\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string mode = c.mode;
         ProgramRun run;
-        if (std::string(mode) == "monitor") run.args = {"--events", (folder / "e.jsonl").string()};
+        if (mode == "monitor") run.args = {"--events", (folder / "e.jsonl").string()};
         run.env = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEO_DRIVER", std::nullopt}};
         run.timeout_seconds = 30;
         const ProgramResult result = run_program(run);
@@ -110,12 +120,12 @@ TEST_F(ShellTest, WithoutADisplayTheStartFailsWithCodeThree)
         ASSERT_FALSE(text.empty()) << mode;
         const std::size_t line_start = text.rfind('\n', text.size() - 2);
         const std::string line = text.substr(line_start == std::string::npos ? 0 : line_start + 1);
-        EXPECT_EQ(line.rfind("cft-build-ui: ", 0), 0u) << mode << ": " << text;
-        const std::string tail = " (the build goes on in its terminal)\n";
+        const std::string head = c.head;
+        const std::string tail = c.tail;
+        EXPECT_EQ(line.rfind(head, 0), 0u) << mode << ": " << text;
         ASSERT_GE(line.size(), tail.size()) << mode;
         EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << mode;
-        EXPECT_GT(line.size(), std::string("cft-build-ui: ").size() + tail.size())
-            << mode << ": SDL's reason is missing";
+        EXPECT_GT(line.size(), head.size() + tail.size()) << mode << ": SDL's reason is missing";
     }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/window_icon.hpp"
+#include "platform/window_icon.hpp"
 #include "icon_layout.hpp"
 #include "icon_readers.hpp"
 #include "ui/palette.hpp"

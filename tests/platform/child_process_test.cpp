@@ -20,9 +20,11 @@
 #include "wait_until.hpp"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,6 +215,7 @@ TEST(ChildProcess, AFailedStartGivesTheSystemsErrorNumber)
             EXPECT_EQ(started.process, nullptr) << failure.what << own_tree;
             EXPECT_EQ(started.output, nullptr) << failure.what << own_tree;
             EXPECT_NE(started.error_code, 0u) << failure.what << own_tree;
+            EXPECT_FALSE(started.pipe_failed) << failure.what << own_tree;
         }
         ChildLaunch launch;
         launch.program = failure.program;
@@ -582,6 +585,31 @@ int run_starter(const std::function<int()>& body, int timeout_ms)
     kill(starter, SIGKILL);
     waitpid(starter, nullptr, 0);
     return -1;
+}
+
+// With no descriptor left for its pipes, a start fails before looking for the program, and says it was the pipes.
+TEST(ChildProcessPosix, AStartWithoutRoomForItsPipesSaysSo)
+{
+    for (const bool own_tree : {false, true}) {
+        const int code = run_starter(
+            [&] {
+                const int lowest_free = open("/dev/null", O_RDONLY);
+                if (lowest_free < 0) return 10;
+                close(lowest_free);
+                const rlimit limit{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
+                if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return 11;
+                ChildLaunch launch;
+                launch.program = "/bin/true";
+                launch.output = ChildStream::Pipe;
+                launch.own_tree = own_tree;
+                const ChildStart started = start_child(launch);
+                if (started.process != nullptr) return 12;
+                if (!started.pipe_failed) return 13;
+                return started.error_code == EMFILE ? 0 : 14;
+            },
+            fixtures::wait_limit_ms);
+        EXPECT_EQ(code, 0) << "own tree " << own_tree;
+    }
 }
 
 // A program started with some of its standard streams closed gets its pipes at 0-2: they must still reach the child

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,7 +48,9 @@ TEST(KnownFoldersPosix, FollowTheXdgVariablesAndUserDirs)
 
     // Without HOME, the account's home folder.
     env.set("HOME", nullptr);
-    EXPECT_FALSE(known_folder_path(KnownFolder::Profile).empty());
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(known_folder_path(KnownFolder::Profile), account->pw_dir);
     fs::remove_all(root);
 }
 

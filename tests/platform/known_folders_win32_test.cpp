@@ -29,8 +29,12 @@ TEST(KnownFoldersWin32, EveryFolderSetupUsesExists)
     EXPECT_TRUE(fs::exists(fs::path(to_utf16(known_folder_path(KnownFolder::System))) / L"kernel32.dll"));
     EXPECT_NE(lower(known_folder_path(KnownFolder::LocalAppData)).find("local"), std::string::npos);
     // Desktop and Downloads have paths even when the folders were never created.
-    EXPECT_FALSE(known_folder_path(KnownFolder::Desktop).empty());
-    EXPECT_FALSE(known_folder_path(KnownFolder::Downloads).empty());
+    const auto name_of = [](KnownFolder folder) {
+        const std::string path = known_folder_path(folder);
+        return lower(fs::path(std::u8string(path.begin(), path.end())).filename().string());
+    };
+    EXPECT_EQ(name_of(KnownFolder::Desktop), "desktop");
+    EXPECT_EQ(name_of(KnownFolder::Downloads), "downloads");
 }
 
 TEST(EnvironmentWin32, ValuesArriveAsUtf8WhateverTheCodePage)

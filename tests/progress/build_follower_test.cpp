@@ -166,6 +166,9 @@ TEST(FollowerTexts, ElapsedNoteFollowsTheClockUntilTheBuildEnds)
     for (BuildState ended : {BuildState::Done, BuildState::Failed, BuildState::Vanished}) {
         model.state = ended;
         EXPECT_EQ(elapsed_note(model, 4000.0), "Elapsed  30 s");
+        // Setup's building screen: its process may still run after done or error was read, and the clock runs on.
+        EXPECT_EQ(elapsed_note(model, 400.0, ElapsedUntil::Now), "Elapsed  5 min");
+        EXPECT_EQ(elapsed_note(model, 50.0, ElapsedUntil::Now), "Elapsed  0 s");
     }
     EXPECT_EQ(built_in_text(model), "Built in 30 s.");
     model.last_event_time = 90.0;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "progress/events.hpp"
-#include "setup/setup_model.hpp"
+#include "setup/default_steps.hpp"
 #include "reference_events.hpp"
 #include "test_support.hpp"
 

@@ -1,6 +1,6 @@
 // The record of checked files as setups use it: bounded however large it grew, written beside the window and merged
 // with another setup's results, never blocked by what stands at its names, and whole at exit.
-#include "setup/check_record.hpp"
+#include "setup/background/check_record.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "game_files.hpp"
 #include "platform/file_replace.hpp"
 #include "process_helpers.hpp"
-#include "setup/check_runner.hpp"
-#include "setup/setup_init.hpp"
+#include "setup/check_flow.hpp"
+#include "setup/startup.hpp"
 #include "test_files.hpp"
 #include "wait_until.hpp"
 

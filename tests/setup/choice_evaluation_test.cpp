@@ -1,5 +1,5 @@
 // Judging the four choices: verdict texts, rows, readiness, DLC count and the cache.
-#include "setup/choice_evaluation.hpp"
+#include "setup/choices/choice_evaluation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ TEST_F(Evaluation, RowsAndReadiness)
         EXPECT_EQ(rows.update.good, c.update_good) << label;
         EXPECT_EQ(rows.keys.good, c.keys_good) << label;
         EXPECT_EQ(rows.dlcs.good, c.dlc_count > 0) << label;
-        EXPECT_EQ(evaluation.dlc_count, c.dlc_count) << label;
+        EXPECT_EQ(evaluation.dlcs.dlc_count, c.dlc_count) << label;
         EXPECT_EQ(choices_ready(evaluation), c.ready) << label;
         EXPECT_EQ(rows.base.path, choices.base);
         EXPECT_EQ(rows.keys.path, choices.keys);
@@ -137,11 +137,11 @@ TEST_F(Evaluation, DlcFolderIsTheChoiceOrTheBaseGamesFolder)
 {
     ChoiceEvaluation evaluation;
     evaluate_choices(evaluation, {p("us/base.nsp"), "", "", ""});
-    EXPECT_EQ(from_utf8(evaluation.dlc_folder), at("us"));
+    EXPECT_EQ(from_utf8(evaluation.dlcs.folder), at("us"));
     evaluate_choices(evaluation, {p("us/base.nsp"), "", "", p("jp")});
-    EXPECT_EQ(evaluation.dlc_folder, p("jp"));
+    EXPECT_EQ(evaluation.dlcs.folder, p("jp"));
     evaluate_choices(evaluation, {"", "", "", ""});
-    EXPECT_EQ(evaluation.dlc_folder, "");
+    EXPECT_EQ(evaluation.dlcs.folder, "");
     EXPECT_EQ(file_rows({}, evaluation).dlcs.path, "");
 }
 
@@ -155,16 +155,16 @@ TEST_F(Evaluation, FilesAreReadAgainOnlyWhenAChoiceChanges)
     // A file that changes on disk while the choices stay is not examined again.
     fs::remove(at("us/base.nsp"));
     EXPECT_FALSE(evaluate_choices(evaluation, choices));
-    EXPECT_EQ(evaluation.base_verdict.kind, PackageKind::BaseGame);
+    EXPECT_EQ(evaluation.base.verdict.kind, PackageKind::BaseGame);
 
     // The marker makes the next call judge afresh.
     mark_unevaluated(evaluation);
     EXPECT_TRUE(evaluate_choices(evaluation, choices));
-    EXPECT_EQ(evaluation.base_verdict.kind, PackageKind::NoFile);
+    EXPECT_EQ(evaluation.base.verdict.kind, PackageKind::NoFile);
 
     choices.keys = p("bad.keys");
     EXPECT_TRUE(evaluate_choices(evaluation, choices));
-    EXPECT_FALSE(evaluation.keys_ok);
+    EXPECT_FALSE(evaluation.keys.named_keys);
     EXPECT_EQ(evaluation.evaluated, choices);
 }
 
@@ -227,7 +227,7 @@ TEST_F(Evaluation, IncompletePackagesAndKeysTooOld)
         EXPECT_EQ(rows.keys.warning, c.keys_warning) << label;
         EXPECT_TRUE(rows.keys.good) << label << ": a warning does not block";
         EXPECT_EQ(choices_ready(evaluation), c.ready) << label;
-        EXPECT_EQ(still_needed(evaluation, rows), c.still_needed) << label;
+        EXPECT_EQ(still_needed(rows), c.still_needed) << label;
         EXPECT_EQ(evaluation.missing_master_key, c.keys_warning ? 0x10 : -1) << label;
     }
     EXPECT_EQ(old_keys_text(0x10), "Your prod.keys may be too old for update 1.5.0: it has no master_key_10. If the "
@@ -240,7 +240,7 @@ TEST(EvaluationStart, AFreshEvaluationAlwaysRuns)
     EXPECT_EQ(evaluation.evaluated.base, never_evaluated);
     EXPECT_TRUE(evaluate_choices(evaluation, FileChoices{})); // even for empty choices
     EXPECT_FALSE(evaluate_choices(evaluation, FileChoices{}));
-    EXPECT_EQ(evaluation.base_verdict, PackageVerdict{});
+    EXPECT_EQ(evaluation.base.verdict, PackageVerdict{});
     EXPECT_FALSE(choices_ready(evaluation));
 }
 

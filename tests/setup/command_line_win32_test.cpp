@@ -1,5 +1,6 @@
-// The PowerShell command line split back with Windows' own rules gives every argument unchanged.
-#include "setup/build_run.hpp"
+// Command lines split back with Windows' own rules give every argument unchanged: the PowerShell line of a build and
+// the process layer's quoting of any argument.
+#include "setup/background/build_process.hpp"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -31,11 +32,23 @@ TEST(PowerShellCommandLine, SplitsBackIntoTheOriginalArguments)
         {"C:\\a\\\\", "C:\\b \\", "C:\\c", "F:\\DLC\\\\\\"},
     };
     for (const FileChoices& choices : cases) {
+        const std::vector<CommandArgument> args = build_arguments(script, choices);
         std::vector<std::string> expected = {ps};
-        for (const std::string& arg : build_arguments(script, choices)) expected.push_back(arg);
-        EXPECT_EQ(split_like_windows(build_command_line(ps, script, choices)), expected)
-            << build_command_line(ps, script, choices);
+        for (const std::string& arg : argument_texts(args)) expected.push_back(arg);
+        const std::string line = windows_command_line(ps, args);
+        EXPECT_EQ(split_like_windows(line), expected) << line;
     }
+}
+
+TEST(ProcessCommandLine, AnyArgumentSplitsBackUnchanged)
+{
+    const std::vector<std::string> args = {"", "plain", "two words", "say \"hi\"", "C:\\dir \\", "a\\\"b",
+                                           "trailing\\\\", "tab\there", "ñ 日本 🎮"};
+    std::string line = quote_argument("C:\\p.exe");
+    for (const std::string& arg : args) line.append(" ").append(quote_argument(arg));
+    std::vector<std::string> expected = {"C:\\p.exe"};
+    expected.insert(expected.end(), args.begin(), args.end());
+    EXPECT_EQ(split_like_windows(line), expected) << line;
 }
 
 } // namespace

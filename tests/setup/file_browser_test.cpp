@@ -1,5 +1,5 @@
 // The in-app browser's listing, quick places and hand-over to the picker mailbox.
-#include "setup/file_browser.hpp"
+#include "setup/pickers/file_browser.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Files and folders dropped onto the files screen: where each lands, what is saved, and what a refused file leaves.
-#include "setup/file_drop.hpp"
+#include "setup/choices/file_drop.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "game_files.hpp"
-#include "progress/texts.hpp"
+#include "text/texts.hpp"
 #include "setup/choice_updates.hpp"
-#include "setup/settings.hpp"
+#include "setup/choices/settings.hpp"
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
 
@@ -39,24 +39,24 @@ protected:
     SetupState state;
 };
 
-TEST_F(FileDrop, EachPathHasItsPlace)
+TEST_F(FileDrop, EachPathStandsForItsPicker)
 {
     const struct {
         const char* path;
-        DropPlace place;
+        PickerKind picker;
     } cases[] = {
-        {"dump", DropPlace::Folder},
-        {"dump/base.nsp", DropPlace::BaseGame},
-        {"dump/update.nsp", DropPlace::Update},
-        {"dlc/extra [0100A7C2095D9001].NSP", DropPlace::DlcFolder},
-        {"keys/prod.keys", DropPlace::Keys},
-        {"keys/my keys.txt", DropPlace::Keys}, // known by its content, not its name
-        {"dump/other.nsp", DropPlace::Refused},
-        {"dump/base copy.bin", DropPlace::Refused}, // a package only as an .nsp, as the dialogs offer them
-        {"dump/notes.txt", DropPlace::Refused},
-        {"dump/gone.nsp", DropPlace::Refused},
+        {"dump", PickerKind::AllFilesFolderPicker},
+        {"dump/base.nsp", PickerKind::BaseGamePicker},
+        {"dump/update.nsp", PickerKind::UpdatePicker},
+        {"dlc/extra [0100A7C2095D9001].NSP", PickerKind::DlcFolderPicker},
+        {"keys/prod.keys", PickerKind::KeysPicker},
+        {"keys/my keys.txt", PickerKind::KeysPicker}, // known by its content, not its name
+        {"dump/other.nsp", PickerKind::NoPicker},
+        {"dump/base copy.bin", PickerKind::NoPicker}, // a package only as an .nsp, as the dialogs offer them
+        {"dump/notes.txt", PickerKind::NoPicker},
+        {"dump/gone.nsp", PickerKind::NoPicker},
     };
-    for (const auto& c : cases) EXPECT_EQ(place_of_drop(p(c.path)), c.place) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(picker_of_drop(p(c.path)), c.picker) << c.path;
 }
 
 TEST_F(FileDrop, SeveralFilesAreEachPlacedAndSavedOnce)

@@ -1,6 +1,6 @@
 // The folder search off the main thread: its hand-over on a later turn, what it keeps of changes made while it ran,
 // a new search stopping the running one, and the start-up steps that wait for it.
-#include "setup/folder_search.hpp"
+#include "setup/background/folder_search.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "game_files.hpp"
 #include "setup/choice_updates.hpp"
-#include "setup/setup_init.hpp"
+#include "setup/startup.hpp"
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
 #include "wait_until.hpp"
@@ -151,11 +151,11 @@ TEST(StartUpSearch, TheWindowNeedNotWaitButTheReadyScreenAndTheBuildDo)
     EXPECT_EQ(builds_started, 0);
 
     held.released = true;
-    finish_folder_search(state);
+    finish_startup_search(state);
     EXPECT_EQ(state.choices, found);
     EXPECT_EQ(state.screen, SetupScreen::Ready) << "built from what the search found";
     EXPECT_EQ(builds_started, 1);
-    EXPECT_FALSE(state.after_search) << "run once";
+    EXPECT_FALSE(state.startup_rest.waiting) << "run once";
 }
 
 } // namespace

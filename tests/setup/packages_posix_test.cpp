@@ -16,9 +16,9 @@
 #include "game_files.hpp"
 #include "process_helpers.hpp"
 #include "test_files.hpp"
-#include "setup/choice_evaluation.hpp"
-#include "setup/packages.hpp"
-#include "setup/settings.hpp"
+#include "setup/choices/choice_evaluation.hpp"
+#include "setup/game_files/packages.hpp"
+#include "setup/choices/settings.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -119,7 +119,7 @@ TEST_F(HostileFiles, ASparseEightGigabytePackageIsIdentifiedFromItsHeaderAlone)
     EXPECT_EQ(identify_package(at("base.nsp")), (PackageVerdict{PackageKind::BaseGame, us_base}));
     ChoiceEvaluation evaluation;
     evaluate_choices(evaluation, {at("base.nsp"), "", "", ""});
-    EXPECT_EQ(evaluation.dlc_count, 1);
+    EXPECT_EQ(evaluation.dlcs.dlc_count, 1);
     const long long read = bytes_read_so_far() - before;
     // Three headers of a few hundred bytes each, read through buffers of a few KiB at most.
     EXPECT_LT(read, 64 * 1024) << "identification read " << read << " bytes";

@@ -1,5 +1,5 @@
 // Identification of packages and keys files, and the listing of a folder's packages.
-#include "setup/packages.hpp"
+#include "setup/game_files/packages.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Where setup runs: a folder it cannot write to, an archive viewer's temporary folder, too little free space, a folder
 // OneDrive keeps; each said once, only the first holding the build back.
-#include "setup/place_checks.hpp"
+#include "setup/choices/place_checks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "game_files.hpp"
 #include "process_helpers.hpp"
-#include "progress/texts.hpp"
-#include "setup/build_runner.hpp"
+#include "text/texts.hpp"
+#include "setup/build_flow.hpp"
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
 
@@ -92,10 +92,9 @@ TEST(PlaceChecks, ThisMachine)
     write_file(temp.path / "a file", "x");
     EXPECT_FALSE(PlaceSystem::can_create_file_in(utf8(temp.path / "a file" / "build"))) << "a file is no folder";
 
-    // The OneDrive variable names a synced folder; the temporary folder is known on Windows only.
-    set_environment("OneDrive", utf8(temp.path / "OneDrive"));
-    const PlaceSystem system = place_system_of_this_machine();
-    set_environment("OneDrive", std::nullopt);
+    // The OneDrive variable (as the launch read it) names a synced folder; the temporary folder is known on Windows
+    // only.
+    const PlaceSystem system = place_system_of_this_machine(utf8(temp.path / "OneDrive"));
     EXPECT_NE(std::find(system.onedrive_folders.begin(), system.onedrive_folders.end(), utf8(temp.path / "OneDrive")),
               system.onedrive_folders.end());
 #ifdef _WIN32

@@ -13,9 +13,9 @@ ChoiceEvaluation evaluation_of(PackageVerdict base, PackageVerdict update, bool 
 {
     ChoiceEvaluation evaluation;
     evaluation.evaluated = {"b", "u", "k", ""};
-    evaluation.base_verdict = base;
-    evaluation.update_verdict = update;
-    evaluation.keys_ok = keys_ok;
+    evaluation.base.verdict = base;
+    evaluation.update.verdict = update;
+    evaluation.keys.named_keys = keys_ok;
     return evaluation;
 }
 
@@ -43,7 +43,7 @@ TEST(StillNeeded, ListsWhatIsMissingInOrder)
     };
     for (const auto& c : cases) {
         const ChoiceEvaluation evaluation = evaluation_of(c.base, c.update, c.keys);
-        EXPECT_EQ(still_needed(evaluation, file_rows({"b", "u", "k", ""}, evaluation)), c.needed) << c.what;
+        EXPECT_EQ(still_needed(file_rows({"b", "u", "k", ""}, evaluation)), c.needed) << c.what;
         EXPECT_EQ(choices_ready(evaluation), std::string(c.needed).empty()) << c.what;
     }
 }
@@ -157,6 +157,42 @@ TEST(EndScreenTexts, ReadyStoppedAndTheMessageColour)
     EXPECT_EQ(stopped_reason(model), "See the build log for the reason.");
     model.error_text = "Disk full";
     EXPECT_EQ(stopped_reason(model), "Disk full");
+}
+
+// The bottom row of the files screen never overlaps, whatever the window's width and scale: "Back to Play" keeps its
+// 200 x scale, the check button and then the build button give way down to what their labels need.
+TEST(FilesButtonRow, NothingOverlapsAtAnySize)
+{
+    using namespace files_buttons;
+    constexpr float build_least = 110.0f; // "Build the game" with its padding, at the base size
+    constexpr float check_least = 140.0f;
+    for (const float k : {0.7f, 1.0f, 1.5f, 2.0f}) {
+        // From the content width at the smallest window (about 400 px at 0.7) upwards.
+        for (float width = 400.0f * k / 0.7f; width <= 1600.0f * k; width += 7.0f) {
+            for (const bool back : {false, true}) {
+                const FilesButtonRow row = files_button_row(width, k, back, build_least * k, check_least * k);
+                const std::string where = "k " + std::to_string(k) + ", width " + std::to_string(width) +
+                                          (back ? ", with Back to Play" : "");
+                const float left_end = back ? row.back_x + back_width * k : row.build_width;
+                EXPECT_FLOAT_EQ(row.back_x, row.build_width + gap * k) << where;
+                EXPECT_LE(left_end + gap * k, row.check_x + 0.01f) << where;
+                EXPECT_FLOAT_EQ(row.check_x + row.check_width, width) << where;
+                EXPECT_LE(row.build_width, std::min(build_width * k, width / 2) + 0.01f) << where;
+                EXPECT_LE(row.check_width, check_width * k + 0.01f) << where;
+                EXPECT_GE(row.build_width, build_least * k - 0.01f) << where;
+                EXPECT_GE(row.check_width, check_least * k - 0.01f) << where;
+            }
+        }
+    }
+    // With room, every button has its own width.
+    const FilesButtonRow roomy = files_button_row(1000.0f, 1.0f, true, build_least, check_least);
+    EXPECT_EQ(roomy.build_width, build_width);
+    EXPECT_EQ(roomy.check_width, check_width);
+    EXPECT_EQ(roomy.back_x, build_width + gap);
+    // The base size's 646 px with Back to Play: the check button narrows first, then the build button.
+    const FilesButtonRow base = files_button_row(646.0f, 1.0f, true, build_least, check_least);
+    EXPECT_EQ(base.check_width, check_least);
+    EXPECT_EQ(base.build_width, 646.0f - gap - back_width - gap - check_least);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The key=value settings text, setup.ini, the build signature and the release tag.
-#include "setup/settings.hpp"
+#include "setup/choices/settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -219,8 +219,16 @@ TEST_F(SettingsFiles, WhatCannotBeSavedIsSaidAndLosesNothing)
             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return false;
             std::string locked_reason;
             std::string closed_reason;
-            return !save_choices(utf8(locked), choices, &locked_reason) && locked_reason == "it cannot be read" &&
-                   !save_choices(utf8(closed / "setup.ini"), choices, &closed_reason) && !closed_reason.empty();
+            std::string translated_reason; // the reason fills a translated sentence, so it is translated too
+            const bool english = !save_choices(utf8(locked), choices, &locked_reason) &&
+                                 locked_reason == "the settings file cannot be read" &&
+                                 !save_choices(utf8(closed / "setup.ini"), choices, &closed_reason) &&
+                                 !closed_reason.empty();
+            set_language(Language::BrazilianPortuguese);
+            const bool portuguese = !save_choices(utf8(locked), choices, &translated_reason) &&
+                                    translated_reason == "o arquivo de configurações não pode ser lido";
+            set_language(Language::English);
+            return english && portuguese;
         },
         10);
     EXPECT_TRUE(refused);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 
 #include "platform/process.hpp"
 #include "wait_until.hpp"
@@ -13,6 +11,8 @@
 
 #include "platform/utf16_win32.hpp"
 #else
+#include "platform/proc_stat_linux.hpp"
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -69,12 +69,8 @@ bool passes_within(const std::function<bool()>& check, int seconds)
 
 int64_t parent_of(int64_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The name in parentheses may hold anything, so the fields are counted from its last ')'.
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end == std::string::npos || name_end + 4 >= stat.size()) return 0;
-    return std::atoll(stat.c_str() + name_end + 4);
+    constexpr int parent_field = 4;
+    return static_cast<int64_t>(proc_stat_field(static_cast<pid_t>(pid), parent_field));
 }
 #endif
 

@@ -17,7 +17,7 @@ inline constexpr int row_marker_x = 423;                    // content_left + 7
 inline constexpr int row_marker_y[] = {301, 357, 413, 469}; // the four file rows' markers
 inline constexpr int primary_button_x = 430;                // "Build the game", Play, Build again
 inline constexpr int files_build_y = 556;                   // "Build the game"
-inline constexpr int back_to_play_x = 760;                  // 16 right of the 300-wide build button
+inline constexpr int back_to_play_x = 730; // inside Back to Play (700 to 900) before its label; empty without it
 inline constexpr int end_primary_y = 352;                   // Play, Build again
 
 // "Copy details": below setup's stopped screen's row of three, after the monitor's failure screen's Close.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "setup/default_steps.hpp"
+#include "text/hex_digits.hpp"
 
 namespace {
 
@@ -23,14 +24,6 @@ bool is_blank(char c)
 bool is_key_char(char c)
 {
     return (c >= 'a' && c <= 'z') || c == '-';
-}
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // Reads a double-quoted value starting at text[pos] == '"'; pos ends after the closing quote.
@@ -69,8 +62,8 @@ bool read_quoted(std::string_view text, std::size_t& pos, std::string& out, std:
             out += '\t';
             break;
         case 'x': {
-            int hi = pos < text.size() ? hex_digit(text[pos]) : -1;
-            int lo = pos + 1 < text.size() ? hex_digit(text[pos + 1]) : -1;
+            int hi = pos < text.size() ? hex_digit_value(text[pos]) : -1;
+            int lo = pos + 1 < text.size() ? hex_digit_value(text[pos + 1]) : -1;
             if (hi < 0 || lo < 0) {
                 error = "\\x needs two hexadecimal digits";
                 return false;

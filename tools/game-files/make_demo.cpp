@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game_files.hpp"
-#include "setup/setup_places.hpp"
+#include "setup/choices/places.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;

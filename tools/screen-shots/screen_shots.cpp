@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -20,17 +21,18 @@
 #include "game_files.hpp"
 #include "monitor/monitor.hpp"
 #include "platform/file_writer.hpp"
+#include "platform/utf8_path.hpp"
 #include "platform/tree_lock.hpp"
-#include "progress/durations.hpp"
+#include "progress/build_clock.hpp"
 #include "progress/failure_report.hpp"
-#include "progress/language_choice.hpp"
-#include "progress/texts.hpp"
-#include "setup/check_runner.hpp"
+#include "text/language_choice.hpp"
+#include "text/texts.hpp"
+#include "setup/check_flow.hpp"
 #include "setup/choice_updates.hpp"
-#include "setup/file_browser.hpp"
+#include "setup/pickers/file_browser.hpp"
 #include "setup/game_actions.hpp"
 #include "setup/setup_mode.hpp"
-#include "setup/setup_model.hpp"
+#include "setup/default_steps.hpp"
 #include "ui/text_fit.hpp"
 
 namespace fs = std::filesystem;
@@ -192,11 +194,8 @@ Fixture make_fixture(const fs::path& folder)
 
 void base_setup(SetupState& state, const Fixture& fixture)
 {
-    state.places.setup_folder = utf8(fixture.setup_folder);
+    state.places = setup_places_in(utf8(fixture.setup_folder), utf8(fixture.setup_folder / "data"));
     state.places.release = "v1.2.0";
-    state.places.log_path = utf8(fixture.setup_folder / "build" / "setup-build.log");
-    state.places.game_folder = utf8(fixture.setup_folder / "Jogar no PC");
-    state.places.game_exe = utf8(fixture.setup_folder / "Jogar no PC" / "cft.exe");
     state.choices = fixture.choices;
     // The same shots on every machine: plenty of room, whatever this disk has.
     state.place_system.disk_space = [](const std::string&) {
@@ -209,6 +208,7 @@ bool shoot_setup(const fs::path& file, const std::function<void(SetupState&)>& p
     SetupState state;
     base_setup(state, fixture);
     prepare(state);
+    if (state.screen == SetupScreen::Files) judge_choices(state); // as every turn of the program does before drawing
     return shoot(file, [&](float scale) { draw_setup(state, nullptr, scale); });
 }
 
@@ -241,6 +241,14 @@ int main(int argc, char** argv)
     ok = shoot_setup(
              out / "setup-files.bmp", [](SetupState&) {}, fixture) &&
          ok;
+    {
+        // A game built earlier: "Back to Play" beside the build button. Only this shot has it.
+        const fs::path game_exe = path_from_utf8(setup_places_in(utf8(fixture.setup_folder), "").game_exe);
+        fs::create_directories(game_exe.parent_path());
+        std::ofstream(game_exe) << "MZ";
+        ok = shoot_setup(out / "setup-files-built.bmp", [](SetupState&) {}, fixture) && ok;
+        fs::remove(game_exe);
+    }
     ok = shoot_setup(
              out / "setup-files-empty.bmp",
              [](SetupState& s) {
@@ -392,8 +400,7 @@ int main(int argc, char** argv)
                  s.screen = SetupScreen::Stopped;
                  s.follower.model = finished(make_setup_model(), BuildState::Failed);
                  s.follower.model.error_text = tr(TextId::keeper_lost);
-                 s.places.build_lock_path = utf8(fixture.setup_folder / "build" / "build.lock");
-                 fs::create_directories(fixture.setup_folder / "build");
+                 fs::create_directories(path_from_utf8(s.places.build_folder));
                  TreeLockTake taken = TreeLockTake::Unusable;
                  held = take_tree_lock(s.places.build_lock_path, &taken);
                  s.run.lock_path = s.places.build_lock_path;

@@ -1,0 +1,122 @@
+# cmake -DSOURCE_DIR=<src> -P check_include_graph.cmake: fails when the source's parts include each other in a circle
+# of any length, or when a folder includes a floor above its own. A part is a header with its sources (x.hpp, x.cpp,
+# x_posix.cpp, x_linux.cpp, x_win32.cpp); a circle means none of its parts can be read, built or tested without the
+# others.
+cmake_minimum_required(VERSION 3.25)
+
+# The floors, lowest first. A folder includes its own and lower floors; folders on one floor never include each other.
+set(_floors
+  "platform"
+  "text"
+  "progress"
+  "ui"
+  "setup/game_files"
+  "setup/choices"
+  "setup/background setup/pickers"
+  "setup monitor"
+  "app")
+
+set(_floor_index 0)
+foreach(_floor IN LISTS _floors)
+  string(REPLACE " " ";" _folders "${_floor}")
+  foreach(_folder IN LISTS _folders)
+    string(MAKE_C_IDENTIFIER "${_folder}" _key)
+    set("_floor_of_${_key}" ${_floor_index})
+  endforeach()
+  math(EXPR _floor_index "${_floor_index} + 1")
+endforeach()
+
+function(_folder_of part out)
+  get_filename_component(_dir "${part}" DIRECTORY)
+  set(${out} "${_dir}" PARENT_SCOPE)
+endfunction()
+
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+file(GLOB_RECURSE _files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.hpp")
+if(NOT _files)
+  message(FATAL_ERROR "No sources under ${SOURCE_DIR}")
+endif()
+set(_parts "")
+set(_wrong_floor "")
+foreach(_file IN LISTS _files)
+  string(REGEX REPLACE "(_posix|_linux|_win32)?\\.(cpp|hpp)$" "" _part "${_file}")
+  list(APPEND _parts "${_part}")
+  _folder_of("${_part}" _folder)
+  string(MAKE_C_IDENTIFIER "${_folder}" _folder_key)
+  if(NOT DEFINED "_floor_of_${_folder_key}")
+    list(APPEND _wrong_floor "${_file}: the folder ${_folder} is on no floor")
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/${_file}" _lines REGEX "^#include \"[^\"]+\"")
+  foreach(_line IN LISTS _lines)
+    string(REGEX REPLACE "^#include \"([^\"]+)\\.(cpp|hpp)\".*" "\\1" _included "${_line}")
+    if(_included STREQUAL _part)
+      continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${_part}" _key)
+    list(APPEND "_uses_${_key}" "${_included}")
+    _folder_of("${_included}" _other_folder)
+    string(MAKE_C_IDENTIFIER "${_other_folder}" _other_key)
+    if(_other_folder STREQUAL _folder)
+      continue()
+    endif()
+    if(NOT DEFINED "_floor_of_${_other_key}")
+      list(APPEND _wrong_floor "${_file} includes ${_included}, in a folder on no floor")
+    elseif(NOT _floor_of_${_other_key} LESS _floor_of_${_folder_key})
+      list(APPEND _wrong_floor "${_file} includes ${_included}, which is not below it")
+    endif()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES _parts)
+
+# Parts that include nothing that is left are taken away until none is; what stays is on a circle or leads into one.
+set(_left ${_parts})
+set(_changed TRUE)
+while(_changed)
+  set(_changed FALSE)
+  set(_next "")
+  foreach(_part IN LISTS _left)
+    string(MAKE_C_IDENTIFIER "${_part}" _key)
+    set(_leads_on FALSE)
+    foreach(_other IN LISTS "_uses_${_key}")
+      if(_other IN_LIST _left)
+        set(_leads_on TRUE)
+        break()
+      endif()
+    endforeach()
+    if(_leads_on)
+      list(APPEND _next "${_part}")
+    else()
+      set(_changed TRUE)
+    endif()
+  endforeach()
+  set(_left ${_next})
+endwhile()
+
+set(_problems ${_wrong_floor})
+if(_left)
+  # Walk from one part that is left along parts that are left until one comes again: that stretch is a circle.
+  list(GET _left 0 _at)
+  set(_path "")
+  while(NOT _at IN_LIST _path)
+    list(APPEND _path "${_at}")
+    string(MAKE_C_IDENTIFIER "${_at}" _key)
+    foreach(_other IN LISTS "_uses_${_key}")
+      if(_other IN_LIST _left)
+        set(_at "${_other}")
+        break()
+      endif()
+    endforeach()
+  endwhile()
+  list(FIND _path "${_at}" _from)
+  list(SUBLIST _path ${_from} -1 _circle)
+  list(APPEND _circle "${_at}")
+  string(REPLACE ";" " -> " _circle_text "${_circle}")
+  list(APPEND _problems "a circle: ${_circle_text}")
+endif()
+
+if(_problems)
+  string(REPLACE ";" "\n  " _text "${_problems}")
+  message(FATAL_ERROR "The source's includes break its shape:\n  ${_text}")
+endif()
+message(STATUS "No circle of includes; every folder includes only its own floor and those below")

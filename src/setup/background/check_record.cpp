@@ -1,0 +1,180 @@
+#include "setup/background/check_record.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "platform/file_replace.hpp"
+#include "setup/game_files/file_access.hpp"
+
+namespace {
+
+constexpr char field_separator = '\t';
+
+bool lasting(CheckOutcome outcome)
+{
+    return outcome == CheckOutcome::Match || outcome == CheckOutcome::Damaged;
+}
+
+std::optional<CheckedFile> parse_line(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string fields[5];
+    std::size_t start = 0;
+    for (std::string& field : fields) { // the path is the rest of the line, whatever it holds
+        const std::size_t end = line.find(field_separator, start);
+        if (end == std::string_view::npos) return std::nullopt;
+        field = line.substr(start, end - start);
+        start = end + 1;
+    }
+    if (start >= line.size()) return std::nullopt;
+    char* end = nullptr;
+    CheckedFile record;
+    record.stamp.path = line.substr(start);
+    record.stamp.size = std::strtoull(fields[0].c_str(), &end, 10);
+    if (*end != '\0' || fields[0].empty()) return std::nullopt;
+    record.stamp.modified = std::strtoll(fields[1].c_str(), &end, 10);
+    if (*end != '\0' || fields[1].empty()) return std::nullopt;
+    if (fields[2] == "match")
+        record.result.outcome = CheckOutcome::Match;
+    else if (fields[2] == "damaged")
+        record.result.outcome = CheckOutcome::Damaged;
+    else
+        return std::nullopt;
+    record.result.contents = static_cast<int32_t>(std::strtol(fields[3].c_str(), &end, 10));
+    if (*end != '\0' || fields[3].empty() || record.result.contents < 0) return std::nullopt;
+    record.result.damaged_entry = std::move(fields[4]);
+    return record;
+}
+
+} // namespace
+
+std::vector<CheckedFile> parse_check_records(std::string_view text, std::size_t max_entries)
+{
+    std::vector<CheckedFile> records;
+    while (!text.empty() && records.size() < max_entries) {
+        const std::size_t end = text.find('\n');
+        if (std::optional<CheckedFile> record = parse_line(text.substr(0, end))) records.push_back(std::move(*record));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return records;
+}
+
+std::string format_check_records(const std::vector<CheckedFile>& records)
+{
+    std::string text;
+    for (const CheckedFile& record : records) {
+        const CheckOutcome outcome = record.result.outcome;
+        if (!lasting(outcome)) continue; // unreadable and stopped say nothing lasting about the file
+        if (record.stamp.path.find_first_of("\r\n") != std::string::npos) continue;
+        text.append(std::to_string(record.stamp.size)).push_back(field_separator);
+        text.append(std::to_string(record.stamp.modified)).push_back(field_separator);
+        text.append(outcome == CheckOutcome::Match ? "match" : "damaged").push_back(field_separator);
+        text.append(std::to_string(record.result.contents)).push_back(field_separator);
+        text.append(record.result.damaged_entry).push_back(field_separator);
+        text.append(record.stamp.path).push_back('\n');
+    }
+    return text;
+}
+
+std::vector<CheckedFile> read_check_records(const std::string& record_path)
+{
+    // One byte more than the limit tells a record that goes on from one that ends there.
+    std::optional<std::string> text = read_file_head(record_path, record_read_limit + 1);
+    if (!text) return {};
+    if (text->size() > record_read_limit) {
+        const std::size_t last_line_end = text->rfind('\n', record_read_limit - 1);
+        text->resize(last_line_end == std::string::npos ? 0 : last_line_end + 1);
+    }
+    return parse_check_records(*text);
+}
+
+bool write_check_records(const std::string& record_path, const std::vector<CheckedFile>& records,
+                         const std::atomic<bool>* stop)
+{
+    return replace_file(record_path, format_check_records(records), stop).fault == ReplaceFault::None;
+}
+
+std::optional<ContentCheckResult> kept_result(const std::vector<CheckedFile>& records, const FileStamp& stamp)
+{
+    for (const CheckedFile& record : records)
+        if (record.stamp == stamp) return record.result;
+    return std::nullopt;
+}
+
+std::vector<CheckedFile> merged_records(const std::vector<CheckedFile>& results,
+                                        const std::vector<const std::vector<CheckedFile>*>& older)
+{
+    std::vector<CheckedFile> merged;
+    std::unordered_set<std::string_view> paths; // of merged's entries, which do not move once reserved
+    std::size_t capacity = results.size() + record_others_kept;
+    merged.reserve(capacity);
+    for (const CheckedFile& result : results)
+        if (paths.insert(result.stamp.path).second) merged.push_back(result);
+    capacity = merged.size() + record_others_kept;
+    for (const std::vector<CheckedFile>* list : older) {
+        for (const CheckedFile& record : *list) {
+            if (merged.size() >= capacity) return merged;
+            if (paths.contains(record.stamp.path)) continue;
+            merged.push_back(record);
+            paths.insert(merged.back().stamp.path);
+        }
+    }
+    return merged;
+}
+
+void merge_check_records(std::vector<CheckedFile>& records, const std::vector<CheckedFile>& results)
+{
+    if (results.empty()) return; // nothing newer: the list stays as the last merge bounded it
+    records = merged_records(results, {&records});
+}
+
+RecordWrite::~RecordWrite()
+{
+    finish_record_write(*this, record_exit_wait_ms);
+}
+
+void begin_record_write(RecordWrite& write, const std::string& record_path, std::vector<CheckedFile> results,
+                        std::vector<CheckedFile> ours)
+{
+    if (record_write_running(write)) return;
+    std::promise<std::vector<CheckedFile>> done;
+    write.path = record_path;
+    write.merged = done.get_future();
+    write.stop = std::make_shared<std::atomic<bool>>(false);
+    // The worker owns all it uses, so that a write given up at exit never reaches into this record.
+    write.worker = std::thread([path = record_path, results = std::move(results), ours = std::move(ours),
+                                stop = write.stop, done = std::move(done)]() mutable {
+        const std::vector<CheckedFile> on_disk = read_check_records(path); // another setup's results too
+        std::vector<CheckedFile> merged = merged_records(results, {&on_disk, &ours});
+        if (!stop->load()) write_check_records(path, merged, stop.get()); // a failure only costs a re-check
+        done.set_value(std::move(merged));
+    });
+}
+
+bool record_write_running(const RecordWrite& write)
+{
+    return write.worker.joinable();
+}
+
+std::optional<std::vector<CheckedFile>> take_record_write(RecordWrite& write)
+{
+    if (!record_write_running(write) ||
+        write.merged.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return std::nullopt;
+    write.worker.join();
+    return write.merged.get();
+}
+
+std::optional<std::vector<CheckedFile>> finish_record_write(RecordWrite& write, int wait_ms)
+{
+    if (!record_write_running(write)) return std::nullopt;
+    if (write.merged.wait_for(std::chrono::milliseconds(wait_ms)) == std::future_status::ready) {
+        write.worker.join();
+        return write.merged.get();
+    }
+    write.stop->store(true);
+    remove_temporaries(write.path);
+    write.worker.detach();
+    return std::nullopt;
+}

@@ -1,0 +1,164 @@
+#include "setup/background/check_workers.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/utf8_path.hpp"
+#include "text/texts.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CheckOutcome worst(CheckOutcome a, CheckOutcome b)
+{
+    const auto rank = [](CheckOutcome outcome) {
+        switch (outcome) {
+        case CheckOutcome::Stopped: return 3;
+        case CheckOutcome::Damaged: return 2;
+        case CheckOutcome::Unreadable: return 1;
+        case CheckOutcome::Match: break;
+        }
+        return 0;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+FilesCheckSummary summary_of(std::vector<CheckedFile> files);
+
+void join_workers(FilesCheck& check)
+{
+    for (std::thread& worker : check.workers)
+        if (worker.joinable()) worker.join();
+    check.workers.clear();
+}
+
+} // namespace
+
+std::optional<FileStamp> stamp_of(const std::string& path)
+{
+    const std::optional<uint64_t> size = regular_file_size(path);
+    if (!size) return std::nullopt;
+    std::error_code error;
+    const fs::file_time_type modified = fs::last_write_time(path_from_utf8(path), error);
+    if (error) return std::nullopt;
+    return FileStamp{path, *size, static_cast<int64_t>(modified.time_since_epoch().count())};
+}
+
+FilesCheck::~FilesCheck()
+{
+    cancel_files_check(*this);
+}
+
+void begin_files_check(FilesCheck& check, const std::vector<std::string>& packages,
+                       const std::vector<CheckedFile>& records, unsigned threads, double now)
+{
+    if (files_check_running(check)) return;
+    check.packages = packages;
+    check.stamps.assign(packages.size(), FileStamp{});
+    check.results.assign(packages.size(), ContentCheckResult{});
+    check.pending.clear();
+    check.stop = false;
+    check.bytes_done = 0;
+    check.next = 0;
+    check.finished = 0;
+    check.bytes_total = 0;
+    check.started_at = now;
+    for (std::size_t i = 0; i < packages.size(); ++i) {
+        const std::optional<FileStamp> stamp = stamp_of(packages[i]);
+        if (stamp) check.stamps[i] = *stamp;
+        if (const std::optional<ContentCheckResult> kept = stamp ? kept_result(records, *stamp) : std::nullopt) {
+            check.results[i] = *kept; // unchanged since its last check
+            continue;
+        }
+        check.pending.push_back(i);
+        check.bytes_total += content_bytes_of(packages[i]);
+    }
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t count = std::min<std::size_t>(threads, std::max<std::size_t>(check.pending.size(), 1));
+    for (std::size_t t = 0; t < count; ++t) {
+        check.workers.emplace_back([&check] {
+            for (std::size_t taken; (taken = check.next.fetch_add(1)) < check.pending.size();) {
+                const std::size_t i = check.pending[taken];
+                check.results[i] = check_package_contents(check.packages[i], {check.stop, check.bytes_done});
+                check.finished.fetch_add(1);
+            }
+        });
+    }
+}
+
+bool files_check_running(const FilesCheck& check)
+{
+    return !check.workers.empty();
+}
+
+std::optional<FilesCheckSummary> take_files_check(FilesCheck& check)
+{
+    if (!files_check_running(check) || check.finished.load() < check.pending.size()) return std::nullopt;
+    join_workers(check);
+    std::vector<CheckedFile> files;
+    for (std::size_t i = 0; i < check.packages.size(); ++i) files.push_back({check.stamps[i], check.results[i]});
+    return summary_of(std::move(files));
+}
+
+void cancel_files_check(FilesCheck& check)
+{
+    check.stop = true;
+    join_workers(check);
+}
+
+float files_check_fraction(const FilesCheck& check)
+{
+    if (check.bytes_total == 0) return files_check_running(check) ? 0.0f : 1.0f;
+    return static_cast<float>(std::min(1.0, static_cast<double>(check.bytes_done.load()) /
+                                                static_cast<double>(check.bytes_total)));
+}
+
+double files_check_rate(const FilesCheck& check, double now)
+{
+    const double seconds = now - check.started_at;
+    return seconds > 0.0 ? static_cast<double>(check.bytes_done.load()) / seconds : 0.0;
+}
+
+namespace {
+
+FilesCheckSummary summary_of(std::vector<CheckedFile> files)
+{
+    FilesCheckSummary summary;
+    for (const CheckedFile& file : files) {
+        summary.outcome = worst(summary.outcome, file.result.outcome);
+        summary.contents += file.result.contents;
+        if (file.result.outcome == CheckOutcome::Damaged && summary.damaged_entry.empty())
+            summary.damaged_entry = file.result.damaged_entry;
+    }
+    summary.files = std::move(files);
+    return summary;
+}
+
+} // namespace
+
+std::optional<FilesCheckSummary> summary_from_records(const std::vector<CheckedFile>& records,
+                                                      const std::vector<std::string>& packages)
+{
+    if (packages.empty()) return std::nullopt;
+    std::vector<CheckedFile> files;
+    for (const std::string& path : packages) {
+        const std::optional<FileStamp> stamp = stamp_of(path);
+        const std::optional<ContentCheckResult> kept = stamp ? kept_result(records, *stamp) : std::nullopt;
+        if (!kept) return std::nullopt;
+        files.push_back({*stamp, *kept});
+    }
+    return summary_of(std::move(files));
+}
+
+std::string files_check_text(const FilesCheckSummary& summary)
+{
+    switch (summary.outcome) {
+    case CheckOutcome::Match: return tr_format(TextId::check_match, {std::to_string(summary.contents)});
+    case CheckOutcome::Damaged: return tr_format(TextId::check_damaged, {summary.damaged_entry});
+    case CheckOutcome::Unreadable: return tr(TextId::check_unreadable);
+    case CheckOutcome::Stopped: break;
+    }
+    return tr(TextId::check_stopped);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// "Check the files" as it runs: the chosen packages hashed on threads of their own, as many at once as there are cores
+// (one package per thread), while the window keeps drawing its progress; stoppable at once. Results of files that
+// have not changed since (same path, size and modification time) are taken from the record of earlier checks.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "setup/background/check_record.hpp"
+#include "setup/game_files/content_hashes.hpp"
+
+// Nullopt for anything but a regular file.
+std::optional<FileStamp> stamp_of(const std::string& path);
+
+struct FilesCheck {
+    std::vector<std::string> packages; // fixed while a check runs
+    std::vector<FileStamp> stamps;     // of each package when the check began
+    std::vector<ContentCheckResult> results; // one slot per package, each written by the worker that took it
+    std::vector<std::size_t> pending;  // the packages to read (no kept result), by index
+    std::vector<std::thread> workers;
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> bytes_done{0};
+    std::atomic<std::size_t> next{0};     // the next of pending to take
+    std::atomic<std::size_t> finished{0}; // of pending, done
+    uint64_t bytes_total = 0;
+    double started_at = 0.0; // on the caller's clock, for bytes per second
+
+    FilesCheck() = default;
+    FilesCheck(const FilesCheck&) = delete;
+    FilesCheck& operator=(const FilesCheck&) = delete;
+    ~FilesCheck(); // stops and waits: the workers refer to this record
+};
+
+// What a finished check found, package by package, and in all.
+struct FilesCheckSummary {
+    std::vector<CheckedFile> files; // the packages' results (kept ones included)
+    CheckOutcome outcome = CheckOutcome::Match; // Damaged before Unreadable before Match; Stopped when cancelled
+    int32_t contents = 0;
+    std::string damaged_entry; // the first damaged entry found, in the order of the packages
+};
+
+// Starts checking packages, at most threads at once (0: one per core); those whose kept result still holds are not
+// read again.
+void begin_files_check(FilesCheck& check, const std::vector<std::string>& packages,
+                       const std::vector<CheckedFile>& records, unsigned threads, double now);
+bool files_check_running(const FilesCheck& check);
+
+// Once every package is done: the summary, once; nothing while it runs or when none ran.
+std::optional<FilesCheckSummary> take_files_check(FilesCheck& check);
+
+// Stops a running check and waits for its workers (each stops at its next read); nothing is kept of it.
+void cancel_files_check(FilesCheck& check);
+
+// The fraction done and the bytes per second so far.
+float files_check_fraction(const FilesCheck& check);
+double files_check_rate(const FilesCheck& check, double now);
+
+// The texts of a summary: "checked, all N contents match" or "damaged: <entry> does not match its content id. Dump it
+// again."; for an unreadable package, that it could not be read.
+std::string files_check_text(const FilesCheckSummary& summary);
+
+// Setup's side of the checks: the run, the record of earlier results, and what is known of the chosen packages.
+struct ContentChecks {
+    FilesCheck run;
+    std::vector<CheckedFile> records;       // newest first: read at start, each check's results put first at its end
+    std::vector<CheckedFile> unwritten;     // results not yet given to a write of the record
+    RecordWrite write;                      // the record written beside the window
+    std::optional<FilesCheckSummary> known; // of the chosen packages, when every one has a result that still holds
+};
+
+// The summary of packages from kept results alone; nullopt unless every package has one.
+std::optional<FilesCheckSummary> summary_from_records(const std::vector<CheckedFile>& records,
+                                                      const std::vector<std::string>& packages);

@@ -1,0 +1,58 @@
+#pragma once
+// The folder search off the main thread: a tree of linked folders with thousands of packages takes seconds to read,
+// and the window keeps drawing meanwhile. The worker only reads; its result is handed over like a picker's and applied
+// on the main thread, where a choice the user changed while it ran stays as the user set it.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "setup/choices/discovery.hpp"
+#include "setup/choices/settings.hpp"
+
+struct SearchRequest {
+    std::vector<std::string> folders; // searched in turn, each from what the one before found
+    FileChoices before;               // the choices when it was asked for
+    KeysPlaces places;
+};
+
+// What a search does with a request; tests hold it with their own.
+using SearchWork = std::function<FileChoices(const SearchRequest&, const SearchSignals&)>;
+
+FileChoices search_folders(const SearchRequest& request, const SearchSignals& signals);
+
+struct FolderSearch {
+    SearchWork work = search_folders;
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::atomic<uint32_t> packages_read{0};
+    SearchRequest request;              // of the running search; the worker reads it, nobody writes it meanwhile
+    FileChoices found;                  // written by the worker before done
+    std::optional<SearchRequest> queued; // asked for while another ran: starts once that one has stopped
+
+    FolderSearch() = default;
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
+    ~FolderSearch(); // stops and waits for a running worker, which refers to this record
+};
+
+// Starts a search; one that is running is stopped and this one starts when it has.
+void begin_search(FolderSearch& search, SearchRequest request);
+
+// A search is running or waiting to start.
+bool search_running(const FolderSearch& search);
+
+// The finished search's choices merged into now, once; a stopped search gives nothing and lets the queued one start
+// (from now). A choice that differs from what it was when the search began keeps its value from now.
+std::optional<FileChoices> take_search_result(FolderSearch& search, const FileChoices& now);
+
+// Waits for the running search and gives its result as take_search_result would (tools and tests; never per frame).
+std::optional<FileChoices> wait_for_search(FolderSearch& search, const FileChoices& now);
+
+// Stops a running search and waits for its worker; nothing is applied.
+void end_search(FolderSearch& search);

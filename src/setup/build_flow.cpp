@@ -1,0 +1,146 @@
+#include "setup/build_flow.hpp"
+
+#include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_iostream.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/utf8_path.hpp"
+#include "text/texts.hpp"
+#include "setup/game_files/file_access.hpp"
+#include "setup/default_steps.hpp"
+#include "setup/setup_state.hpp"
+
+namespace {
+
+// The files a run writes must be plain files where they are (or nothing yet), and their folder a folder: opening a
+// FIFO or a device there would block the window for good. Nothing the user put there is removed; the notice names it.
+std::string path_in_the_way(const SetupPlaces& places)
+{
+    const auto shown = [&](const std::string& path) { return native_separators(setup_relative(places, path)); };
+    const std::string& build_folder = places.build_folder;
+    if (anything_at(build_folder) && !is_folder_at(build_folder))
+        return tr_format(TextId::in_the_way_not_folder, {shown(build_folder)});
+    for (const std::string* path :
+         {&places.events_path, &places.log_path, &places.built_record_path, &places.build_lock_path})
+        if (anything_at(*path) && !is_regular_file_at(*path)) return tr_format(TextId::in_the_way_not_file, {shown(*path)});
+    return {};
+}
+
+void make_build_folder(const SetupPlaces& places)
+{
+    std::error_code error;
+    if (!places.build_folder.empty()) std::filesystem::create_directories(path_from_utf8(places.build_folder), error);
+}
+
+void empty_events_file(const std::string& events_path)
+{
+    if (SDL_IOStream* file = SDL_IOFromFile(events_path.c_str(), "wb")) SDL_CloseIO(file);
+}
+
+// The run as its end left it: Ready after a done event and exit code 0, Stopped with a reason otherwise.
+void judge_build(SetupState& state)
+{
+    ProgressModel& model = state.follower.model;
+    const BuildRun& run = state.run;
+    if (model.state == BuildState::Done && run.exit_code == 0 && !run.lost && !run.stopping) {
+        write_ini(state.places.built_record_path, {{built_key, build_signature(state.places.release, state.choices)}});
+        state.screen = SetupScreen::Ready;
+    } else {
+        state.screen = SetupScreen::Stopped;
+        const std::string last_line = last_meaningful_output(run);
+        const bool script_failed = model.state == BuildState::Failed;
+        model.state = BuildState::Failed;
+        if (run.stopping) {
+            // Events the script wrote while it was being ended (a start event resets the model) never undo the reason.
+            model.error_text = tr(TextId::cancelled);
+        } else if (run.lost && !script_failed) {
+            model.error_text = tr(TextId::keeper_lost); // its last output line says nothing of why it ended
+        } else if (!script_failed && model.error_text.empty()) {
+            model.error_text = last_line;
+        }
+        // Without a word from the script, its exit code is all there is to report.
+        if (model.error_text.empty() && run.exit_code != 0 && last_line.empty())
+            model.error_text = silent_exit_text(run.exit_code);
+    }
+    state.focus_primary = true;
+}
+
+} // namespace
+
+void check_where_setup_runs(SetupState& state)
+{
+    state.place = check_place(state.places, state.evaluation.base.facts.file_size,
+                              state.evaluation.update.facts.file_size, state.place_system);
+}
+
+void start_build(SetupState& state)
+{
+    close_build_handles(state.run);
+    state.notice = {};
+    const SetupPlaces& places = state.places;
+    evaluate_choices(state.evaluation, state.choices);
+    check_where_setup_runs(state);
+    if (state.place.cannot_write) { // the build could not even write its log
+        state.notice = {tr(TextId::note_unwritable), NoticeKind::Problem};
+        return;
+    }
+    if (const std::string in_the_way = path_in_the_way(places); !in_the_way.empty()) {
+        state.notice = {tr_format(TextId::build_cannot_start, {in_the_way}), NoticeKind::Problem};
+        return;
+    }
+    make_build_folder(places);
+    // Taken before anything of the build folder changes: a build that still runs keeps its events and log.
+    TreeLock* lock = nullptr;
+    if (std::string held = take_build_lock(places.build_lock_path, &lock); !held.empty()) {
+        state.notice = {std::move(held), NoticeKind::Problem};
+        return;
+    }
+    empty_events_file(places.events_path);
+    reset_follower(state.follower, places.events_path, make_setup_model());
+    SDL_RemovePath(places.built_record_path.c_str());
+
+    const std::string problem =
+        start_build_process(state.run, {setup_path(places, build_script_name), places.setup_folder, places.events_path,
+                                        places.log_path, places.build_lock_path, lock, state.choices});
+    if (!problem.empty()) {
+        state.notice = {problem, NoticeKind::Problem};
+        return;
+    }
+    state.screen = SetupScreen::Building;
+    state.focus_primary = true;
+}
+
+bool poll_build_at(SetupState& state, double now)
+{
+    if (!follow_build(state.follower, now)) return false;
+    see_build_end(state.run, now);
+    if (state.screen != SetupScreen::Building || !settle_build(state.run, now)) return false;
+    follow_to_end(state.follower); // the script's last events, however many
+    judge_build(state);
+    return take_build_end(state.follower);
+}
+
+void poll_build(SetupState& state, SDL_Window* window, double now)
+{
+    if (poll_build_at(state, now)) flash_for_build_end(window);
+}
+
+void cancel_build(SetupState& state)
+{
+    kill_build(state.run); // the end is seen on later turns; the screen says it is stopping meanwhile
+    // Events written before the kill but not read yet (a start event resets the model) must not undo the reason.
+    follow_to_end(state.follower);
+    state.follower.model.error_text = tr(TextId::cancelled);
+}
+
+std::string silent_exit_text(uint32_t exit_code)
+{
+    return tr_format(TextId::exit_code_silent, {std::to_string(exit_code)});
+}
+
+bool is_building(const SetupState& state)
+{
+    return state.screen == SetupScreen::Building;
+}

@@ -1,0 +1,93 @@
+#include "setup/check_flow.hpp"
+
+#include "setup/setup_state.hpp"
+
+std::vector<std::string> packages_to_check(const FileChoices& choices, const ChoiceEvaluation& evaluation)
+{
+    std::vector<std::string> packages;
+    for (const ChoiceSpec& spec : choice_specs)
+        if (spec.judged == ChoiceJudged::Package && !(choices.*spec.field).empty())
+            packages.push_back(choices.*spec.field);
+    const PackageVerdict& base = evaluation.base.verdict;
+    if (base.kind == PackageKind::BaseGame && !evaluation.dlcs.folder.empty()) {
+        for (const std::string& path : list_packages(evaluation.dlcs.folder, true)) {
+            const PackageVerdict verdict = classify_title_id(package_title_id(path));
+            if (verdict.kind == PackageKind::DlcPackage && verdict.title_id == base.title_id)
+                packages.push_back(path);
+        }
+    }
+    return packages;
+}
+
+void refresh_known_check(SetupState& state)
+{
+    state.checks.known =
+        summary_from_records(state.checks.records, packages_to_check(state.choices, state.evaluation));
+}
+
+void start_content_check(SetupState& state, double now)
+{
+    evaluate_choices(state.evaluation, state.choices);
+    const std::vector<std::string> packages = packages_to_check(state.choices, state.evaluation);
+    if (packages.empty()) return;
+    state.checks.known.reset();
+    begin_files_check(state.checks.run, packages, state.checks.records, 0, now);
+}
+
+void cancel_content_check(SetupState& state)
+{
+    cancel_files_check(state.checks.run);
+    refresh_known_check(state);
+}
+
+namespace {
+
+// A write that has ended brings in what other setups wrote meanwhile; results that came since go first again and are
+// written next, when no write is in flight.
+void poll_record(SetupState& state)
+{
+    ContentChecks& checks = state.checks;
+    if (std::optional<std::vector<CheckedFile>> merged = take_record_write(checks.write)) {
+        checks.records = std::move(*merged);
+        merge_check_records(checks.records, checks.unwritten);
+    }
+    if (record_write_running(checks.write) || checks.unwritten.empty()) return;
+    begin_record_write(checks.write, state.places.check_record_path, std::move(checks.unwritten), checks.records);
+    checks.unwritten.clear();
+}
+
+// False when a write in flight was given up.
+bool await_record(SetupState& state)
+{
+    if (!record_write_running(state.checks.write)) return true;
+    std::optional<std::vector<CheckedFile>> merged = finish_record_write(state.checks.write, record_exit_wait_ms);
+    if (!merged) return false;
+    state.checks.records = std::move(*merged);
+    merge_check_records(state.checks.records, state.checks.unwritten);
+    return true;
+}
+
+} // namespace
+
+bool poll_content_check(SetupState& state)
+{
+    std::optional<FilesCheckSummary> summary = take_files_check(state.checks.run);
+    const bool ended = summary.has_value();
+    if (ended) {
+        // Both lists are bounded: this turn of the window stays short whatever the record held.
+        merge_check_records(state.checks.records, summary->files);
+        merge_check_records(state.checks.unwritten, summary->files);
+        state.checks.known = std::move(summary);
+    }
+    poll_record(state);
+    return ended;
+}
+
+void finish_content_checks(SetupState& state)
+{
+    poll_content_check(state); // a check that has just ended is recorded too
+    cancel_files_check(state.checks.run);
+    if (!await_record(state)) return; // given up: the record stays as it was
+    poll_record(state);
+    await_record(state);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// "Check the files" on the files screen: which packages it reads (the chosen base game and update, and the DLC of
+// that release in the DLC folder), its start and cancel, and its end, whose results are recorded for the next run.
+
+#include <string>
+#include <vector>
+
+#include "setup/choices/choice_evaluation.hpp"
+
+struct SetupState;
+
+std::vector<std::string> packages_to_check(const FileChoices& choices, const ChoiceEvaluation& evaluation);
+
+// What is known of the chosen packages from earlier checks; after any change of the choices.
+void refresh_known_check(SetupState& state);
+
+void start_content_check(SetupState& state, double now);
+void cancel_content_check(SetupState& state);
+
+// Every turn: a check that has ended becomes what is known, and its results are written to the record beside the
+// window. True when one ended in this call.
+bool poll_content_check(SetupState& state);
+
+// At exit: a running check is cancelled; a check that has ended and a write in flight are written, each given up
+// after record_exit_wait_ms (the record then stays whole, old or new).
+void finish_content_checks(SetupState& state);

@@ -1,0 +1,184 @@
+#include "setup/choices/choice_evaluation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "platform/utf8_path.hpp"
+#include "text/texts.hpp"
+
+namespace {
+
+// Why a chosen file cannot be judged, in place of a verdict; null when it can.
+const char* fault_text(PathFault fault)
+{
+    switch (fault) {
+    case PathFault::Missing: return tr(TextId::verdict_not_found);
+    case PathFault::Folder: return tr(TextId::verdict_folder);
+    case PathFault::NotAFile: return tr(TextId::verdict_not_a_file);
+    case PathFault::Unreadable: return tr(TextId::verdict_cannot_read);
+    case PathFault::None: break;
+    }
+    return nullptr;
+}
+
+PathFault fault_of_choice(const std::string& path)
+{
+    return path.empty() ? PathFault::None : fault_at(path);
+}
+
+// Distinct DLC of the base game's release in the folder (copies of one DLC count once); none without a base game.
+int32_t dlc_count_in(const std::string& folder, const PackageVerdict& base)
+{
+    if (folder.empty() || base.kind != PackageKind::BaseGame) return 0;
+    std::set<uint64_t> dlc_ids;
+    for (const std::string& path : list_packages(folder, true)) {
+        const uint64_t id = package_title_id(path);
+        const PackageVerdict verdict = classify_title_id(id);
+        if (verdict.kind == PackageKind::DlcPackage && verdict.title_id == base.title_id) dlc_ids.insert(id);
+    }
+    return static_cast<int32_t>(dlc_ids.size());
+}
+
+const char* release_name(uint64_t base_id)
+{
+    return tr(base_id == japanese_release.base_id ? japanese_release.name : us_release.name);
+}
+
+} // namespace
+
+void mark_unevaluated(ChoiceEvaluation& evaluation)
+{
+    evaluation.evaluated.base = std::string(never_evaluated); // a temporary: gcc 12 warns falsely on assigning the literal
+}
+
+bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices)
+{
+    if (choices == evaluation.evaluated && evaluation.evaluated.base != never_evaluated) return false;
+    evaluation.evaluated = choices;
+    int32_t generation = -1; // the newest key generation the packages' tickets ask for
+    for (const ChoiceSpec& spec : choice_specs) {
+        ChoiceJudgement& judged = evaluation.*spec.judgement;
+        const std::string& path = choices.*spec.field;
+        judged = {};
+        switch (spec.judged) {
+        case ChoiceJudged::Package:
+            judged.verdict = identify_package(path, &judged.facts, TicketRead::Read);
+            judged.fault = fault_of_choice(path);
+            generation = std::max(generation, judged.facts.key_generation);
+            break;
+        case ChoiceJudged::KeysFile:
+            judged.named_keys = !path.empty() && is_prod_keys(path);
+            judged.fault = fault_of_choice(path);
+            break;
+        case ChoiceJudged::DlcFolder:
+            judged.folder = path.empty() && !choices.base.empty() ? parent_folder(choices.base) : path;
+            judged.dlc_count = dlc_count_in(judged.folder, evaluation.base.verdict);
+            break;
+        }
+    }
+    evaluation.missing_master_key = -1;
+    if (evaluation.keys.named_keys && generation >= 0) {
+        const int32_t needed = master_key_index(generation);
+        if (!master_key_names(choices.keys).test(static_cast<std::size_t>(needed)))
+            evaluation.missing_master_key = needed;
+    }
+    return true;
+}
+
+std::string verdict_text(const PackageVerdict& verdict, PackageKind expected, uint64_t base_id)
+{
+    switch (verdict.kind) {
+    case PackageKind::NoFile: return {};
+    case PackageKind::Unreadable: return tr(TextId::verdict_unreadable_package);
+    case PackageKind::BaseGame:
+        if (expected == PackageKind::BaseGame) return tr_format(TextId::verdict_game, {release_name(verdict.title_id)});
+        return tr(TextId::verdict_base_not_update);
+    case PackageKind::UpdatePackage:
+        if (expected != PackageKind::UpdatePackage) return tr(TextId::verdict_update_not_base);
+        if (base_id != 0 && base_id != verdict.title_id) return tr(TextId::verdict_other_release_update);
+        return release_name(verdict.title_id);
+    case PackageKind::DlcPackage: return tr(TextId::verdict_dlc);
+    case PackageKind::OtherTitle: break;
+    }
+    return tr(TextId::verdict_other_title); // OtherTitle and anything beyond
+}
+
+std::string size_text(uint64_t bytes)
+{
+    constexpr double kb = 1024.0;
+    const double value = static_cast<double>(bytes);
+    if (value >= kb * kb * kb) return tr_format(TextId::size_gigabytes, {decimal_text(value / (kb * kb * kb), 1)});
+    if (value >= kb * kb) return tr_format(TextId::size_megabytes, {decimal_text(value / (kb * kb), 0)});
+    return tr_format(TextId::size_kilobytes, {decimal_text(std::ceil(value / kb), 0)});
+}
+
+std::string incomplete_text(const PackageFacts& facts)
+{
+    return tr_format(TextId::verdict_incomplete, {size_text(facts.file_size), size_text(facts.data_end)});
+}
+
+std::string old_keys_text(int32_t master_key)
+{
+    char name[24];
+    std::snprintf(name, sizeof name, "master_key_%02x", static_cast<unsigned>(master_key));
+    return tr_format(TextId::note_keys_old, {name});
+}
+
+FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluation)
+{
+    FileRows rows;
+    const PackageVerdict& base = evaluation.base.verdict;
+    const uint64_t base_id = base.kind == PackageKind::BaseGame ? base.title_id : 0;
+    for (const ChoiceSpec& spec : choice_specs) {
+        const ChoiceJudgement& judged = evaluation.*spec.judgement;
+        FileRowStatus& row = rows.*spec.row;
+        row.path = choices.*spec.field;
+        switch (spec.judged) {
+        case ChoiceJudged::Package: {
+            const uint64_t release = spec.expected == PackageKind::BaseGame ? 0 : base_id; // the release to match
+            row.text = verdict_text(judged.verdict, spec.expected, release);
+            row.good = judged.verdict.kind == spec.expected && (release == 0 || release == judged.verdict.title_id);
+            // A package that lacks part of its data says so, whatever it is.
+            if (judged.verdict.kind != PackageKind::NoFile && package_incomplete(judged.facts)) {
+                row.text = incomplete_text(judged.facts);
+                row.good = false;
+            }
+            break;
+        }
+        case ChoiceJudged::KeysFile:
+            if (!row.path.empty())
+                row.text = tr(judged.named_keys ? TextId::verdict_keys_found : TextId::verdict_keys_wrong);
+            row.good = judged.named_keys;
+            if (row.good && evaluation.missing_master_key >= 0) {
+                row.text = tr(TextId::verdict_keys_old);
+                row.warning = true;
+            }
+            break;
+        case ChoiceJudged::DlcFolder:
+            row.path = judged.folder;
+            row.text = tr(TextId::verdict_no_dlc);
+            if (judged.dlc_count > 0)
+                row.text = tr_format(judged.dlc_count == 1 ? TextId::verdict_one_dlc : TextId::verdict_dlcs,
+                                     {std::to_string(judged.dlc_count)});
+            row.good = judged.dlc_count > 0;
+            break;
+        }
+        // A chosen path that cannot be read says why instead of a verdict on what is not there.
+        if (const char* text = fault_text(judged.fault)) row.text = text;
+    }
+    return rows;
+}
+
+bool rows_ready(const FileRows& rows)
+{
+    for (const ChoiceSpec& spec : choice_specs)
+        if (!spec.optional && !(rows.*spec.row).good) return false;
+    return true;
+}
+
+bool choices_ready(const ChoiceEvaluation& evaluation)
+{
+    return rows_ready(file_rows(evaluation.evaluated, evaluation));
+}

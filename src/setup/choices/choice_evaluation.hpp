@@ -1,0 +1,34 @@
+#pragma once
+// The judgement of the four chosen files that the game files screen shows: a verdict per package, whether the keys
+// look right, how many DLC of the chosen release are there, and whether a build may start. Cached against the
+// choices, so a frame re-reads files only when a choice changed.
+
+#include <cstdint>
+#include <string>
+
+#include "setup/choices/choice_table.hpp"
+
+// The next evaluate_choices judges the choices afresh, whatever was judged before.
+void mark_unevaluated(ChoiceEvaluation& evaluation);
+
+// Brings the evaluation up to date with the choices; true when it had to read files.
+bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices);
+
+// The text beside a chosen package in a row that expects one kind; base_id is the base game's id to match (0: none).
+std::string verdict_text(const PackageVerdict& verdict, PackageKind expected, uint64_t base_id);
+
+FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluation);
+
+// "12.3 GB", "512 MB", "40 KB": a size as the system's file manager shows it (units of 1024).
+std::string size_text(uint64_t bytes);
+
+// The verdict of a package that is shorter than its header says.
+std::string incomplete_text(const PackageFacts& facts);
+
+// The keys warning's full text for a missing master key (its index).
+std::string old_keys_text(int32_t master_key);
+
+// A build may start: every required row is good (the base game and its own release's update, both whole, and a
+// prod.keys; DLC are optional).
+bool rows_ready(const FileRows& rows);
+bool choices_ready(const ChoiceEvaluation& evaluation);

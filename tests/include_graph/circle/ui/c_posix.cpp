@@ -1,0 +1,2 @@
+#include "ui/c.hpp"
+#include "ui/a.hpp"

@@ -1,0 +1,2 @@
+#pragma once
+#include "setup/setup_state.hpp"

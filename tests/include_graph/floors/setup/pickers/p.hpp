@@ -1,0 +1,2 @@
+#pragma once
+#include "setup/background/q.hpp"

@@ -1,0 +1,165 @@
+// "Check the files" as it runs: packages on several threads, kept results of unchanged files, cancelling, the record
+// of earlier checks and the texts.
+#include "setup/background/check_workers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "game_files.hpp"
+#include "setup/check_flow.hpp"
+#include "setup/setup_state.hpp"
+#include "test_files.hpp"
+#include "wait_until.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+class FilesCheckTest : public ::testing::Test {
+protected:
+    std::string p(const char* name) { return utf8(temp.path / from_utf8(name)); }
+    FilesCheckSummary run_to_end(const std::vector<std::string>& packages, const std::vector<CheckedFile>& records,
+                                 unsigned threads)
+    {
+        begin_files_check(check, packages, records, threads, 0.0);
+        std::optional<FilesCheckSummary> summary;
+        EXPECT_TRUE(wait_until([&] { return (summary = take_files_check(check)).has_value(); }, wait_limit,
+                               "the check to end", std::chrono::milliseconds(1)));
+        return summary.value_or(FilesCheckSummary{});
+    }
+    TempFolder temp;
+    FilesCheck check;
+    const std::vector<std::string> contents{std::string(300000, 'a'), "meta"};
+};
+
+TEST_F(FilesCheckTest, PackagesOnThreadsAndTheFirstDamagedEntry)
+{
+    write_content_package(temp.path / "base.nsp", us_base, contents);
+    const std::vector<std::string> damaged_names = write_content_package(temp.path / "update.nsp", us_update, contents, 1);
+    write_content_package(temp.path / "dlc.nsp", us_dlc, contents);
+    for (const unsigned threads : {1u, 2u, 0u}) {
+        const FilesCheckSummary summary = run_to_end({p("base.nsp"), p("update.nsp"), p("dlc.nsp")}, {}, threads);
+        EXPECT_EQ(summary.outcome, CheckOutcome::Damaged) << threads;
+        EXPECT_EQ(summary.damaged_entry, damaged_names[1]) << threads;
+        ASSERT_EQ(summary.files.size(), 3u);
+        EXPECT_EQ(summary.files[0].result, (ContentCheckResult{CheckOutcome::Match, 2, ""}));
+        EXPECT_EQ(summary.files[2].stamp, *stamp_of(p("dlc.nsp")));
+        EXPECT_EQ(files_check_fraction(check), 1.0f);
+        EXPECT_FALSE(take_files_check(check)) << "once";
+    }
+    EXPECT_EQ(files_check_text(run_to_end({p("base.nsp"), p("dlc.nsp")}, {}, 0)), "checked, all 4 contents match");
+}
+
+// A file unchanged since its last check is not read again, also after a restart (the record); a changed one is.
+TEST_F(FilesCheckTest, KeptResultsHoldOnlyForUnchangedFiles)
+{
+    write_content_package(temp.path / "base.nsp", us_base, contents);
+    const FilesCheckSummary first = run_to_end({p("base.nsp")}, {}, 0);
+    const std::string record = p("data/checked.txt");
+    ASSERT_TRUE(write_check_records(record, first.files));
+    const std::vector<CheckedFile> records = read_check_records(record);
+    EXPECT_EQ(records, first.files);
+
+    const FilesCheckSummary again = run_to_end({p("base.nsp")}, records, 0);
+    EXPECT_TRUE(check.pending.empty()) << "nothing read";
+    EXPECT_EQ(again.files, first.files);
+
+    write_content_package(temp.path / "base.nsp", us_base, contents, 0); // damaged since, and larger or newer
+    fs::last_write_time(temp.path / "base.nsp", fs::last_write_time(temp.path / "base.nsp") + std::chrono::hours(1));
+    const FilesCheckSummary changed = run_to_end({p("base.nsp")}, records, 0);
+    EXPECT_EQ(check.pending.size(), 1u);
+    EXPECT_EQ(changed.outcome, CheckOutcome::Damaged);
+}
+
+TEST_F(FilesCheckTest, TheRecordSkipsWhatItCannotRead)
+{
+    const std::string record = p("checked.txt");
+    write_file(from_utf8(record), "12\t34\tmatch\t2\t\t/games/base 日本\tá.nsp\r\n" // a tab in the path is kept
+                                  "x\t34\tmatch\t2\t\t/bad size.nsp\n"
+                                  "12\t34\tunknown\t2\t\t/bad outcome.nsp\n"
+                                  "12\t34\tdamaged\t-1\tx.nca\t/bad count.nsp\n"
+                                  "12\t34\tmatch\t2\t\t\n"
+                                  "only one field\n"
+                                  "5\t6\tdamaged\t1\tab.nca\t/games/update.nsp");
+    const std::vector<CheckedFile> records = read_check_records(record);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].stamp, (FileStamp{"/games/base 日本\tá.nsp", 12, 34}));
+    EXPECT_EQ(records[1].result, (ContentCheckResult{CheckOutcome::Damaged, 1, "ab.nca"}));
+    EXPECT_TRUE(read_check_records(p("missing.txt")).empty());
+
+    // Unreadable and stopped results are never kept: they say nothing lasting about the file.
+    ASSERT_TRUE(write_check_records(record, {{{"/a.nsp", 1, 2}, {CheckOutcome::Unreadable, 0, ""}},
+                                             {{"/b.nsp", 1, 2}, {CheckOutcome::Stopped, 0, ""}},
+                                             {{"/c.nsp", 1, 2}, {CheckOutcome::Match, 3, ""}}}));
+    EXPECT_EQ(read_check_records(record).size(), 1u);
+}
+
+TEST_F(FilesCheckTest, CancellingStopsAtOnceAndKeepsNothing)
+{
+    write_content_package(temp.path / "big.nsp", us_base, {std::string(64u << 20, 'b'), "meta"});
+    begin_files_check(check, {p("big.nsp")}, {}, 0, 0.0);
+    EXPECT_TRUE(files_check_running(check));
+    cancel_files_check(check);
+    EXPECT_FALSE(files_check_running(check));
+    EXPECT_FALSE(take_files_check(check));
+    EXPECT_LT(check.bytes_done.load(), uint64_t{64} << 20);
+}
+
+// On the files screen: which packages are read, the result known at once after a restart, and a cancel that keeps
+// nothing.
+TEST(ContentChecksOfSetup, WhatIsReadAndWhatIsKnownAfterARestart)
+{
+    const TempFolder temp;
+    const std::vector<std::string> contents{"content", "meta"};
+    write_content_package(temp.path / "dump" / "base.nsp", us_base, contents);
+    const std::vector<std::string> names = write_content_package(temp.path / "dump" / "update.nsp", us_update, contents, 0);
+    write_content_package(temp.path / "dump" / "dlc.nsp", us_dlc + 1, contents);
+    write_content_package(temp.path / "dump" / "jp dlc.nsp", jp_dlc + 1, contents); // the other release: not read
+    write_keys(temp.path / "dump" / "prod.keys");
+    const auto at = [&](const char* name) { return utf8(temp.path / "dump" / name); };
+
+    const auto start = [&](SetupState& state) {
+        state.places = setup_places_in(utf8(temp.path / "setup"), utf8(temp.path / "data"));
+        state.checks.records = read_check_records(state.places.check_record_path);
+        state.choices = {at("base.nsp"), at("update.nsp"), at("prod.keys"), ""};
+        evaluate_choices(state.evaluation, state.choices);
+        refresh_known_check(state);
+    };
+    {
+        SetupState state;
+        start(state);
+        const std::vector<std::string> expected = {at("base.nsp"), at("update.nsp"), at("dlc.nsp")};
+        EXPECT_EQ(packages_to_check(state.choices, state.evaluation), expected);
+        EXPECT_FALSE(state.checks.known) << "never checked";
+
+        start_content_check(state, 0.0);
+        cancel_content_check(state);
+        EXPECT_FALSE(state.checks.known);
+        EXPECT_TRUE(read_check_records(state.places.check_record_path).empty()) << "a cancel keeps nothing";
+
+        start_content_check(state, 0.0);
+        ASSERT_TRUE(wait_until([&] { return poll_content_check(state); }, wait_limit, "the content check to end",
+                               std::chrono::milliseconds(1)));
+        ASSERT_TRUE(state.checks.known);
+        EXPECT_EQ(files_check_text(*state.checks.known),
+                  "damaged: " + names[0] + " does not match its content id. Dump it again.");
+    }
+    SetupState restarted;
+    start(restarted);
+    ASSERT_TRUE(restarted.checks.known) << "shown again after a restart";
+    EXPECT_EQ(restarted.checks.known->outcome, CheckOutcome::Damaged);
+    EXPECT_EQ(restarted.checks.known->contents, 5) << "2 + 1 (stopped at the damaged one) + 2";
+}
+
+TEST(FilesCheckText, EveryOutcome)
+{
+    EXPECT_EQ(files_check_text({{}, CheckOutcome::Match, 7, ""}), "checked, all 7 contents match");
+    EXPECT_EQ(files_check_text({{}, CheckOutcome::Damaged, 3, "ab.nca"}),
+              "damaged: ab.nca does not match its content id. Dump it again.");
+    EXPECT_EQ(files_check_text({{}, CheckOutcome::Unreadable, 0, ""}),
+              "a package could not be read to the end. Copy or dump it again.");
+}
+
+} // namespace

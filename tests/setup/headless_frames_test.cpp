@@ -1,0 +1,277 @@
+// Setup's frames without a window: the close request on each screen, the stop confirmation, and the keyboard on the
+// end screens (Enter acts on the focused primary button).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "headless_imgui.hpp"
+#include "platform/tree_lock.hpp"
+#include "setup/build_flow.hpp"
+#include "setup/choice_updates.hpp"
+#include "setup/setup_mode.hpp"
+#include "game_files.hpp"
+#include "test_files.hpp"
+#include "wait_until.hpp"
+
+namespace {
+
+class SetupScreens : public ::testing::Test {
+protected:
+    void SetUp() override { ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard; }
+    void TearDown() override { close_build_handles(state.run); }
+
+    bool frame(bool quit = false)
+    {
+        HeadlessImGui::new_frame();
+        ImGui::LogToBuffer();
+        WindowInput input;
+        input.quit_requested = quit;
+        const bool keep = setup_update(state, nullptr, input) && draw_setup(state, nullptr, 1.0f);
+        last_text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+        ImGui::LogFinish();
+        HeadlessImGui::end_frame();
+        return keep;
+    }
+    const std::string& frame_text() const { return last_text; } // every text of the last frame
+    bool press(ImGuiKey key)
+    {
+        ImGui::GetIO().AddKeyEvent(key, true);
+        bool keep = frame();
+        ImGui::GetIO().AddKeyEvent(key, false);
+        keep = frame() && keep;
+        return keep;
+    }
+    bool prompt_open() const { return ImGui::GetCurrentContext()->OpenPopupStack.Size > 0; }
+    // A ready set of game files in folder: base game, update and keys.
+    static FileChoices put_game(const std::filesystem::path& folder)
+    {
+        fixtures::write_package(folder / "base.nsp", fixtures::us_base);
+        fixtures::write_package(folder / "update.nsp", fixtures::us_update);
+        fixtures::write_keys(folder / "prod.keys");
+        return {fixtures::utf8(folder / "base.nsp"), fixtures::utf8(folder / "update.nsp"),
+                fixtures::utf8(folder / "prod.keys"), ""};
+    }
+
+    HeadlessImGui imgui{ImVec2(1120, 700)};
+    std::string last_text;
+    SetupState state;
+};
+
+TEST_F(SetupScreens, AClosedWindowEndsSetupAtOnceUnlessABuildRuns)
+{
+    for (const SetupScreen screen : {SetupScreen::Files, SetupScreen::Ready, SetupScreen::Stopped}) {
+        state.screen = screen;
+        EXPECT_FALSE(frame(true)) << static_cast<int>(screen);
+        EXPECT_FALSE(prompt_open());
+    }
+    state.screen = SetupScreen::Building; // as a build would; no process behind it
+    EXPECT_TRUE(frame(true));
+    EXPECT_TRUE(prompt_open()) << "Stop the build?";
+    EXPECT_FALSE(state.stop_prompt) << "asked once";
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(press(ImGuiKey_Enter)) << "Keep building has the focus";
+    EXPECT_FALSE(prompt_open());
+    EXPECT_EQ(state.screen, SetupScreen::Building);
+
+    EXPECT_TRUE(frame(true));
+    EXPECT_TRUE(frame());
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_RightArrow, true);
+    frame();
+    ImGui::GetIO().AddKeyEvent(ImGuiKey_RightArrow, false);
+    frame();
+    EXPECT_FALSE(press(ImGuiKey_Enter)) << "Stop and close ends the program";
+    EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
+}
+
+TEST_F(SetupScreens, TheStopQuestionGoesWhenTheBuildEnds)
+{
+    state.screen = SetupScreen::Building; // as a build would; no process behind it
+    EXPECT_TRUE(frame(true));
+    ASSERT_TRUE(prompt_open());
+    state.screen = SetupScreen::Ready; // the build was judged while the question was up
+    EXPECT_TRUE(frame());
+    EXPECT_TRUE(frame());
+    EXPECT_FALSE(prompt_open()) << "nothing left to stop";
+    EXPECT_TRUE(press(ImGuiKey_Enter)) << "Enter reaches the screen, not a stale Stop and close";
+}
+
+TEST_F(SetupScreens, EnterOnTheReadyScreenPlays)
+{
+    state.screen = SetupScreen::Ready;
+    state.places.game_exe = "/nonexistent/Jogar no PC/cft.exe";
+    state.focus_primary = true;
+    frame();
+    EXPECT_FALSE(state.focus_primary) << "Play took the focus";
+    frame();
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(state.notice.text, "The game could not be started: /nonexistent/Jogar no PC/cft.exe");
+    EXPECT_EQ(state.screen, SetupScreen::Ready);
+}
+
+TEST_F(SetupScreens, TheFilesScreenKeepsTheFocusRequestUntilTheChoicesAreReady)
+{
+    state.screen = SetupScreen::Files;
+    state.focus_primary = true;
+    frame();
+    frame();
+    EXPECT_TRUE(state.focus_primary) << "Build the game is disabled: nothing to focus yet";
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(state.screen, SetupScreen::Files) << "a disabled button never acts";
+    EXPECT_EQ(state.notice.text, "");
+}
+
+// A hidden or covered window draws nothing, yet its turns judge the choices and the place: the files screen's verdicts
+// and notes never wait for a frame to be drawn.
+TEST_F(SetupScreens, TheChoicesAreJudgedWithoutAFrameDrawn)
+{
+    fixtures::TempFolder temp;
+    state.choices = put_game(temp.path / "dump");
+    state.places = setup_places_in(fixtures::utf8(temp.path / "setup"), fixtures::utf8(temp.path / "data"));
+    state.place_system.can_write_in = [](const std::string&) { return false; };
+    state.screen = SetupScreen::Files;
+    ASSERT_TRUE(setup_update(state, nullptr, WindowInput{}));
+    EXPECT_EQ(state.evaluation.evaluated, state.choices);
+    EXPECT_TRUE(choices_ready(state.evaluation));
+    EXPECT_TRUE(state.place.cannot_write) << "the place was looked at in the same turn";
+}
+
+// While a folder search runs the screen says so with its count, and the build waits for what it finds.
+TEST_F(SetupScreens, AFolderSearchIsShownAndHoldsTheBuild)
+{
+    fixtures::TempFolder temp;
+    const std::filesystem::path dump = temp.path / "dump";
+    state.choices = put_game(dump);
+    state.places.settings_path = fixtures::utf8(temp.path / "setup.ini");
+    std::atomic<bool> released{false};
+    state.search.work = [&](const SearchRequest& request, const SearchSignals& signals) {
+        signals.packages_read = 1234;
+        while (!released.load() && !signals.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return request.before;
+    };
+    start_folder_search(state, {fixtures::utf8(dump)});
+    ASSERT_TRUE(fixtures::wait_until([&] { return state.search.packages_read.load() != 0; }, fixtures::wait_limit,
+                                     "the search to count its packages", std::chrono::milliseconds(1)));
+    state.screen = SetupScreen::Files;
+    state.focus_primary = true;
+    frame();
+    EXPECT_NE(frame_text().find("Searching... 1234 packages read so far."), std::string::npos) << frame_text();
+    EXPECT_TRUE(state.focus_primary) << "Build the game waits for the search";
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(state.screen, SetupScreen::Files);
+
+    released = true;
+    finish_folder_search(state);
+    frame();
+    frame();
+    EXPECT_EQ(frame_text().find("Searching"), std::string::npos);
+    EXPECT_FALSE(state.focus_primary) << "ready: the build button took the focus";
+}
+
+// Notes on the place and the keys are shown under the choices, whole while there is room, the rest behind one line;
+// only a folder that cannot be written to holds the build button.
+TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
+{
+    fixtures::TempFolder temp;
+    const std::filesystem::path dump = temp.path / "dump";
+    fixtures::write_package(dump / "base.nsp", fixtures::us_base);
+    fixtures::write_package(dump / "update.nsp", fixtures::us_update);
+    fixtures::write_keys(dump / "prod.keys", 0, 10); // no master_key_0a
+    state.places.setup_folder = fixtures::utf8(temp.path / "setup");
+    state.choices = {fixtures::utf8(dump / "base.nsp"), fixtures::utf8(dump / "update.nsp"),
+                     fixtures::utf8(dump / "prod.keys"), ""};
+    bool writable = true;
+    state.place_system.can_write_in = [&](const std::string&) { return writable; };
+    state.place_system.disk_space = [](const std::string&) { return std::optional<DiskSpace>(); };
+    state.screen = SetupScreen::Files;
+    state.focus_primary = true;
+    frame();
+    frame();
+    EXPECT_NE(frame_text().find(old_keys_text(0x0A).substr(0, 40)), std::string::npos) << frame_text();
+    EXPECT_FALSE(state.focus_primary) << "a warning does not hold the build";
+
+    writable = false;
+    state.place_system.onedrive_folders = {fixtures::utf8(temp.path)};
+    mark_unevaluated(state.evaluation); // as a change of the choices would
+    state.focus_primary = true;
+    frame();
+    frame();
+    EXPECT_TRUE(state.place.cannot_write);
+    EXPECT_NE(frame_text().find("This folder cannot be written to."), std::string::npos) << frame_text();
+    // Three notes: those shown whole and the count behind "+N more" add up.
+    int shown = 0;
+    for (const char* start : {"This folder cannot", "This folder is synced", "Your prod.keys may"})
+        shown += frame_text().find(start) != std::string::npos ? 1 : 0;
+    const std::size_t more = frame_text().find(" more (point here to read)");
+    ASSERT_NE(more, std::string::npos) << frame_text();
+    EXPECT_EQ(shown + std::atoi(frame_text().c_str() + frame_text().rfind('+', more) + 1), 3) << frame_text();
+    EXPECT_TRUE(state.focus_primary) << "Build the game is disabled";
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
+}
+
+TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
+{
+    state.screen = SetupScreen::Stopped;
+    state.follower.model.error_text = "Disk full";
+    state.focus_primary = true;
+    frame();
+    frame();
+    press(ImGuiKey_Enter);
+    // A start was tried: it runs, or the notice says why not (here: no build folder to lock).
+    EXPECT_TRUE(state.screen == SetupScreen::Building || !state.notice.text.empty());
+}
+
+// Processes of the last build that could not be ended (they hold the build's lock): the stopped screen says so and
+// Build again starts nothing until they are gone.
+TEST_F(SetupScreens, LeftoverProcessesHoldBuildAgain)
+{
+    fixtures::TempFolder temp;
+    state.places.build_lock_path = fixtures::utf8(temp.path / "build.lock");
+    TreeLockTake taken = TreeLockTake::Unusable;
+    TreeLock* leftover = take_tree_lock(state.places.build_lock_path, &taken); // stands in for such a process
+    ASSERT_EQ(taken, TreeLockTake::Taken);
+    state.screen = SetupScreen::Stopped;
+    state.run.lock_path = state.places.build_lock_path;
+    state.run.leftovers = true;
+    state.focus_primary = true;
+    frame();
+    frame();
+    EXPECT_NE(frame_text().find("could not be ended"), std::string::npos) << frame_text();
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(state.screen, SetupScreen::Stopped) << "nothing started beside them";
+    EXPECT_EQ(state.notice.text, "");
+
+    release_tree_lock(leftover);
+    frame();
+    EXPECT_EQ(frame_text().find("could not be ended"), std::string::npos) << "gone: nothing more to say";
+    EXPECT_FALSE(state.run.leftovers);
+}
+
+TEST_F(SetupScreens, DropsCountOnlyOnTheFilesScreen)
+{
+    fixtures::TempFolder temp;
+    fixtures::write_keys(temp.path / "prod.keys");
+    state.places.settings_path = fixtures::utf8(temp.path / "setup.ini");
+    WindowInput input;
+    input.dragging = true;
+    input.dropped = {fixtures::utf8(temp.path / "prod.keys")};
+    for (const SetupScreen screen : {SetupScreen::Building, SetupScreen::Ready, SetupScreen::Stopped}) {
+        state.screen = screen;
+        EXPECT_TRUE(setup_update(state, nullptr, input));
+        EXPECT_FALSE(state.drag_over) << static_cast<int>(screen);
+        EXPECT_EQ(state.choices.keys, "") << static_cast<int>(screen);
+    }
+    state.screen = SetupScreen::Files;
+    EXPECT_TRUE(setup_update(state, nullptr, input));
+    EXPECT_TRUE(state.drag_over);
+    EXPECT_EQ(state.choices.keys, input.dropped.front());
+    EXPECT_TRUE(setup_frame_options(state, 0.0).highlight);
+    input = {};
+    EXPECT_TRUE(setup_update(state, nullptr, input));
+    EXPECT_FALSE(setup_frame_options(state, 0.0).highlight) << "the drag ended";
+}
+
+} // namespace
