@@ -21,7 +21,9 @@ std::vector<std::basic_string<Char>> merge_environment(std::vector<std::basic_st
                                                        const EnvironmentChangesOf<Char>& changes, bool ignore_case)
 {
     const auto upper = [](Char c) { return c >= Char('a') && c <= Char('z') ? Char(c - Char('a') + Char('A')) : c; };
-    for (const auto& [name, value] : changes) {
+    for (const auto& change : changes) {
+        const std::basic_string<Char>& name = change.first; // named, not bound: clang 14 cannot capture a binding
+        const std::optional<std::basic_string<Char>>& value = change.second;
         std::erase_if(entries, [&](const std::basic_string<Char>& entry) {
             if (entry.size() <= name.size() || entry[name.size()] != Char('=')) return false;
             for (std::size_t i = 0; i < name.size(); ++i)
