@@ -201,7 +201,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const bool searching = search_running(state.search);
     const FilesCheck& check = state.checks.run;
     const bool checking = files_check_running(check);
-    const bool ready = choices_ready(evaluation) && !searching; // the search may change them yet
+    const bool ready = rows_ready(rows) && !searching; // the search may change them yet
     const double time = ImGui::GetTime();
     std::string bottom_text = tr(TextId::files_first_build);
     ImU32 bottom_colour = palette::text_muted;
