@@ -27,7 +27,7 @@ cpu_ratio_goal=1.5
 hidden_cpu_goal=1.0 # per cent of one core
 renderers=""
 rss_margin_goal_mib=15
-xvfb_screen="-screen 0 1280x800x24 -nolisten tcp"
+xvfb_screen="-screen 0 1280x800x24 -nolisten tcp -noreset"
 
 script_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo_dir=$(cd "$script_dir/../.." && pwd)

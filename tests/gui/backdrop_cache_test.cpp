@@ -115,7 +115,12 @@ TEST_F(BackdropCacheTest, AResizedWindowIsIdenticalWithAndWithoutIt)
         EXPECT_NE(monitor, nullptr);
         if (monitor == nullptr) return std::string();
         std::string window;
-        EXPECT_TRUE(window_of_process(command_pid(monitor), window));
+        const testing::AssertionResult shown = window_of_process(command_pid(monitor), window);
+        if (!shown) {
+            ADD_FAILURE() << shown.message();
+            end_command(monitor);
+            return std::string();
+        }
         EXPECT_EQ(shell("xdotool windowsize --sync " + window + " 1180 740"), 0); // inside the 1280 x 800 screen
         // Drawn again at the new size: the corner the resize added is no longer black, and two grabs agree.
         const fs::path shot = temp.path / (cache ? "with.bmp" : "without.bmp");

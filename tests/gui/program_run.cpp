@@ -45,15 +45,18 @@ void fail_when_timed_out(int status, const std::string& command)
 
 // The first window an xdotool search (of shown windows) finds. A search fails as a whole when a window it looks at
 // goes away meanwhile (Wine makes and drops windows while a program starts), so it is asked again until one is found.
+// When none is found, what the display holds tells a window never made from one made but not shown.
 testing::AssertionResult window_found(const std::string& search, std::string& id, const std::string& what)
 {
-    return wait_until(
+    testing::AssertionResult found = wait_until(
         [&] {
-            const std::string found = shell_output("xdotool search --onlyvisible " + search + " 2> /dev/null");
-            id = found.substr(0, found.find('\n'));
+            const std::string ids = shell_output("xdotool search --onlyvisible " + search + " 2> /dev/null");
+            id = ids.substr(0, ids.find('\n'));
             return !id.empty();
         },
         wait_limit, what, std::chrono::milliseconds(250));
+    if (!found) found << "; the display's windows:\n" << shell_output("xwininfo -root -tree 2>&1 | head -n 40");
+    return found;
 }
 
 } // namespace
@@ -79,7 +82,9 @@ ChildProcess* start_command(const std::vector<std::string>& argv, const ProgramR
         command.insert(command.end(), run.args.begin(), run.args.end());
     }
     ChildLaunch launch = launch_of(command, run);
-    launch.error = ChildStream::Discard;
+    // The program's own complaints (it writes to standard error only when it cannot go on) belong in a failed
+    // test's log; other commands' do not.
+    launch.error = argv.empty() ? ChildStream::Inherit : ChildStream::Discard;
     return start_child(launch).process;
 }
 
