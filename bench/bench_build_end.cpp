@@ -58,7 +58,7 @@ Gaps run_case(SetupState& state, const Case& c, const fs::path& scenario_file)
     write_file(scenario_file, c.scenario);
     Gaps gaps;
     start_build(state);
-    if (state.screen != SetupScreen::Building) {
+    if (state.view.screen != SetupScreen::Building) {
         std::fprintf(stderr, "%s: could not start: %s\n", c.what, state.notice.text.c_str());
         return gaps;
     }
@@ -84,15 +84,15 @@ Gaps run_case(SetupState& state, const Case& c, const fs::path& scenario_file)
         gaps.judged_after_ms = 0.0;
     } else {
         if (c.action == Case::Cancel) timed([&] { cancel_build(state); });
-        while (state.screen == SetupScreen::Building && wall_seconds() - action_at < judge_limit_seconds) {
+        while (state.view.screen == SetupScreen::Building && wall_seconds() - action_at < judge_limit_seconds) {
             timed([&] { poll_build_at(state, wall_seconds()); });
             std::this_thread::sleep_for(std::chrono::milliseconds(frame_ms));
         }
-        if (state.screen != SetupScreen::Building) gaps.judged_after_ms = (wall_seconds() - action_at) * 1000.0;
+        if (state.view.screen != SetupScreen::Building) gaps.judged_after_ms = (wall_seconds() - action_at) * 1000.0;
     }
     if (c.keeper_signal == SIGSTOP && keeper > 1) kill(keeper, SIGCONT);
     close_build_handles(state.run);
-    state.screen = SetupScreen::Files;
+    state.view.screen = SetupScreen::Files;
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // whatever is left ends before the next case
     return gaps;
 }

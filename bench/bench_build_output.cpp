@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     const double ours_start = wall_seconds();
     const double cpu_start = thread_cpu_seconds();
     start_build(state);
-    if (state.screen != SetupScreen::Building) {
+    if (state.view.screen != SetupScreen::Building) {
         std::fprintf(stderr, "could not start: %s\n", state.notice.text.c_str());
         return 1;
     }
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         while (!output->finished) std::this_thread::sleep_for(std::chrono::microseconds(500));
         copied_at = wall_seconds();
     });
-    while (state.screen == SetupScreen::Building) {
+    while (state.view.screen == SetupScreen::Building) {
         poll_build_at(state, wall_seconds());
         std::this_thread::sleep_for(std::chrono::milliseconds(frame_ms));
     }

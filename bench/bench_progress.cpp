@@ -129,7 +129,7 @@ void refresh_catch_up_10MB(benchmark::State& state)
         EventReader reader{std::string(path.begin(), path.end())};
         ProgressModel model = make_setup_model();
         refresh(reader, model);
-        if (reader.read_offset != file.size || model.recent_files.size() != recent_files_limit) {
+        if (reader.read_offset != file.size || model.step.recent_files.size() != recent_files_limit) {
             state.SkipWithError("the events file was not read to its end");
             break;
         }

@@ -41,5 +41,5 @@ double build_seconds(const ProgressModel& model)
 bool shows_time_left(const ProgressModel& model)
 {
     const BuildStep* step = current_step_of(model);
-    return step && step->id == "compile" && model.total_count >= 1;
+    return step && step->id == "compile" && model.step.total_count >= 1;
 }

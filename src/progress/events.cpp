@@ -265,18 +265,18 @@ void apply_progress(ProgressModel& model, EventLine& line)
     enter_step(model, line.text(Id));
 
     const double fraction = line.number_or(Fraction, -1.0);
-    model.fraction = std::isnan(fraction) ? -1.0 : fraction < -1.0 ? -1.0 : fraction > 1.0 ? 1.0 : fraction;
-    model.status_text = capped_event_text(line.text(Text));
-    if (const EventField* done = line.get(Done, JsonKind::Number)) model.done_count = to_count(done->number);
-    if (const EventField* total = line.get(Total, JsonKind::Number)) model.total_count = to_count(total->number);
-    model.eta_seconds = line.number_or(Eta, -1.0);
+    model.step.fraction = std::isnan(fraction) ? -1.0 : fraction < -1.0 ? -1.0 : fraction > 1.0 ? 1.0 : fraction;
+    model.step.status_text = capped_event_text(line.text(Text));
+    if (const EventField* done = line.get(Done, JsonKind::Number)) model.step.done_count = to_count(done->number);
+    if (const EventField* total = line.get(Total, JsonKind::Number)) model.step.total_count = to_count(total->number);
+    model.step.eta_seconds = line.number_or(Eta, -1.0);
 
     if (line.get(Files, JsonKind::Array)) {
         // Each name goes to the front and the queue keeps the newest few: the ring holds the last names, oldest first.
         const std::size_t kept = line.file_count < recent_files_limit ? line.file_count : recent_files_limit;
         for (std::size_t i = line.file_count - kept; i < line.file_count; ++i) {
-            model.recent_files.emplace_front(capped_event_text(line.files[i % recent_files_limit]));
-            if (model.recent_files.size() > recent_files_limit) model.recent_files.pop_back();
+            model.step.recent_files.emplace_front(capped_event_text(line.files[i % recent_files_limit]));
+            if (model.step.recent_files.size() > recent_files_limit) model.step.recent_files.pop_back();
         }
     }
 }
@@ -286,12 +286,7 @@ void apply_progress(ProgressModel& model, EventLine& line)
 void begin_step(ProgressModel& model, int32_t index)
 {
     model.current_step = index;
-    model.fraction = -1.0;
-    model.eta_seconds = -1.0;
-    model.status_text.clear();
-    model.done_count = 0;
-    model.total_count = 0;
-    model.recent_files.clear();
+    model.step = StepProgress{};
 }
 
 void apply_event_line(ProgressModel& model, const char* begin, const char* end)

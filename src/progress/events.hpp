@@ -26,6 +26,18 @@ inline constexpr std::size_t event_text_limit = 4096;             // bytes of an
 inline constexpr std::size_t event_line_limit = std::size_t{16} << 20; // a longer line is dropped up to its line feed
 inline constexpr std::size_t refresh_budget = std::size_t{32} << 20;   // bytes one refresh reads at most
 
+// What the build told of its current step.
+struct StepProgress {
+    double fraction = -1.0; // 0..1; negative: not known, the bar sweeps
+    std::string status_text;
+    int32_t done_count = 0;
+    int32_t total_count = 0;
+    double eta_seconds = -1.0; // negative: not known
+    std::deque<std::string> recent_files; // newest first
+
+    bool operator==(const StepProgress&) const = default;
+};
+
 struct ProgressModel {
     std::vector<BuildStep> steps;
     std::string log_path;
@@ -37,12 +49,7 @@ struct ProgressModel {
     bool started = false;
     double start_time = 0.0;
     double last_event_time = 0.0;
-    double fraction = -1.0;
-    std::string status_text;
-    int32_t done_count = 0;
-    int32_t total_count = 0;
-    double eta_seconds = -1.0;
-    std::deque<std::string> recent_files; // newest first
+    StepProgress step; // of the current step; begin_step starts it afresh
 
     bool operator==(const ProgressModel&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "progress/failure_report.hpp"
 
+#include <utility>
+
 #include "platform/program_info.hpp"
 #include "text/hex_digits.hpp"
 
@@ -9,6 +11,14 @@ constexpr std::size_t key_digits = 32;
 constexpr std::string_view hidden = "[hidden]";
 
 } // namespace
+
+FailureReport failure_report_of(const ProgressModel& model, std::string reason)
+{
+    FailureReport report;
+    report.reason = std::move(reason);
+    if (const BuildStep* step = current_step_of(model)) report.step_label = step->label;
+    return report;
+}
 
 std::string hide_key_values(std::string_view text)
 {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "progress/events.hpp"
+
 inline constexpr std::size_t report_output_lines = 30;
 
 struct FailureReport {
@@ -17,6 +19,10 @@ struct FailureReport {
     std::string release;    // the port's release tag; empty when unknown
     std::vector<std::string> last_output; // oldest first; only the last report_output_lines are used
 };
+
+// The report of the build that the model followed, stopped for reason (as its mode words it), with the step it
+// stopped in; where the log is, the release and the kept output are the caller's to add.
+FailureReport failure_report_of(const ProgressModel& model, std::string reason);
 
 // Every run of 32 or more hexadecimal digits (the length of a key) replaced by "[hidden]": the output of a script that
 // read prod.keys could hold a key value, and this text leaves the machine.

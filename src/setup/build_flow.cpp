@@ -24,7 +24,8 @@ std::string path_in_the_way(const SetupPlaces& places)
         return tr_format(TextId::in_the_way_not_folder, {shown(build_folder)});
     for (const std::string* path :
          {&places.events_path, &places.log_path, &places.built_record_path, &places.build_lock_path})
-        if (anything_at(*path) && !is_regular_file_at(*path)) return tr_format(TextId::in_the_way_not_file, {shown(*path)});
+        if (anything_at(*path) && !is_regular_file_at(*path))
+            return tr_format(TextId::in_the_way_not_file, {shown(*path)});
     return {};
 }
 
@@ -46,9 +47,9 @@ void judge_build(SetupState& state)
     const BuildRun& run = state.run;
     if (model.state == BuildState::Done && run.exit_code == 0 && !run.lost && !run.stopping) {
         write_ini(state.places.built_record_path, {{built_key, build_signature(state.places.release, state.choices)}});
-        state.screen = SetupScreen::Ready;
+        state.view.screen = SetupScreen::Ready;
     } else {
-        state.screen = SetupScreen::Stopped;
+        state.view.screen = SetupScreen::Stopped;
         const std::string last_line = last_meaningful_output(run);
         const bool script_failed = model.state == BuildState::Failed;
         model.state = BuildState::Failed;
@@ -64,7 +65,7 @@ void judge_build(SetupState& state)
         if (model.error_text.empty() && run.exit_code != 0 && last_line.empty())
             model.error_text = silent_exit_text(run.exit_code);
     }
-    state.focus_primary = true;
+    state.view.focus_primary = true;
 }
 
 } // namespace
@@ -108,15 +109,15 @@ void start_build(SetupState& state)
         state.notice = {problem, NoticeKind::Problem};
         return;
     }
-    state.screen = SetupScreen::Building;
-    state.focus_primary = true;
+    state.view.screen = SetupScreen::Building;
+    state.view.focus_primary = true;
 }
 
 bool poll_build_at(SetupState& state, double now)
 {
     if (!follow_build(state.follower, now)) return false;
     see_build_end(state.run, now);
-    if (state.screen != SetupScreen::Building || !settle_build(state.run, now)) return false;
+    if (state.view.screen != SetupScreen::Building || !settle_build(state.run, now)) return false;
     follow_to_end(state.follower); // the script's last events, however many
     judge_build(state);
     return take_build_end(state.follower);
@@ -142,5 +143,5 @@ std::string silent_exit_text(uint32_t exit_code)
 
 bool is_building(const SetupState& state)
 {
-    return state.screen == SetupScreen::Building;
+    return state.view.screen == SetupScreen::Building;
 }

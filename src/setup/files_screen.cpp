@@ -242,7 +242,8 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     if (checking) { // a thin bar in the gap under the line
         const float y = ImGui::GetCursorScreenPos().y - check_bar_lift * k;
         ImDrawList* list = ImGui::GetWindowDrawList();
-        list->AddRectFilled(ImVec2(layout.content_x, y), ImVec2(layout.content_x + layout.content_width, y + check_bar_height * k),
+        list->AddRectFilled(ImVec2(layout.content_x, y),
+                            ImVec2(layout.content_x + layout.content_width, y + check_bar_height * k),
                             palette::bar_track);
         list->AddRectFilled(ImVec2(layout.content_x, y),
                             ImVec2(layout.content_x + layout.content_width * files_check_fraction(check),
@@ -270,12 +271,12 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
             start_content_check(state, time);
     }
     ImGui::SetCursorScreenPos(row);
-    if (can_build) focus_next_if(state.focus_primary); // until a build can start, the request waits
+    if (can_build) focus_next_if(state.view.focus_primary); // until a build can start, the request waits
     if (draw_button(build_label, ImVec2(buttons.build_width, build_height * k), true, can_build)) start_build(state);
     if (back_shown) {
         ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.back_x, row.y));
         if (draw_button(tr(TextId::back_to_play), ImVec2(files_buttons::back_width * k, build_height * k), false, true))
-            state.screen = SetupScreen::Ready;
+            state.view.screen = SetupScreen::Ready;
     }
     draw_notice(state.notice);
 }

@@ -24,17 +24,17 @@ FrameOptions setup_frame_options(const SetupState& state, double now)
     FrameOptions options;
     options.subtitle = tr(TextId::setup_subtitle);
     options.header_note = state.places.release;
-    if (state.screen == SetupScreen::Building && state.follower.model.started)
+    if (state.view.screen == SetupScreen::Building && state.follower.model.started)
         options.header_note = elapsed_note(state.follower.model, now, ElapsedUntil::Now);
     options.show_steps = true;
-    options.alert = state.screen == SetupScreen::Stopped;
-    options.highlight = state.drag_over;
+    options.alert = state.view.screen == SetupScreen::Stopped;
+    options.highlight = state.view.drag_over;
     return options;
 }
 
 std::string setup_footer(const SetupState& state)
 {
-    if (state.screen != SetupScreen::Building) return tr(TextId::setup_footer_idle);
+    if (state.view.screen != SetupScreen::Building) return tr(TextId::setup_footer_idle);
     // The log's place as this system writes paths.
     return tr_format(TextId::setup_footer_building, {native_separators(log_path_in_setup_folder())});
 }
@@ -42,18 +42,19 @@ std::string setup_footer(const SetupState& state)
 bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& input)
 {
     // Outside a build a close request ends the program before anything else of this turn is done.
-    if (input.quit_requested && state.screen != SetupScreen::Building) return false;
+    if (input.quit_requested && state.view.screen != SetupScreen::Building) return false;
     if (take_folder_search(state)) continue_startup(state); // first: before a pick may start another search
     poll_content_check(state);
     take_picker_result(state);
-    const bool files_screen = state.screen == SetupScreen::Files;
-    state.drag_over = files_screen && input.dragging;
+    const bool files_screen = state.view.screen == SetupScreen::Files;
+    state.view.drag_over = files_screen && input.dragging;
     if (files_screen && !input.dropped.empty()) apply_drops(state, input.dropped);
-    if (state.screen == SetupScreen::Files) judge_choices(state); // also for a window that is not drawn
-    if (state.screen == SetupScreen::Building) poll_build(state, window, static_cast<double>(SDL_GetTicks()) / 1000.0);
+    if (state.view.screen == SetupScreen::Files) judge_choices(state); // also for a window that is not drawn
+    if (state.view.screen == SetupScreen::Building)
+        poll_build(state, window, static_cast<double>(SDL_GetTicks()) / 1000.0);
     if (!input.quit_requested) return true;
-    if (state.screen != SetupScreen::Building) return false; // nothing runs: close at once
-    state.stop_prompt = true;
+    if (state.view.screen != SetupScreen::Building) return false; // nothing runs: close at once
+    state.view.stop_prompt = true;
     // The question must be seen to be answered.
     if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window);
     return true;
@@ -64,7 +65,7 @@ bool draw_setup(SetupState& state, SDL_Window* window, float scale)
     const FrameLayout layout =
         begin_window_frame(state.follower.model, scale, setup_frame_options(state, wall_clock_now()));
     const double time = ImGui::GetTime();
-    switch (state.screen) { // a button that changes the screen changes the content from the next frame on
+    switch (state.view.screen) { // a button that changes the screen changes the content from the next frame on
     case SetupScreen::Files: draw_files_screen(state, layout, window); break;
     case SetupScreen::Building: draw_building_screen(state, layout, time); break;
     case SetupScreen::Ready: draw_ready_screen(state, layout, time); break;

@@ -38,9 +38,9 @@ inline bool mode_draw(SetupState& state, SDL_Window* window, float scale)
 }
 inline TaskbarShow mode_taskbar(const SetupState& state)
 {
-    switch (state.screen) {
-    case SetupScreen::Building: return running_taskbar_show(state.follower.model.fraction);
-    case SetupScreen::Stopped: return {TaskbarMark::Error, state.follower.model.fraction};
+    switch (state.view.screen) {
+    case SetupScreen::Building: return running_taskbar_show(state.follower.model.step.fraction);
+    case SetupScreen::Stopped: return {TaskbarMark::Error, state.follower.model.step.fraction};
     case SetupScreen::Files:
     case SetupScreen::Ready: break;
     }

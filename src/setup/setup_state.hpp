@@ -29,16 +29,21 @@ struct StartupRest {
     std::function<void(SetupState&)> start_build; // how an automatic build is started
 };
 
+// The screen shown and what it is asked to do on its next frames.
+struct SetupView {
+    SetupScreen screen = SetupScreen::Files;
+    bool focus_primary = false; // the next screen puts keyboard focus on its primary button
+    bool stop_prompt = false;   // the stop confirmation is asked for
+    bool drag_over = false;     // files are dragged over the files screen: the main card is highlighted
+};
+
 struct SetupState {
     SetupPlaces places;  // where setup lives; fixed once init_setup has run
     FileChoices choices; // what the user chose, saved at every change
-    SetupScreen screen = SetupScreen::Files;
+    SetupView view;
     BuildFollower follower{make_setup_model()}; // the build as its events tell it
     BuildRun run;                               // the run of the build script
     Notice notice;                              // a failed start, a refused drop, Play, shortcut and copy results
-    bool focus_primary = false;                 // the next screen puts keyboard focus on its primary button
-    bool stop_prompt = false;                   // the stop confirmation is asked for
-    bool drag_over = false;                     // files are dragged over the files screen: the main card is highlighted
     Pickers pickers;
     FolderSearch search;                            // a folder search, run off the main thread
     StartupRest startup_rest;                       // start-up's last steps, waiting for its folder search

@@ -12,8 +12,12 @@
 
 SetupLaunch setup_launch_from_system(SetupWishes wishes)
 {
-    return {program_folder(),          known_folder_path(KnownFolder::LocalAppData), std::move(wishes.files_folder),
-            wishes.autobuild,          start_build,                                  std::move(wishes.onedrive_variable)};
+    return {program_folder(),
+            known_folder_path(KnownFolder::LocalAppData),
+            std::move(wishes.files_folder),
+            wishes.autobuild,
+            start_build,
+            std::move(wishes.onedrive_variable)};
 }
 
 bool init_setup(SetupState& state, SetupWishes wishes, std::string& message)
@@ -60,9 +64,10 @@ void continue_startup(SetupState& state)
     StartupRest& rest = state.startup_rest;
     if (!rest.waiting) return;
     rest.waiting = false;
-    if (state.screen == SetupScreen::Files && !state.pickers.browser.open && game_is_built(state.places, state.choices))
-        state.screen = SetupScreen::Ready;
-    if (!rest.autobuild || !rest.start_build || state.screen == SetupScreen::Building) return;
+    if (state.view.screen == SetupScreen::Files && !state.pickers.browser.open &&
+        game_is_built(state.places, state.choices))
+        state.view.screen = SetupScreen::Ready;
+    if (!rest.autobuild || !rest.start_build || state.view.screen == SetupScreen::Building) return;
     judge_choices(state); // the place's notes too, which the build start looks at
     if (choices_ready(state.evaluation)) rest.start_build(state);
 }

@@ -25,9 +25,9 @@ bool draw_stop_confirmation(SetupState& state, float scale)
 {
     using namespace prompt_layout;
     const float k = scale;
-    const bool building = state.screen == SetupScreen::Building;
-    if (state.stop_prompt && building) ImGui::OpenPopup(tr(TextId::stop_title));
-    state.stop_prompt = false;
+    const bool building = state.view.screen == SetupScreen::Building;
+    if (state.view.stop_prompt && building) ImGui::OpenPopup(tr(TextId::stop_title));
+    state.view.stop_prompt = false;
     bool stop_and_close = false;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(padding.x * k, padding.y * k));
     const bool open = ImGui::BeginPopupModal(tr(TextId::stop_title), nullptr,

@@ -283,6 +283,11 @@ void focus_next_if(bool& pending)
 
 int draw_button_row(std::initializer_list<RowButton> buttons, float height, float gap)
 {
+    return draw_button_row(std::span<const RowButton>(buttons.begin(), buttons.size()), height, gap);
+}
+
+int draw_button_row(std::span<const RowButton> buttons, float height, float gap)
+{
     int clicked = -1;
     int index = 0;
     for (const RowButton& button : buttons) {

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <initializer_list>
+#include <span>
 
 // A card is its fill, which depends only on the layout (the window frame draws it with the backdrop), and its frame:
 // the border in the given colour and the gold corner ticks.
@@ -33,6 +34,7 @@ struct RowButton {
 };
 
 // Buttons on one line, gap apart (scaled); the index of the one clicked in this frame, or -1.
+int draw_button_row(std::span<const RowButton> buttons, float height, float gap);
 int draw_button_row(std::initializer_list<RowButton> buttons, float height, float gap);
 
 // The colour with its alpha multiplied by alpha (0..1), as the library converts it.

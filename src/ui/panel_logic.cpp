@@ -89,10 +89,11 @@ PanelStatistics panel_statistics(const ProgressModel& model, const StatusFallbac
     PanelStatistics stats;
     if (shows_time_left(model)) {
         stats[0] = {true, tr(TextId::stat_build_steps),
-                    tr_format(TextId::count_of, {std::to_string(model.done_count), std::to_string(model.total_count)})};
-        stats[1] = {true, tr(TextId::stat_time_left), time_left_text(model.eta_seconds)};
+                    tr_format(TextId::count_of,
+                              {std::to_string(model.step.done_count), std::to_string(model.step.total_count)})};
+        stats[1] = {true, tr(TextId::stat_time_left), time_left_text(model.step.eta_seconds)};
     } else {
-        std::string status = model.status_text;
+        std::string status = model.step.status_text;
         if (status.empty()) status = tr(model.started ? fallbacks.started : fallbacks.not_started);
         stats[0] = {true, tr(TextId::stat_status), std::move(status)};
     }

@@ -45,14 +45,15 @@ void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, 
     ImDrawList* list = ImGui::GetWindowDrawList();
 
     ImGui::PushFont(nullptr, panel::title_font * base_font);
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "%s", step_label_or_starting(model).c_str());
+    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "%s",
+                       step_label_or_starting(model).c_str());
     ImGui::PopFont();
 
     const float y = ImGui::GetCursorScreenPos().y + panel::bar_gap * k;
     const float bar_height = panel::bar_height * k;
-    draw_progress_bar(list, ImVec2(x0, y), ImVec2(x0 + w, y + bar_height), model.fraction, time, k);
+    draw_progress_bar(list, ImVec2(x0, y), ImVec2(x0 + w, y + bar_height), model.step.fraction, time, k);
 
-    const std::string percent = percent_text(model.fraction);
+    const std::string percent = percent_text(model.step.fraction);
     if (!percent.empty()) {
         const ImVec2 size = ImGui::GetFont()->CalcTextSizeA(fs, FLT_MAX, 0.0f, percent.c_str());
         const ImVec2 at(x0 + (w - size.x) / 2, y + (bar_height - size.y) / 2);
@@ -76,14 +77,15 @@ void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, 
 
     const float y3 = y2 + panel::list_gap * fs;
     if (shows_compiled_list(model)) {
-        if (model.recent_files.empty()) {
+        if (model.step.recent_files.empty()) {
             // Wider than the card at every window size: on one line it would be cut off mid-word.
             list->AddText(ImGui::GetFont(), panel::hint_size * fs, ImVec2(x0, y3), palette::text_muted,
                           tr(TextId::first_build_hint), nullptr, w);
         } else {
-            ui_text::draw(list, panel::list_heading_size * fs, ImVec2(x0, y3), palette::text_muted, tr(TextId::just_compiled));
+            ui_text::draw(list, panel::list_heading_size * fs, ImVec2(x0, y3), palette::text_muted,
+                          tr(TextId::just_compiled));
             const int rows =
-                compiled_rows_shown(static_cast<int>(model.recent_files.size()), y3, layout.card_bottom, k);
+                compiled_rows_shown(static_cast<int>(model.step.recent_files.size()), y3, layout.card_bottom, k);
             for (int r = 0; r < rows; ++r) {
                 const float top = compiled_row_top(y3, r, k);
                 const bool newest = r == 0;
@@ -91,7 +93,7 @@ void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, 
                              newest ? palette::gold : palette::dark_gold);
                 ui_text::draw(list, panel::row_text_size * fs, ImVec2(x0 + panel::row_text_x * k, top),
                           newest ? palette::text_bright : palette::text_muted,
-                          model.recent_files[static_cast<std::size_t>(r)].c_str());
+                          model.step.recent_files[static_cast<std::size_t>(r)].c_str());
             }
         }
     }

@@ -19,9 +19,9 @@ inline TaskbarShow running_taskbar_show(double fraction)
 inline TaskbarShow taskbar_show_of(const ProgressModel& model)
 {
     switch (model.state) {
-    case BuildState::Running: return running_taskbar_show(model.fraction);
+    case BuildState::Running: return running_taskbar_show(model.step.fraction);
     case BuildState::Failed:
-    case BuildState::Vanished: return {TaskbarMark::Error, model.fraction};
+    case BuildState::Vanished: return {TaskbarMark::Error, model.step.fraction};
     case BuildState::Done: break;
     }
     return {};

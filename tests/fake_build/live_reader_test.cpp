@@ -60,8 +60,8 @@ TEST(LiveEventReader, FollowsAFakeBuildFromStartToDone)
             if (live.current_step < highest_step && live.state == BuildState::Running) step_went_back = true;
             highest_step = std::max(highest_step, live.current_step);
             const BuildStep* step = current_step_of(live);
-            if (step && step->id == "compile" && live.total_count > 0) saw_counts = true;
-            if (!live.recent_files.empty()) saw_files = true;
+            if (step && step->id == "compile" && live.step.total_count > 0) saw_counts = true;
+            if (!live.step.recent_files.empty()) saw_files = true;
             return false;
         },
         2 * fixtures::wait_limit, "the simulated build to end", std::chrono::milliseconds(20));

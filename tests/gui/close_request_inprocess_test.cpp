@@ -63,10 +63,10 @@ TEST_F(CloseRequest, OutsideABuildNothingIsDrawnOrDone)
     // The click alone reaches "Build the game".
     click_build();
     turns(4);
-    ASSERT_FALSE(state.notice.text.empty() && state.screen == SetupScreen::Files) << "the click missed the button";
+    ASSERT_FALSE(state.notice.text.empty() && state.view.screen == SetupScreen::Files) << "the click missed the button";
     close_build_handles(state.run);
     state.notice = {};
-    state.screen = SetupScreen::Files;
+    state.view.screen = SetupScreen::Files;
     turns(2);
 
     // The same click with a close request in the same batch.
@@ -78,7 +78,7 @@ TEST_F(CloseRequest, OutsideABuildNothingIsDrawnOrDone)
     EXPECT_FALSE(ui_turn(app, loop, state));
     EXPECT_EQ(ImGui::GetFrameCount(), frames) << "no frame after the close request";
     EXPECT_EQ(state.notice.text, "");
-    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
 }
 
 } // namespace

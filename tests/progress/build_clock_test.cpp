@@ -74,7 +74,7 @@ TEST(ShowsTimeLeftTest, OnlyForTheCompileStepWithATotal)
     for (const Case c : {Case{4, 1, true}, Case{4, 5000, true}, Case{4, 0, false}, Case{4, -3, false},
                          Case{3, 10, false}, Case{-1, 10, false}, Case{6, 10, false}}) {
         model.current_step = c.step;
-        model.total_count = c.total;
+        model.step.total_count = c.total;
         EXPECT_EQ(shows_time_left(model), c.shows) << "step " << c.step << ", total " << c.total;
     }
 }

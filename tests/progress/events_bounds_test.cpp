@@ -53,7 +53,8 @@ TEST_F(BoundsTest, AnOverlongLineIsDroppedUpToItsLineFeed)
     EXPECT_EQ(reader.pending_bytes, "");
 
     // A long line below the limit is still an event.
-    std::string padded = R"({"type":"start","t":11,"steps":[{"id":"b","label":")" + std::string(1 << 20, 'p') + "\"}]}\n";
+    std::string padded =
+        R"({"type":"start","t":11,"steps":[{"id":"b","label":")" + std::string(1 << 20, 'p') + "\"}]}\n";
     write_file(path, padded, true);
     refresh(reader, model);
     EXPECT_EQ(model.start_time, 11.0);
@@ -72,7 +73,7 @@ TEST_F(BoundsTest, OneRefreshReadsAtMostItsBudget)
     EXPECT_TRUE(model.started);
     for (int i = 0; i < 3; ++i) refresh(reader, model);
     EXPECT_EQ(static_cast<std::size_t>(reader.read_offset), lines.size()) << "the rest comes in later calls";
-    EXPECT_EQ(model.fraction, 0.5);
+    EXPECT_EQ(model.step.fraction, 0.5);
 }
 
 TEST(EventBounds, StepsBeyondTheLimitAreIgnored)
@@ -109,9 +110,9 @@ TEST(EventBounds, EveryTextIsCappedOnACharacterBoundary)
     ProgressModel model;
     for (const std::string& line : lines) apply_event_line(model, line.data(), line.data() + line.size());
     ASSERT_EQ(model.steps.size(), 1u);
-    ASSERT_EQ(model.recent_files.size(), 1u);
-    for (const std::string* text : {&model.log_path, &model.steps[0].label, &model.status_text,
-                                    &model.recent_files[0], &model.play_path, &model.game_folder}) {
+    ASSERT_EQ(model.step.recent_files.size(), 1u);
+    for (const std::string* text : {&model.log_path, &model.steps[0].label, &model.step.status_text,
+                                    &model.step.recent_files[0], &model.play_path, &model.game_folder}) {
         EXPECT_LE(text->size(), event_text_limit);
         EXPECT_EQ(text->substr(text->size() - 3), "...");
     }

@@ -43,12 +43,12 @@ ProgressModel started_model()
 void on_step(ProgressModel& m, int32_t index)
 {
     m.current_step = index;
-    m.fraction = -1;
-    m.eta_seconds = -1;
-    m.status_text.clear();
-    m.done_count = 0;
-    m.total_count = 0;
-    m.recent_files.clear();
+    m.step.fraction = -1;
+    m.step.eta_seconds = -1;
+    m.step.status_text.clear();
+    m.step.done_count = 0;
+    m.step.total_count = 0;
+    m.step.recent_files.clear();
 }
 
 struct LineCase {
@@ -96,19 +96,19 @@ const std::vector<LineCase> line_cases = {
       R"({"type":"step","id":"compile"})"},
      [](ProgressModel& m) {
          on_step(m, 1);
-         m.fraction = 0.5;
-         m.status_text = "x";
-         m.done_count = 3;
-         m.total_count = 9;
-         m.eta_seconds = 40;
-         m.recent_files = {"f"};
+         m.step.fraction = 0.5;
+         m.step.status_text = "x";
+         m.step.done_count = 3;
+         m.step.total_count = 9;
+         m.step.eta_seconds = 40;
+         m.step.recent_files = {"f"};
      }},
     {"step_with_unknown_id_changes_nothing",
      true,
      {R"({"type":"step","id":"a"})", R"({"type":"progress","id":"a","done":1})", R"({"type":"step","id":"zzz"})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.done_count = 1;
+         m.step.done_count = 1;
      }},
     {"step_without_id_matches_the_empty_id", true, {R"({"type":"step"})"}, [](ProgressModel& m) { on_step(m, 2); }},
     {"step_with_non_string_id_counts_as_empty",
@@ -121,7 +121,7 @@ const std::vector<LineCase> line_cases = {
       R"({"type":"progress","id":"compile","fraction":0.5})"},
      [](ProgressModel& m) {
          on_step(m, 1);
-         m.fraction = 0.5;
+         m.step.fraction = 0.5;
      }},
     {"progress_keeps_counts_but_not_the_rest",
      true,
@@ -129,17 +129,17 @@ const std::vector<LineCase> line_cases = {
       R"({"type":"progress","id":"compile"})"},
      [](ProgressModel& m) {
          on_step(m, 1);
-         m.done_count = 2;
-         m.total_count = 4;
-         m.recent_files = {"f"};
+         m.step.done_count = 2;
+         m.step.total_count = 4;
+         m.step.recent_files = {"f"};
      }},
     {"progress_with_unknown_id_applies_its_keys",
      true,
      {R"({"type":"step","id":"a"})", R"({"type":"progress","id":"zzz","done":4,"text":"s"})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.done_count = 4;
-         m.status_text = "s";
+         m.step.done_count = 4;
+         m.step.status_text = "s";
      }},
     {"progress_wrong_kinds_count_as_absent",
      true,
@@ -147,29 +147,29 @@ const std::vector<LineCase> line_cases = {
       R"({"type":"progress","id":"compile","fraction":"0.5","text":5,"done":"4","total":null,"eta":"9","files":"f"})"},
      [](ProgressModel& m) {
          on_step(m, 1);
-         m.done_count = 3;
-         m.total_count = 8;
+         m.step.done_count = 3;
+         m.step.total_count = 8;
      }},
     {"fraction_above_one_clamps",
      true,
      {R"({"type":"progress","id":"a","fraction":1.5})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.fraction = 1;
+         m.step.fraction = 1;
      }},
     {"fraction_below_minus_one_clamps",
      true,
      {R"({"type":"progress","id":"a","fraction":-3})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.fraction = -1;
+         m.step.fraction = -1;
      }},
     {"fraction_in_range_stays",
      true,
      {R"({"type":"progress","id":"a","fraction":-0.5})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.fraction = -0.5;
+         m.step.fraction = -0.5;
      }},
     {"fraction_nan_counts_as_none",
      true,
@@ -180,39 +180,39 @@ const std::vector<LineCase> line_cases = {
      {R"({"type":"progress","id":"a","done":7.9,"total":-2.5})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.done_count = 7;
-         m.total_count = -2;
+         m.step.done_count = 7;
+         m.step.total_count = -2;
      }},
     {"counts_saturate_to_32_bits",
      true,
      {R"({"type":"progress","id":"a","done":1e12,"total":-1e12})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.done_count = int32_max;
-         m.total_count = int32_min;
+         m.step.done_count = int32_max;
+         m.step.total_count = int32_min;
      }},
     {"counts_at_the_32_bit_edges",
      true,
      {R"({"type":"progress","id":"a","done":2147483647,"total":-2147483648})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.done_count = int32_max;
-         m.total_count = int32_min;
+         m.step.done_count = int32_max;
+         m.step.total_count = int32_min;
      }},
     {"counts_non_finite",
      true,
      {R"({"type":"progress","id":"a","done":nan,"total":-inf})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.done_count = 0;
-         m.total_count = int32_min;
+         m.step.done_count = 0;
+         m.step.total_count = int32_min;
      }},
     {"ten_files_keep_the_last_six_newest_first",
      true,
      {R"({"type":"progress","id":"compile","files":["f1","f2","f3","f4","f5","f6","f7","f8","f9","f10"]})"},
      [](ProgressModel& m) {
          on_step(m, 1);
-         m.recent_files = {"f10", "f9", "f8", "f7", "f6", "f5"};
+         m.step.recent_files = {"f10", "f9", "f8", "f7", "f6", "f5"};
      }},
     {"files_queue_across_events",
      true,
@@ -220,7 +220,7 @@ const std::vector<LineCase> line_cases = {
       R"({"type":"progress","id":"compile","files":["e",5,"g"]})"},
      [](ProgressModel& m) {
          on_step(m, 1);
-         m.recent_files = {"g", "", "e", "d", "c", "b"};
+         m.step.recent_files = {"g", "", "e", "d", "c", "b"};
      }},
     {"done_finishes_every_step",
      true,
@@ -244,7 +244,7 @@ const std::vector<LineCase> line_cases = {
      {R"({"type":"progress","id":"compile","done":3})", R"({"type":"error","text":"cc failed","t":200})"},
      [](ProgressModel& m) {
          on_step(m, 1);
-         m.done_count = 3;
+         m.step.done_count = 3;
          m.state = BuildState::Failed;
          m.error_text = "cc failed";
          m.last_event_time = 200;
@@ -302,8 +302,8 @@ const std::vector<LineCase> line_cases = {
       R"({"type":"progress","id":"a","done":1,"done":2,"files":["x"],"files":["y"],"t":101,"t":500})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.done_count = 1;
-         m.recent_files = {"x"};
+         m.step.done_count = 1;
+         m.step.recent_files = {"x"};
          m.last_event_time = 101;
      }},
     {"escaped_keys_and_values",
@@ -315,7 +315,7 @@ const std::vector<LineCase> line_cases = {
      {R"({"type":"progress","id":"a","files":["\u00e9.c","a\"b"]})"},
      [](ProgressModel& m) {
          on_step(m, 0);
-         m.recent_files = {"a\"b", "\xC3\xA9.c"};
+         m.step.recent_files = {"a\"b", "\xC3\xA9.c"};
      }},
     {"nested_values_under_unknown_keys",
      true,
@@ -345,8 +345,8 @@ const std::vector<LineCase> line_cases = {
       "{\"type\":\"progress\",\"id\":\"compile\",\"total\":5} trailing"},
      [](ProgressModel& m) {
          on_step(m, 1);
-         m.done_count = 2;
-         m.total_count = 5;
+         m.step.done_count = 2;
+         m.step.total_count = 5;
      }},
     {"only_a_leading_byte_order_mark_is_removed",
      true,
@@ -396,12 +396,12 @@ TEST(ProgressModelTest, BeginStepClearsOnlyThePerStepFields)
     ProgressModel model = started_model();
     model.state = BuildState::Failed;
     model.error_text = "e";
-    model.fraction = 0.5;
-    model.eta_seconds = 3;
-    model.status_text = "s";
-    model.done_count = 1;
-    model.total_count = 2;
-    model.recent_files = {"f"};
+    model.step.fraction = 0.5;
+    model.step.eta_seconds = 3;
+    model.step.status_text = "s";
+    model.step.done_count = 1;
+    model.step.total_count = 2;
+    model.step.recent_files = {"f"};
     ProgressModel expected = model;
     begin_step(model, 2);
     on_step(expected, 2);
@@ -481,13 +481,13 @@ TEST_F(ReaderTest, LineSplitAcrossRefreshesIsAppliedOnceWhenItsLineFeedArrives)
     append("\n{\"type\":\"progress\",\"id\":\"compile\",\"total\":9}");
     refresh(reader, model);
     EXPECT_EQ(model.current_step, 4);
-    EXPECT_EQ(model.done_count, 1);
-    EXPECT_EQ(model.total_count, 0); // the next line has no line feed yet
-    EXPECT_EQ(model.recent_files, std::deque<std::string>{"x"});
+    EXPECT_EQ(model.step.done_count, 1);
+    EXPECT_EQ(model.step.total_count, 0); // the next line has no line feed yet
+    EXPECT_EQ(model.step.recent_files, std::deque<std::string>{"x"});
     EXPECT_EQ(reader.pending_bytes, R"({"type":"progress","id":"compile","total":9})");
 
     refresh(reader, model); // nothing new: nothing applied twice
-    EXPECT_EQ(model.recent_files, std::deque<std::string>{"x"});
+    EXPECT_EQ(model.step.recent_files, std::deque<std::string>{"x"});
 }
 
 TEST_F(ReaderTest, SeveralEventsInOneRefreshApplyInFileOrder)
@@ -500,8 +500,8 @@ TEST_F(ReaderTest, SeveralEventsInOneRefreshApplyInFileOrder)
            "{\"type\":\"progress\",\"id\":\"compile\",\"files\":[\"d\"]}\n");
     refresh(reader, model);
     EXPECT_EQ(model.current_step, 4);
-    EXPECT_EQ(model.done_count, 0); // cleared by leaving the step and coming back
-    EXPECT_EQ(model.recent_files, std::deque<std::string>{"d"});
+    EXPECT_EQ(model.step.done_count, 0); // cleared by leaving the step and coming back
+    EXPECT_EQ(model.step.recent_files, std::deque<std::string>{"d"});
 }
 
 TEST_F(ReaderTest, CarriageReturnsAndByteOrderMarksOnEveryLine)
@@ -514,7 +514,7 @@ TEST_F(ReaderTest, CarriageReturnsAndByteOrderMarksOnEveryLine)
     EXPECT_TRUE(model.started);
     EXPECT_EQ(model.steps.size(), 1u);
     EXPECT_EQ(model.current_step, 0);
-    EXPECT_EQ(model.done_count, 3);
+    EXPECT_EQ(model.step.done_count, 3);
 }
 
 TEST_F(ReaderTest, ShorterFileResetsAndIsReadAgainInTheSameRefresh)
@@ -535,7 +535,7 @@ TEST_F(ReaderTest, ShorterFileResetsAndIsReadAgainInTheSameRefresh)
     refresh(reader, model);
     // A fresh model (not the setup model: no steps), then the new content: the id names no step.
     ProgressModel expected;
-    expected.done_count = 2;
+    expected.step.done_count = 2;
     EXPECT_EQ(model, expected);
     EXPECT_EQ(reader.read_offset, static_cast<int64_t>(shorter.size()));
     EXPECT_EQ(reader.pending_bytes, "{\"t\":");
@@ -560,7 +560,7 @@ TEST_F(ReaderTest, RewrittenFileThatGrewPastTheOffsetIsNotNoticed)
     write(rewritten);
     refresh(reader, model);
     EXPECT_EQ(model.current_step, 4);
-    EXPECT_EQ(model.done_count, 5);
+    EXPECT_EQ(model.step.done_count, 5);
     EXPECT_EQ(model.steps.size(), 6u); // no reset
     EXPECT_EQ(reader.read_offset, static_cast<int64_t>(rewritten.size()));
 }

@@ -58,16 +58,17 @@ inline void reference_apply_line(ProgressModel& model, const char* begin, const 
         go_to_step(text(event.member("id")));
         double fraction = number(event.member("fraction"), -1.0);
         if (std::isnan(fraction)) fraction = -1.0;
-        model.fraction = fraction < -1.0 ? -1.0 : fraction > 1.0 ? 1.0 : fraction;
-        model.status_text = text(event.member("text"));
-        if (event.member("done").kind == JsonKind::Number) model.done_count = count(event.member("done").number);
-        if (event.member("total").kind == JsonKind::Number) model.total_count = count(event.member("total").number);
-        model.eta_seconds = number(event.member("eta"), -1.0);
+        model.step.fraction = fraction < -1.0 ? -1.0 : fraction > 1.0 ? 1.0 : fraction;
+        model.step.status_text = text(event.member("text"));
+        if (event.member("done").kind == JsonKind::Number) model.step.done_count = count(event.member("done").number);
+        if (event.member("total").kind == JsonKind::Number)
+            model.step.total_count = count(event.member("total").number);
+        model.step.eta_seconds = number(event.member("eta"), -1.0);
         const JsonValue& files = event.member("files");
         if (files.kind == JsonKind::Array) {
             for (const JsonValue& file : files.items) {
-                model.recent_files.push_front(text(file));
-                if (model.recent_files.size() == 7) model.recent_files.pop_back();
+                model.step.recent_files.push_front(text(file));
+                if (model.step.recent_files.size() == 7) model.step.recent_files.pop_back();
             }
         }
     } else if (type == "done") {
@@ -88,7 +89,8 @@ inline bool same_model(const ProgressModel& a, const ProgressModel& b)
     return a.steps == b.steps && a.log_path == b.log_path && a.play_path == b.play_path &&
            a.game_folder == b.game_folder && a.error_text == b.error_text && a.current_step == b.current_step &&
            a.state == b.state && a.started == b.started && same(a.start_time, b.start_time) &&
-           same(a.last_event_time, b.last_event_time) && same(a.fraction, b.fraction) &&
-           a.status_text == b.status_text && a.done_count == b.done_count && a.total_count == b.total_count &&
-           same(a.eta_seconds, b.eta_seconds) && a.recent_files == b.recent_files;
+           same(a.last_event_time, b.last_event_time) && same(a.step.fraction, b.step.fraction) &&
+           a.step.status_text == b.step.status_text && a.step.done_count == b.step.done_count &&
+           a.step.total_count == b.step.total_count && same(a.step.eta_seconds, b.step.eta_seconds) &&
+           a.step.recent_files == b.step.recent_files;
 }

@@ -34,9 +34,9 @@ inline void PrintTo(const ProgressModel& m, std::ostream* os)
     for (const BuildStep& s : m.steps) *os << "(" << s.id << "," << s.label << ")";
     *os << "] log=" << m.log_path << " play=" << m.play_path << " folder=" << m.game_folder << " error=" << m.error_text
         << " current=" << m.current_step << " state=" << static_cast<int>(m.state) << " started=" << m.started
-        << " start=" << m.start_time << " last=" << m.last_event_time << " fraction=" << m.fraction
-        << " text=" << m.status_text << " done=" << m.done_count << " total=" << m.total_count
-        << " eta=" << m.eta_seconds << " files=[";
-    for (const std::string& f : m.recent_files) *os << f << ",";
+        << " start=" << m.start_time << " last=" << m.last_event_time << " fraction=" << m.step.fraction
+        << " text=" << m.step.status_text << " done=" << m.step.done_count << " total=" << m.step.total_count
+        << " eta=" << m.step.eta_seconds << " files=[";
+    for (const std::string& f : m.step.recent_files) *os << f << ",";
     *os << "]}";
 }

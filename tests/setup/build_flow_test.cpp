@@ -119,13 +119,13 @@ protected:
     void run_to_end(int timeout_seconds = 120)
     {
         const double deadline = now_seconds() + timeout_seconds;
-        while (state.screen == SetupScreen::Building && now_seconds() < deadline) {
+        while (state.view.screen == SetupScreen::Building && now_seconds() < deadline) {
             const double before = now_seconds();
             poll_build_at(state, before);
             max_poll_seconds = std::max(max_poll_seconds, now_seconds() - before);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_NE(state.screen, SetupScreen::Building) << "the run did not end";
+        ASSERT_NE(state.view.screen, SetupScreen::Building) << "the run did not end";
     }
     std::vector<std::string> output_lines()
     {
@@ -156,17 +156,18 @@ TEST_F(BuildFlow, ADoneEventAndExitZeroIsAGoodBuild)
     scenario("start\nprint building\ndone\nexit 0\n");
     start_build(state);
     ASSERT_EQ(state.notice.text, "");
-    EXPECT_EQ(state.screen, SetupScreen::Building);
+    EXPECT_EQ(state.view.screen, SetupScreen::Building);
     EXPECT_TRUE(state.run.running);
-    EXPECT_TRUE(state.focus_primary);
-    state.focus_primary = false;
+    EXPECT_TRUE(state.view.focus_primary);
+    state.view.focus_primary = false;
     run_to_end();
-    EXPECT_EQ(state.screen, SetupScreen::Ready);
+    EXPECT_EQ(state.view.screen, SetupScreen::Ready);
     EXPECT_FALSE(state.run.running);
     EXPECT_EQ(state.run.exit_code, 0u);
-    EXPECT_TRUE(state.focus_primary);
+    EXPECT_TRUE(state.view.focus_primary);
     EXPECT_EQ(state.follower.model.state, BuildState::Done);
-    EXPECT_EQ(read_ini(state.places.built_record_path).at("built"), build_signature(state.places.release, state.choices));
+    EXPECT_EQ(read_ini(state.places.built_record_path).at("built"),
+              build_signature(state.places.release, state.choices));
     EXPECT_TRUE(game_is_built(state.places, state.choices) == fs::exists(from_utf8(state.places.game_exe)));
 }
 
@@ -190,9 +191,10 @@ TEST_F(BuildFlow, EveryOtherEndIsAStop)
         scenario(c.scenario);
         write_ini(state.places.built_record_path, {{"built", "old"}});
         start_build(state);
-        EXPECT_FALSE(fs::exists(from_utf8(state.places.built_record_path))) << c.what << ": the old record goes at the start";
+        EXPECT_FALSE(fs::exists(from_utf8(state.places.built_record_path)))
+            << c.what << ": the old record goes at the start";
         run_to_end();
-        EXPECT_EQ(state.screen, SetupScreen::Stopped) << c.what;
+        EXPECT_EQ(state.view.screen, SetupScreen::Stopped) << c.what;
         EXPECT_EQ(state.follower.model.state, BuildState::Failed) << c.what;
         EXPECT_EQ(state.follower.model.error_text, c.reason) << c.what;
         EXPECT_EQ(state.run.exit_code, c.exit_code) << c.what;
@@ -208,7 +210,7 @@ TEST_F(BuildFlow, TheReasonIsTheLastLineWithText)
     scenario(text);
     start_build(state);
     run_to_end();
-    EXPECT_EQ(state.screen, SetupScreen::Stopped);
+    EXPECT_EQ(state.view.screen, SetupScreen::Stopped);
     EXPECT_EQ(state.follower.model.error_text, "unfinished") << "the last line, also without a line feed";
     const std::vector<std::string> lines = output_lines();
     ASSERT_EQ(lines.size(), recent_output_limit);
@@ -229,14 +231,14 @@ TEST(BuildJudgement, ReadsEveryEventLeftBeforeJudging)
                                                                 << "\n";
     SetupState state;
     state.places.built_record_path = utf8(temp.path / "built.ini");
-    state.screen = SetupScreen::Building;
+    state.view.screen = SetupScreen::Building;
     reset_follower(state.follower, utf8(events), make_setup_model());
     state.run.running = false; // PowerShell's end was seen, with exit code 0
     state.run.output->finished = true;
     state.run.reader = std::thread([] {});
 
     EXPECT_TRUE(poll_build_at(state, 1.0));
-    EXPECT_EQ(state.screen, SetupScreen::Ready);
+    EXPECT_EQ(state.view.screen, SetupScreen::Ready);
     EXPECT_EQ(state.follower.model.state, BuildState::Done);
 }
 
@@ -277,7 +279,7 @@ TEST_F(BuildFlow, TheLogHoldsEveryByteAndTheNextRunStartsClean)
              "\nprint-nolf tail\ndone\nexit 0\n");
     start_build(state);
     run_to_end(300);
-    EXPECT_EQ(state.screen, SetupScreen::Ready);
+    EXPECT_EQ(state.view.screen, SetupScreen::Ready);
     const std::string expected =
         std::string("first") + newline + "second" + newline + flood_text(flood_bytes) + "tail";
     const std::string log = read_text(from_utf8(state.places.log_path));
@@ -298,7 +300,7 @@ TEST_F(BuildFlow, TheLogHoldsEveryByteAndTheNextRunStartsClean)
     EXPECT_EQ(state.follower.model.steps.size(), 6u) << "the defaults show until the start event";
     EXPECT_FALSE(state.follower.model.started);
     run_to_end();
-    EXPECT_EQ(state.screen, SetupScreen::Ready);
+    EXPECT_EQ(state.view.screen, SetupScreen::Ready);
 }
 
 TEST_F(BuildFlow, CancelEndsEveryProcessOfTheBuild)
@@ -311,9 +313,9 @@ TEST_F(BuildFlow, CancelEndsEveryProcessOfTheBuild)
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(alive(child));
     cancel_build(state);
-    EXPECT_EQ(state.screen, SetupScreen::Building) << "until the end is seen";
+    EXPECT_EQ(state.view.screen, SetupScreen::Building) << "until the end is seen";
     run_to_end();
-    EXPECT_EQ(state.screen, SetupScreen::Stopped);
+    EXPECT_EQ(state.view.screen, SetupScreen::Stopped);
     EXPECT_EQ(state.follower.model.error_text, "Cancelled. Building again continues where it stopped.");
     EXPECT_NE(state.run.exit_code, 0u);
     EXPECT_TRUE(gone_within(child, fixtures::wait_limit_ms));
@@ -355,14 +357,14 @@ TEST_F(BuildFlow, AProcessThatLeftTheBuildEndsWithIt)
                                            c.script_end);
         fs::permissions(powershell.program, fs::perms::owner_all);
         start_build(state);
-        ASSERT_EQ(state.screen, SetupScreen::Building) << c.what << state.notice.text;
+        ASSERT_EQ(state.view.screen, SetupScreen::Building) << c.what << state.notice.text;
         const int64_t escaped = wait_for_pid("escaped ");
         ASSERT_GT(escaped, 0) << c.what;
         c.end(state);
         if (state.run.process != nullptr) run_to_end(30);
         EXPECT_TRUE(gone_within(escaped, fixtures::wait_limit_ms)) << c.what;
         close_build_handles(state.run);
-        state.screen = SetupScreen::Files;
+        state.view.screen = SetupScreen::Files;
     }
 }
 #endif
@@ -373,7 +375,7 @@ TEST_F(BuildFlow, NoSecondBuildStartsBesideOneThatRuns)
 {
     scenario("start\nstep compile\nspawn-grandchild\nhang\n");
     start_build(state);
-    ASSERT_EQ(state.screen, SetupScreen::Building) << state.notice.text;
+    ASSERT_EQ(state.view.screen, SetupScreen::Building) << state.notice.text;
     ASSERT_GT(wait_for_pid("grandchild pid "), 0);
     const std::string events_before = read_text(from_utf8(state.places.events_path));
     ASSERT_FALSE(events_before.empty());
@@ -386,7 +388,7 @@ TEST_F(BuildFlow, NoSecondBuildStartsBesideOneThatRuns)
     ASSERT_TRUE(init_setup_with(second, launch, message)) << message;
     second.choices = state.choices;
     start_build(second);
-    EXPECT_EQ(second.screen, SetupScreen::Files);
+    EXPECT_EQ(second.view.screen, SetupScreen::Files);
     EXPECT_EQ(second.notice.text,
               "A build of this folder is still running, started earlier or by another window of setup. Wait for it to "
               "end, or end it, then try again.");
@@ -395,10 +397,10 @@ TEST_F(BuildFlow, NoSecondBuildStartsBesideOneThatRuns)
 
     cancel_build(state);
     run_to_end(60);
-    EXPECT_EQ(state.screen, SetupScreen::Stopped);
+    EXPECT_EQ(state.view.screen, SetupScreen::Stopped);
     scenario("start\ndone\nexit 0\n");
     start_build(second);
-    EXPECT_EQ(second.screen, SetupScreen::Building) << "free once the first has ended: " << second.notice.text;
+    EXPECT_EQ(second.view.screen, SetupScreen::Building) << "free once the first has ended: " << second.notice.text;
     setup_shutdown(second);
 }
 
@@ -422,7 +424,7 @@ TEST_F(BuildFlow, ABuildEndsWholeWhateverBecomesOfItsKeeper)
     for (const auto& c : cases) {
         scenario("start\nstep compile\nspawn-grandchild\nprint Compiling 10 of 900\nhang\n");
         start_build(state);
-        ASSERT_EQ(state.screen, SetupScreen::Building) << c.what << state.notice.text;
+        ASSERT_EQ(state.view.screen, SetupScreen::Building) << c.what << state.notice.text;
         const int64_t child = wait_for_pid("child pid ");
         const int64_t grandchild = wait_for_pid("grandchild pid ");
         ASSERT_GT(child, 0) << c.what;
@@ -435,7 +437,7 @@ TEST_F(BuildFlow, ABuildEndsWholeWhateverBecomesOfItsKeeper)
             EXPECT_TRUE(state.run.stopping) << c.what;
         }
         run_to_end(60);
-        EXPECT_EQ(state.screen, SetupScreen::Stopped) << c.what;
+        EXPECT_EQ(state.view.screen, SetupScreen::Stopped) << c.what;
         EXPECT_EQ(state.follower.model.error_text, c.reason) << c.what;
         EXPECT_TRUE(gone_within(child, fixtures::wait_limit_ms)) << c.what;
         EXPECT_TRUE(gone_within(grandchild, fixtures::wait_limit_ms)) << c.what;
@@ -445,10 +447,10 @@ TEST_F(BuildFlow, ABuildEndsWholeWhateverBecomesOfItsKeeper)
 
         scenario("start\ndone\nexit 0\n");
         start_build(state);
-        EXPECT_EQ(state.screen, SetupScreen::Building) << c.what << state.notice.text;
+        EXPECT_EQ(state.view.screen, SetupScreen::Building) << c.what << state.notice.text;
         run_to_end();
-        EXPECT_EQ(state.screen, SetupScreen::Ready) << c.what;
-        state.screen = SetupScreen::Files;
+        EXPECT_EQ(state.view.screen, SetupScreen::Ready) << c.what;
+        state.view.screen = SetupScreen::Files;
     }
 }
 #endif
@@ -498,7 +500,7 @@ TEST_F(BuildFlow, ALeftoverHoldingTheOutputNeitherFreezesNorSurvives)
     const int64_t child = wait_for_pid("child pid ");
     ASSERT_GT(child, 0);
     run_to_end(30);
-    EXPECT_EQ(state.screen, SetupScreen::Ready);
+    EXPECT_EQ(state.view.screen, SetupScreen::Ready);
     EXPECT_LT(max_poll_seconds, 1.0) << "a poll waited for the leftover";
     EXPECT_TRUE(gone_within(child, fixtures::wait_limit_ms));
 }
@@ -511,7 +513,7 @@ TEST_F(BuildFlow, WithoutPowerShellTheFilesScreenSaysWhy)
     state.follower.model.started = true;
     start_build(state);
     EXPECT_EQ(state.notice.text, "Could not start PowerShell (error 2).");
-    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
     EXPECT_FALSE(state.run.running);
     EXPECT_EQ(fs::file_size(from_utf8(state.places.events_path)), 0u) << "prepared before the start anyway";
     EXPECT_TRUE(state.follower.model == make_setup_model());
@@ -557,7 +559,7 @@ TEST_F(BuildFlow, APathInTheWayIsNamedAndNothingStarts)
         const std::string expected = "Could not start the build: " + c.named + ". Remove it and try again.";
         const auto refused = [&] {
             start_build(state);
-            return state.screen == SetupScreen::Files && state.notice.text == expected && !state.run.running;
+            return state.view.screen == SetupScreen::Files && state.notice.text == expected && !state.run.running;
         };
 #ifdef _WIN32
         EXPECT_TRUE(refused()) << state.notice.text;
@@ -580,7 +582,7 @@ TEST_F(BuildFlow, PowerShellGetsTheScriptAndTheChoicesAsArguments)
         for (const CommandArgument& arg : build_arguments(setup_path(state.places, build_script_name), state.choices))
             expected += arg.text + "\n";
         EXPECT_EQ(read_text(temp.path / "args.txt"), expected) << "'" << dlc << "'";
-        EXPECT_EQ(state.screen, SetupScreen::Ready);
+        EXPECT_EQ(state.view.screen, SetupScreen::Ready);
     }
 }
 

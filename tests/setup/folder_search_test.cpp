@@ -147,13 +147,13 @@ TEST(StartUpSearch, TheWindowNeedNotWaitButTheReadyScreenAndTheBuildDo)
     std::string message;
     ASSERT_TRUE(init_setup_with(state, launch, message)) << message;
     EXPECT_TRUE(search_running(state.search)) << "init returned while the search runs";
-    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
     EXPECT_EQ(builds_started, 0);
 
     held.released = true;
     finish_startup_search(state);
     EXPECT_EQ(state.choices, found);
-    EXPECT_EQ(state.screen, SetupScreen::Ready) << "built from what the search found";
+    EXPECT_EQ(state.view.screen, SetupScreen::Ready) << "built from what the search found";
     EXPECT_EQ(builds_started, 1);
     EXPECT_FALSE(state.startup_rest.waiting) << "run once";
 }

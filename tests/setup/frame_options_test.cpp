@@ -32,7 +32,7 @@ TEST(SetupFrameOptions, FollowTheScreen)
     for (const auto& c : cases) {
         SetupState state;
         state.places.release = "v1.2";
-        state.screen = c.screen;
+        state.view.screen = c.screen;
         state.follower.model.started = c.started;
         state.follower.model.start_time = 1000.0;
         const FrameOptions options = setup_frame_options(state, 1150.0);
@@ -48,7 +48,7 @@ TEST(SetupFrameOptions, FollowTheScreen)
 TEST(SetupFrameOptions, RunningScreenCountsFromNowAndNeverBelowZero)
 {
     SetupState state;
-    state.screen = SetupScreen::Building;
+    state.view.screen = SetupScreen::Building;
     state.follower.model.started = true;
     state.follower.model.start_time = 1000.0;
     state.follower.model.last_event_time = 1001.0;
@@ -76,8 +76,8 @@ TEST(SetupTaskbar, ShowsTheBuildOnlyWhileItRunsOrAfterItStopped)
     };
     for (const auto& c : cases) {
         SetupState state;
-        state.screen = c.screen;
-        state.follower.model.fraction = c.fraction;
+        state.view.screen = c.screen;
+        state.follower.model.step.fraction = c.fraction;
         EXPECT_EQ(mode_taskbar(state).mark, c.mark) << static_cast<int>(c.screen);
     }
 }
@@ -86,7 +86,7 @@ TEST(SetupState, StartsWithTheDefaultStepsAndDevRelease)
 {
     const SetupState state;
     EXPECT_EQ(state.places.release, "dev");
-    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
     ASSERT_EQ(state.follower.model.steps.size(), 6u);
     EXPECT_EQ(state.follower.model.steps[4].id, "compile");
     EXPECT_EQ(state.follower.model.current_step, -1);

@@ -62,18 +62,18 @@ protected:
 TEST_F(SetupScreens, AClosedWindowEndsSetupAtOnceUnlessABuildRuns)
 {
     for (const SetupScreen screen : {SetupScreen::Files, SetupScreen::Ready, SetupScreen::Stopped}) {
-        state.screen = screen;
+        state.view.screen = screen;
         EXPECT_FALSE(frame(true)) << static_cast<int>(screen);
         EXPECT_FALSE(prompt_open());
     }
-    state.screen = SetupScreen::Building; // as a build would; no process behind it
+    state.view.screen = SetupScreen::Building; // as a build would; no process behind it
     EXPECT_TRUE(frame(true));
     EXPECT_TRUE(prompt_open()) << "Stop the build?";
-    EXPECT_FALSE(state.stop_prompt) << "asked once";
+    EXPECT_FALSE(state.view.stop_prompt) << "asked once";
     EXPECT_TRUE(frame());
     EXPECT_TRUE(press(ImGuiKey_Enter)) << "Keep building has the focus";
     EXPECT_FALSE(prompt_open());
-    EXPECT_EQ(state.screen, SetupScreen::Building);
+    EXPECT_EQ(state.view.screen, SetupScreen::Building);
 
     EXPECT_TRUE(frame(true));
     EXPECT_TRUE(frame());
@@ -87,10 +87,10 @@ TEST_F(SetupScreens, AClosedWindowEndsSetupAtOnceUnlessABuildRuns)
 
 TEST_F(SetupScreens, TheStopQuestionGoesWhenTheBuildEnds)
 {
-    state.screen = SetupScreen::Building; // as a build would; no process behind it
+    state.view.screen = SetupScreen::Building; // as a build would; no process behind it
     EXPECT_TRUE(frame(true));
     ASSERT_TRUE(prompt_open());
-    state.screen = SetupScreen::Ready; // the build was judged while the question was up
+    state.view.screen = SetupScreen::Ready; // the build was judged while the question was up
     EXPECT_TRUE(frame());
     EXPECT_TRUE(frame());
     EXPECT_FALSE(prompt_open()) << "nothing left to stop";
@@ -99,26 +99,26 @@ TEST_F(SetupScreens, TheStopQuestionGoesWhenTheBuildEnds)
 
 TEST_F(SetupScreens, EnterOnTheReadyScreenPlays)
 {
-    state.screen = SetupScreen::Ready;
+    state.view.screen = SetupScreen::Ready;
     state.places.game_exe = "/nonexistent/Jogar no PC/cft.exe";
-    state.focus_primary = true;
+    state.view.focus_primary = true;
     frame();
-    EXPECT_FALSE(state.focus_primary) << "Play took the focus";
+    EXPECT_FALSE(state.view.focus_primary) << "Play took the focus";
     frame();
     press(ImGuiKey_Enter);
     EXPECT_EQ(state.notice.text, "The game could not be started: /nonexistent/Jogar no PC/cft.exe");
-    EXPECT_EQ(state.screen, SetupScreen::Ready);
+    EXPECT_EQ(state.view.screen, SetupScreen::Ready);
 }
 
 TEST_F(SetupScreens, TheFilesScreenKeepsTheFocusRequestUntilTheChoicesAreReady)
 {
-    state.screen = SetupScreen::Files;
-    state.focus_primary = true;
+    state.view.screen = SetupScreen::Files;
+    state.view.focus_primary = true;
     frame();
     frame();
-    EXPECT_TRUE(state.focus_primary) << "Build the game is disabled: nothing to focus yet";
+    EXPECT_TRUE(state.view.focus_primary) << "Build the game is disabled: nothing to focus yet";
     press(ImGuiKey_Enter);
-    EXPECT_EQ(state.screen, SetupScreen::Files) << "a disabled button never acts";
+    EXPECT_EQ(state.view.screen, SetupScreen::Files) << "a disabled button never acts";
     EXPECT_EQ(state.notice.text, "");
 }
 
@@ -130,7 +130,7 @@ TEST_F(SetupScreens, TheChoicesAreJudgedWithoutAFrameDrawn)
     state.choices = put_game(temp.path / "dump");
     state.places = setup_places_in(fixtures::utf8(temp.path / "setup"), fixtures::utf8(temp.path / "data"));
     state.place_system.can_write_in = [](const std::string&) { return false; };
-    state.screen = SetupScreen::Files;
+    state.view.screen = SetupScreen::Files;
     ASSERT_TRUE(setup_update(state, nullptr, WindowInput{}));
     EXPECT_EQ(state.evaluation.evaluated, state.choices);
     EXPECT_TRUE(choices_ready(state.evaluation));
@@ -153,20 +153,20 @@ TEST_F(SetupScreens, AFolderSearchIsShownAndHoldsTheBuild)
     start_folder_search(state, {fixtures::utf8(dump)});
     ASSERT_TRUE(fixtures::wait_until([&] { return state.search.packages_read.load() != 0; }, fixtures::wait_limit,
                                      "the search to count its packages", std::chrono::milliseconds(1)));
-    state.screen = SetupScreen::Files;
-    state.focus_primary = true;
+    state.view.screen = SetupScreen::Files;
+    state.view.focus_primary = true;
     frame();
     EXPECT_NE(frame_text().find("Searching... 1234 packages read so far."), std::string::npos) << frame_text();
-    EXPECT_TRUE(state.focus_primary) << "Build the game waits for the search";
+    EXPECT_TRUE(state.view.focus_primary) << "Build the game waits for the search";
     press(ImGuiKey_Enter);
-    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
 
     released = true;
     finish_folder_search(state);
     frame();
     frame();
     EXPECT_EQ(frame_text().find("Searching"), std::string::npos);
-    EXPECT_FALSE(state.focus_primary) << "ready: the build button took the focus";
+    EXPECT_FALSE(state.view.focus_primary) << "ready: the build button took the focus";
 }
 
 // Notes on the place and the keys are shown under the choices, whole while there is room, the rest behind one line;
@@ -184,17 +184,17 @@ TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
     bool writable = true;
     state.place_system.can_write_in = [&](const std::string&) { return writable; };
     state.place_system.disk_space = [](const std::string&) { return std::optional<DiskSpace>(); };
-    state.screen = SetupScreen::Files;
-    state.focus_primary = true;
+    state.view.screen = SetupScreen::Files;
+    state.view.focus_primary = true;
     frame();
     frame();
     EXPECT_NE(frame_text().find(old_keys_text(0x0A).substr(0, 40)), std::string::npos) << frame_text();
-    EXPECT_FALSE(state.focus_primary) << "a warning does not hold the build";
+    EXPECT_FALSE(state.view.focus_primary) << "a warning does not hold the build";
 
     writable = false;
     state.place_system.onedrive_folders = {fixtures::utf8(temp.path)};
     mark_unevaluated(state.evaluation); // as a change of the choices would
-    state.focus_primary = true;
+    state.view.focus_primary = true;
     frame();
     frame();
     EXPECT_TRUE(state.place.cannot_write);
@@ -206,22 +206,22 @@ TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
     const std::size_t more = frame_text().find(" more (point here to read)");
     ASSERT_NE(more, std::string::npos) << frame_text();
     EXPECT_EQ(shown + std::atoi(frame_text().c_str() + frame_text().rfind('+', more) + 1), 3) << frame_text();
-    EXPECT_TRUE(state.focus_primary) << "Build the game is disabled";
+    EXPECT_TRUE(state.view.focus_primary) << "Build the game is disabled";
     press(ImGuiKey_Enter);
-    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
     EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
 }
 
 TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
 {
-    state.screen = SetupScreen::Stopped;
+    state.view.screen = SetupScreen::Stopped;
     state.follower.model.error_text = "Disk full";
-    state.focus_primary = true;
+    state.view.focus_primary = true;
     frame();
     frame();
     press(ImGuiKey_Enter);
     // A start was tried: it runs, or the notice says why not (here: no build folder to lock).
-    EXPECT_TRUE(state.screen == SetupScreen::Building || !state.notice.text.empty());
+    EXPECT_TRUE(state.view.screen == SetupScreen::Building || !state.notice.text.empty());
 }
 
 // Processes of the last build that could not be ended (they hold the build's lock): the stopped screen says so and
@@ -233,15 +233,15 @@ TEST_F(SetupScreens, LeftoverProcessesHoldBuildAgain)
     TreeLockTake taken = TreeLockTake::Unusable;
     TreeLock* leftover = take_tree_lock(state.places.build_lock_path, &taken); // stands in for such a process
     ASSERT_EQ(taken, TreeLockTake::Taken);
-    state.screen = SetupScreen::Stopped;
+    state.view.screen = SetupScreen::Stopped;
     state.run.lock_path = state.places.build_lock_path;
     state.run.leftovers = true;
-    state.focus_primary = true;
+    state.view.focus_primary = true;
     frame();
     frame();
     EXPECT_NE(frame_text().find("could not be ended"), std::string::npos) << frame_text();
     press(ImGuiKey_Enter);
-    EXPECT_EQ(state.screen, SetupScreen::Stopped) << "nothing started beside them";
+    EXPECT_EQ(state.view.screen, SetupScreen::Stopped) << "nothing started beside them";
     EXPECT_EQ(state.notice.text, "");
 
     release_tree_lock(leftover);
@@ -259,14 +259,14 @@ TEST_F(SetupScreens, DropsCountOnlyOnTheFilesScreen)
     input.dragging = true;
     input.dropped = {fixtures::utf8(temp.path / "prod.keys")};
     for (const SetupScreen screen : {SetupScreen::Building, SetupScreen::Ready, SetupScreen::Stopped}) {
-        state.screen = screen;
+        state.view.screen = screen;
         EXPECT_TRUE(setup_update(state, nullptr, input));
-        EXPECT_FALSE(state.drag_over) << static_cast<int>(screen);
+        EXPECT_FALSE(state.view.drag_over) << static_cast<int>(screen);
         EXPECT_EQ(state.choices.keys, "") << static_cast<int>(screen);
     }
-    state.screen = SetupScreen::Files;
+    state.view.screen = SetupScreen::Files;
     EXPECT_TRUE(setup_update(state, nullptr, input));
-    EXPECT_TRUE(state.drag_over);
+    EXPECT_TRUE(state.view.drag_over);
     EXPECT_EQ(state.choices.keys, input.dropped.front());
     EXPECT_TRUE(setup_frame_options(state, 0.0).highlight);
     input = {};

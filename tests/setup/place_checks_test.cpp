@@ -114,7 +114,7 @@ TEST(PlaceChecks, OnlyAnUnwritableFolderHoldsTheBuild)
     write_file(temp.path / "setup" / "gerar-cft.ps1", "# build\n");
     state.place_system.can_write_in = [](const std::string&) { return false; };
     start_build(state);
-    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
     EXPECT_EQ(state.notice.text, tr(TextId::note_unwritable));
     EXPECT_TRUE(state.place.cannot_write);
     EXPECT_FALSE(fs::exists(temp.path / "setup" / "build" / "build-events.jsonl")) << "nothing was prepared";

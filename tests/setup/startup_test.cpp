@@ -63,7 +63,7 @@ TEST_F(SetupStart, PathsAndRestoredChoices)
     EXPECT_EQ(from_utf8(state.places.game_exe), (setup_folder / "Jogar no PC" / "cft.exe").make_preferred());
     EXPECT_EQ(state.follower.reader.events_path, state.places.events_path);
     EXPECT_EQ(state.choices, (FileChoices{"b", "u", "k", "d"}));
-    EXPECT_EQ(state.screen, SetupScreen::Files);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
     EXPECT_EQ(state.evaluation.evaluated.base, never_evaluated);
     EXPECT_EQ(builds_started, 0);
 }
@@ -160,7 +160,7 @@ TEST_F(SetupStart, ReadyScreenOnlyForTheBuildOfTheseChoices)
         if (!c.signature.empty()) write_ini(utf8(record), {{"built", c.signature}});
         SetupState state;
         ASSERT_TRUE(start(state));
-        EXPECT_EQ(state.screen, c.screen) << c.what;
+        EXPECT_EQ(state.view.screen, c.screen) << c.what;
     }
 }
 

@@ -187,16 +187,16 @@ ProgressModel at_step(ProgressModel model, int32_t current, bool started = true)
 ProgressModel compiling(int32_t done, int32_t total, double eta)
 {
     ProgressModel model = at_step(six_step_model(), 4);
-    model.done_count = done;
-    model.total_count = total;
-    model.eta_seconds = eta;
-    model.status_text = "Compiling";
+    model.step.done_count = done;
+    model.step.total_count = total;
+    model.step.eta_seconds = eta;
+    model.step.status_text = "Compiling";
     return model;
 }
 
 ProgressModel with_status(ProgressModel model, const char* text)
 {
-    model.status_text = std::string(text); // assigning the char* trips gcc 12's false -Wrestrict on mingw
+    model.step.status_text = std::string(text); // assigning the char* trips gcc 12's false -Wrestrict on mingw
     return model;
 }
 

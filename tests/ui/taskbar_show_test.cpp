@@ -22,7 +22,7 @@ TEST(TaskbarShow, FollowsTheBuildState)
     for (const auto& c : cases) {
         ProgressModel model;
         model.state = c.state;
-        model.fraction = c.fraction;
+        model.step.fraction = c.fraction;
         const TaskbarShow show = taskbar_show_of(model);
         EXPECT_EQ(show.mark, c.mark) << static_cast<int>(c.state) << " " << c.fraction;
         if (c.mark != TaskbarMark::NoProgress) {

@@ -105,14 +105,14 @@ TEST(WindowFrame, LeavesEveryStackAsItFoundIt)
     options.header_note = "Elapsed  3 min";
     options.show_steps = true;
     ProgressModel model = six_steps(BuildState::Running, 4);
-    model.fraction = 0.4;
-    model.total_count = 10;
-    model.recent_files = {"a.c", "b.c"};
+    model.step.fraction = 0.4;
+    model.step.total_count = 10;
+    model.step.recent_files = {"a.c", "b.c"};
     const FrameLayout layout = begin_window_frame(model, 1.0f, options);
     const ImGuiWindow* child = g.CurrentWindow;
     draw_progress_panel(model, layout, 1.0f, 1.5, monitor_fallbacks);
     end_main_content();
-        end_window_frame(layout, "Closing this window does not stop the build. Every detail is in its terminal window.");
+    end_window_frame(layout, "Closing this window does not stop the build. Every detail is in its terminal window.");
 
     EXPECT_EQ(child->DC.TextWrapPosStack.Size, 0) << "the wrap position is popped before the child ends";
     EXPECT_EQ(g.CurrentWindowStack.Size, windows);
@@ -190,7 +190,7 @@ TEST(ProgressPanel, PercentageOnlyWithAFraction)
         HeadlessImGui imgui;
         HeadlessImGui::new_frame();
         ProgressModel model = six_steps(BuildState::Running, 1);
-        model.fraction = fraction;
+        model.step.fraction = fraction;
         const FrameLayout layout = begin_window_frame(model, 1.0f, FrameOptions{});
         no_anti_aliasing(ImGui::GetWindowDrawList());
         draw_progress_panel(model, layout, 1.0f, 0.0, monitor_fallbacks);
@@ -258,7 +258,7 @@ TEST(ProgressPanel, CompiledRowsStopAboveTheCardBottom)
         HeadlessImGui imgui(ImVec2(1280, c.height), 1.0f);
         HeadlessImGui::new_frame();
         ProgressModel model = six_steps(BuildState::Running, 4);
-        for (int i = 0; i < c.files; ++i) model.recent_files.push_back("unit_" + std::to_string(i) + ".c");
+        for (int i = 0; i < c.files; ++i) model.step.recent_files.push_back("unit_" + std::to_string(i) + ".c");
         const FrameLayout layout = begin_window_frame(model, 1.0f, FrameOptions{});
         no_anti_aliasing(ImGui::GetWindowDrawList());
         draw_progress_panel(model, layout, 1.0f, 0.0, monitor_fallbacks);
@@ -321,10 +321,10 @@ TEST(ProgressPanel, HugeCountsStayInsideTheirColumn)
     HeadlessImGui imgui;
     HeadlessImGui::new_frame();
     ProgressModel model = six_steps(BuildState::Running, 4); // the compile step: counts and time left
-    model.fraction = 0.5;
-    model.done_count = 123456789;
-    model.total_count = 987654321;
-    model.eta_seconds = 600;
+    model.step.fraction = 0.5;
+    model.step.done_count = 123456789;
+    model.step.total_count = 987654321;
+    model.step.eta_seconds = 600;
     const FrameLayout layout = begin_window_frame(model, 1.0f, FrameOptions{});
     no_anti_aliasing(ImGui::GetWindowDrawList());
     draw_progress_panel(model, layout, 1.0f, 0.0, monitor_fallbacks);

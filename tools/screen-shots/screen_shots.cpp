@@ -138,12 +138,12 @@ ProgressModel compiling(ProgressModel model)
     model.last_event_time = model.start_time + 590.0;
     model.log_path = "C:\\CFT\\build\\build.log";
     begin_step(model, 4);
-    model.fraction = 0.42;
-    model.status_text = "Compiling the translated code";
-    model.done_count = 420;
-    model.total_count = 1000;
-    model.eta_seconds = 754.0;
-    model.recent_files = {"recomp_0419.c", "recomp_0418.c", "recomp_0417.c", "recomp_0416.c", "recomp_0415.c"};
+    model.step.fraction = 0.42;
+    model.step.status_text = "Compiling the translated code";
+    model.step.done_count = 420;
+    model.step.total_count = 1000;
+    model.step.eta_seconds = 754.0;
+    model.step.recent_files = {"recomp_0419.c", "recomp_0418.c", "recomp_0417.c", "recomp_0416.c", "recomp_0415.c"};
     return model;
 }
 
@@ -208,7 +208,8 @@ bool shoot_setup(const fs::path& file, const std::function<void(SetupState&)>& p
     SetupState state;
     base_setup(state, fixture);
     prepare(state);
-    if (state.screen == SetupScreen::Files) judge_choices(state); // as every turn of the program does before drawing
+    if (state.view.screen == SetupScreen::Files)
+        judge_choices(state); // as every turn of the program does before drawing
     return shoot(file, [&](float scale) { draw_setup(state, nullptr, scale); });
 }
 
@@ -262,7 +263,7 @@ int main(int argc, char** argv)
              [](SetupState& s) {
                  s.choices.update = s.choices.base; // the base game where the update belongs
                  s.notice = {"notes.txt is not a game package or keys file.", NoticeKind::Problem};
-                 s.drag_over = true;
+                 s.view.drag_over = true;
              },
              fixture) &&
          ok;
@@ -337,37 +338,37 @@ int main(int argc, char** argv)
     ok = shoot_setup(
              out / "setup-building.bmp",
              [](SetupState& s) {
-                 s.screen = SetupScreen::Building;
+                 s.view.screen = SetupScreen::Building;
                  s.follower.model = compiling(make_setup_model());
              },
              fixture) &&
          ok;
     ok = shoot_setup(
-             out / "setup-starting.bmp", [](SetupState& s) { s.screen = SetupScreen::Building; }, fixture) &&
+             out / "setup-starting.bmp", [](SetupState& s) { s.view.screen = SetupScreen::Building; }, fixture) &&
          ok;
     ok = shoot_setup(
              out / "setup-prompt.bmp",
              [](SetupState& s) {
-                 s.screen = SetupScreen::Building;
+                 s.view.screen = SetupScreen::Building;
                  s.follower.model = compiling(make_setup_model());
-                 s.stop_prompt = true;
+                 s.view.stop_prompt = true;
              },
              fixture) &&
          ok;
     ok = shoot_setup(
              out / "setup-ready.bmp",
              [](SetupState& s) {
-                 s.screen = SetupScreen::Ready;
+                 s.view.screen = SetupScreen::Ready;
                  s.follower.model = finished(make_setup_model(), BuildState::Done);
                  s.notice = {tr(TextId::shortcut_made), NoticeKind::Good};
-                 s.focus_primary = true;
+                 s.view.focus_primary = true;
              },
              fixture) &&
          ok;
     ok = shoot_setup(
              out / "setup-ready-failed-play.bmp",
              [](SetupState& s) {
-                 s.screen = SetupScreen::Ready;
+                 s.view.screen = SetupScreen::Ready;
                  s.notice = {tr_format(TextId::play_failed, {s.places.game_exe}), NoticeKind::Problem};
              },
              fixture) &&
@@ -375,17 +376,17 @@ int main(int argc, char** argv)
     ok = shoot_setup(
              out / "setup-stopped.bmp",
              [](SetupState& s) {
-                 s.screen = SetupScreen::Stopped;
+                 s.view.screen = SetupScreen::Stopped;
                  s.follower.model = finished(make_setup_model(), BuildState::Failed);
                  s.notice = {tr(TextId::copied), NoticeKind::Info};
-                 s.focus_primary = true;
+                 s.view.focus_primary = true;
              },
              fixture) &&
          ok;
     ok = shoot_setup(
              out / "setup-building-stopping.bmp",
              [](SetupState& s) {
-                 s.screen = SetupScreen::Building;
+                 s.view.screen = SetupScreen::Building;
                  s.follower.model = compiling(make_setup_model());
                  s.run.stopping = true;
              },
@@ -397,7 +398,7 @@ int main(int argc, char** argv)
     ok = shoot_setup(
              out / "setup-stopped-leftovers.bmp",
              [&](SetupState& s) {
-                 s.screen = SetupScreen::Stopped;
+                 s.view.screen = SetupScreen::Stopped;
                  s.follower.model = finished(make_setup_model(), BuildState::Failed);
                  s.follower.model.error_text = tr(TextId::keeper_lost);
                  fs::create_directories(path_from_utf8(s.places.build_folder));
