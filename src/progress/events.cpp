@@ -1,4 +1,9 @@
 // Following the build events file and applying its events to the progress model.
+//
+// In this file, in order: the keys an event may carry, each named once (event_key_names); reading one line into
+// an EventLine without building its tree (read_event_line, read_field, read_files, all through the JSON reader's
+// one container walk); applying a read line to the model (apply_start, apply_progress, apply_event_line); reading
+// what was appended to the file (refresh, refresh_to_end).
 
 #include "progress/events.hpp"
 
@@ -106,28 +111,14 @@ struct EventLine {
 static_assert(json_max_depth >= 2, "an event line nests at least two containers");
 bool read_files(const char*& cursor, const char* end, EventLine& line)
 {
-    ++cursor;
-    skip_json_whitespace(cursor, end);
-    if (cursor != end && *cursor == ']') {
-        ++cursor;
-        return true;
-    }
-    for (;;) {
-        skip_json_whitespace(cursor, end);
-        if (cursor == end) return false;
+    return walk_json_array(cursor, end, [&line](const char*& at, const char* stop) {
+        skip_json_whitespace(at, stop);
+        if (at == stop) return false;
         const std::size_t slot = line.file_count++ % recent_files_limit;
         line.files[slot] = std::string_view();
-        if (*cursor == '"') {
-            if (!read_json_string(cursor, end, line.file_storage[slot], line.files[slot])) return false;
-        } else if (!skip_json_value(cursor, end, 2)) {
-            return false;
-        }
-        skip_json_whitespace(cursor, end);
-        if (cursor == end) return false;
-        const char c = *cursor++;
-        if (c == ']') return true;
-        if (c != ',') return false;
-    }
+        if (*at == '"') return read_json_string(at, stop, line.file_storage[slot], line.files[slot]);
+        return skip_json_value(at, stop, 2);
+    });
 }
 
 // The value of a kept key, the cursor after the colon.
@@ -177,32 +168,22 @@ bool read_event_line(const char* begin, const char* end, EventLine& line)
     const char* cursor = begin;
     skip_json_whitespace(cursor, end);
     if (cursor == end || *cursor != '{') return false; // not JSON, or JSON but no object
-    ++cursor;
-    skip_json_whitespace(cursor, end);
-    if (cursor != end && *cursor == '}') return true;
     std::string key_storage;
-    for (;;) {
-        skip_json_whitespace(cursor, end);
-        int k = plain_event_key(cursor, end);
-        if (k < 0) {
+    int k = -1;
+    return walk_json_container(
+        cursor, end,
+        [&](const char*& at, const char* stop) {
+            k = plain_event_key(at, stop);
+            if (k >= 0) return true;
             std::string_view key;
-            if (!read_json_string(cursor, end, key_storage, key)) return false;
+            if (!read_json_string(at, stop, key_storage, key)) return false;
             k = event_key(key);
-        }
-        skip_json_whitespace(cursor, end);
-        if (cursor == end || *cursor != ':') return false;
-        ++cursor;
-        if (k >= 0 && !line.fields[k].seen) {
-            if (!read_field(cursor, end, static_cast<EventKey>(k), line)) return false;
-        } else if (!skip_json_value(cursor, end, 1)) {
-            return false;
-        }
-        skip_json_whitespace(cursor, end);
-        if (cursor == end) return false;
-        const char c = *cursor++;
-        if (c == '}') return true;
-        if (c != ',') return false;
-    }
+            return true;
+        },
+        [&](const char*& at, const char* stop) {
+            if (k >= 0 && !line.fields[k].seen) return read_field(at, stop, static_cast<EventKey>(k), line);
+            return skip_json_value(at, stop, 1);
+        });
 }
 
 // Truncation toward zero, saturated to the 32-bit range, so that no value the line can hold is undefined.

@@ -1,5 +1,10 @@
 // The permissive JSON reader behind the events file.
 //
+// In this file, in order: the scratch stacks that gather a container's children; strings (escapes, UTF-8, the fast
+// search for a quote); numbers and literals; the tree reader (parse_value, with read_array and read_object); the
+// skipping reader (skip_value), which walks the same grammar through walk_json_container without building; the
+// public entry points.
+//
 // Accepted beyond strict JSON, on purpose: literals are matched by their bytes alone ("truex" reads as true and
 // leaves the x), a number is whatever prefix the C library's strtod takes from at most 64 bytes (plus sign, hex,
 // inf/nan spellings, bare points), a backslash before any other byte yields that byte, raw control bytes and
@@ -305,55 +310,33 @@ bool parse_value(const char*& cursor, const char* end, JsonValue& out, int depth
 bool read_array(const char*& cursor, const char* end, JsonValue& out, int depth)
 {
     out.kind = JsonKind::Array;
-    ++cursor;
-    skip_space(cursor, end);
-    if (cursor != end && *cursor == ']') {
-        ++cursor;
-        return true;
-    }
     ScratchMark<JsonValue> mark(scratch().items);
-    for (;;) {
+    const bool read = walk_json_array(cursor, end, [&](const char*& at, const char* stop) {
         JsonValue item;
-        if (!parse_value(cursor, end, item, depth + 1)) return false;
+        if (!parse_value(at, stop, item, depth + 1)) return false;
         mark.stack.push_back(std::move(item));
-        skip_space(cursor, end);
-        if (cursor == end) return false;
-        const char c = *cursor++;
-        if (c == ']') break;
-        if (c != ',') return false;
-    }
-    mark.move_into(out.items);
-    return true;
+        return true;
+    });
+    if (read) mark.move_into(out.items);
+    return read;
 }
 
 bool read_object(const char*& cursor, const char* end, JsonValue& out, int depth)
 {
     out.kind = JsonKind::Object;
-    ++cursor;
-    skip_space(cursor, end);
-    if (cursor != end && *cursor == '}') {
-        ++cursor;
-        return true;
-    }
     ScratchMark<Member> mark(scratch().members);
-    for (;;) {
-        skip_space(cursor, end);
-        std::string key;
-        if (!read_string(cursor, end, key)) return false;
-        skip_space(cursor, end);
-        if (cursor == end || *cursor != ':') return false;
-        ++cursor;
-        JsonValue value;
-        if (!parse_value(cursor, end, value, depth + 1)) return false;
-        mark.stack.emplace_back(std::move(key), std::move(value));
-        skip_space(cursor, end);
-        if (cursor == end) return false;
-        const char c = *cursor++;
-        if (c == '}') break;
-        if (c != ',') return false;
-    }
-    mark.move_into(out.members);
-    return true;
+    std::string key;
+    const bool read = walk_json_container(
+        cursor, end, [&](const char*& at, const char* stop) { return read_string(at, stop, key); },
+        [&](const char*& at, const char* stop) {
+            JsonValue value;
+            if (!parse_value(at, stop, value, depth + 1)) return false;
+            mark.stack.emplace_back(std::move(key), std::move(value));
+            key = std::string();
+            return true;
+        });
+    if (read) mark.move_into(out.members);
+    return read;
 }
 
 // depth counts the containers around this value.
@@ -386,7 +369,7 @@ bool parse_value(const char*& cursor, const char* end, JsonValue& out, int depth
     return true;
 }
 
-// Reads past one value exactly as parse_value would, building nothing. Keep the two in step.
+// Reads past one value exactly as parse_value would, building nothing: the same readers and the same walk.
 bool skip_value(const char*& cursor, const char* end, int depth)
 {
     skip_space(cursor, end);
@@ -401,29 +384,13 @@ bool skip_value(const char*& cursor, const char* end, int depth)
         return read_literal_or_number(cursor, end, scalar);
     }
     if (depth >= json_max_depth) return false;
-    const char close = open == '[' ? ']' : '}';
-    ++cursor;
-    skip_space(cursor, end);
-    if (cursor != end && *cursor == close) {
-        ++cursor;
-        return true;
-    }
-    for (;;) {
-        if (open == '{') {
-            skip_space(cursor, end);
+    return walk_json_container(
+        cursor, end,
+        [](const char*& at, const char* stop) {
             NoText ignored;
-            if (!read_string(cursor, end, ignored)) return false;
-            skip_space(cursor, end);
-            if (cursor == end || *cursor != ':') return false;
-            ++cursor;
-        }
-        if (!skip_value(cursor, end, depth + 1)) return false;
-        skip_space(cursor, end);
-        if (cursor == end) return false;
-        const char c = *cursor++;
-        if (c == close) return true;
-        if (c != ',') return false;
-    }
+            return read_string(at, stop, ignored);
+        },
+        [depth](const char*& at, const char* stop) { return skip_value(at, stop, depth + 1); });
 }
 
 } // namespace

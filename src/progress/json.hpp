@@ -61,6 +61,42 @@ inline void skip_json_whitespace(const char*& cursor, const char* end)
 {
     while (cursor != end && (*cursor == ' ' || *cursor == '\t' || *cursor == '\n' || *cursor == '\r')) ++cursor;
 }
+// The one walk of a container's grammar, the cursor on its '[' or '{': for an object each member's key, read by
+// read_key(cursor, end) with the cursor on the key's opening quote, and its ':'; then each value, read by
+// read_value(cursor, end) with the cursor just after the separator (the reader skips whitespace itself); ',' between
+// them, up to the matching close. On success the cursor is just after the close.
+template <class ReadKey, class ReadValue>
+bool walk_json_container(const char*& cursor, const char* end, ReadKey&& read_key, ReadValue&& read_value)
+{
+    const bool object = *cursor == '{';
+    const char close = object ? '}' : ']';
+    ++cursor;
+    skip_json_whitespace(cursor, end);
+    if (cursor != end && *cursor == close) {
+        ++cursor;
+        return true;
+    }
+    for (;;) {
+        if (object) {
+            skip_json_whitespace(cursor, end);
+            if (!read_key(cursor, end)) return false;
+            skip_json_whitespace(cursor, end);
+            if (cursor == end || *cursor != ':') return false;
+            ++cursor;
+        }
+        if (!read_value(cursor, end)) return false;
+        skip_json_whitespace(cursor, end);
+        if (cursor == end) return false;
+        const char c = *cursor++;
+        if (c == close) return true;
+        if (c != ',') return false;
+    }
+}
+// An array's walk: it has no keys.
+template <class ReadValue> bool walk_json_array(const char*& cursor, const char* end, ReadValue&& read_value)
+{
+    return walk_json_container(cursor, end, [](const char*&, const char*) { return false; }, read_value);
+}
 // One string, the cursor on its opening quote: a view of the input when it holds no escape, else of its decoding in
 // storage. Object keys are read the same way.
 bool read_json_string(const char*& cursor, const char* end, std::string& storage, std::string_view& text);

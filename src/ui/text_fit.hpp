@@ -17,6 +17,10 @@ struct LabelFit {
     bool cut = false;      // does not fit even at the floor (then drawn as it is)
 };
 
+// The share of its size a text of this natural width is drawn at to fit room: 1 when it fits as it is, else at least
+// smallest_label_share; 0 when even that is too wide (the text is then noted as cut, and its place shortens it).
+float fitting_share(std::string_view text, float natural_width, float room);
+
 // How a label of this natural width fits a button of this width, with the style's side padding and the least margin
 // left on each side.
 LabelFit fit_label(std::string_view text, float natural_width, float width, float padding, float margin);

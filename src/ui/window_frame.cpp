@@ -154,14 +154,9 @@ void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, f
         const float label_left = cx + frame::label_x * k;
         const float room = right - frame::rail_text_x * k - label_left;
         const float natural = ui_text::width(fs, label.c_str());
-        float size = fs;
-        std::string shortened;
-        if (natural > room && natural * smallest_label_share <= room) {
-            size = fs * room / natural;
-        } else if (natural > room) {
-            note_cut_text(label, natural, room);
-            shortened = ui_text::within_lines(label, room, 1);
-        }
+        const float share = fitting_share(label, natural, room);
+        const float size = share > 0.0f ? fs * share : fs;
+        const std::string shortened = share > 0.0f ? std::string() : ui_text::within_lines(label, room, 1);
         ui_text::draw(list, size, ImVec2(label_left, yc - 0.5f * size), step_label_colour(status),
                       shortened.empty() ? label.c_str() : shortened.c_str());
     }

@@ -41,6 +41,31 @@ TEST(TextFit, LabelsAreCentredShrunkOrNotedAsCut)
     }
 }
 
+// A text in free room (a step's label beside the rail): as it is, smaller down to the floor, or noted and left to
+// its place to shorten.
+TEST(TextFit, TextsInFreeRoomShrinkToTheFloorThenAreCut)
+{
+    const struct {
+        const char* what;
+        float natural;
+        float room;
+        float share;
+    } cases[] = {
+        {"fits", 200.0f, 200.0f, 1.0f},
+        {"a little long", 220.0f, 200.0f, 200.0f / 220.0f},
+        {"at the floor", 200.0f, 170.0f, 0.85f},
+        {"past the floor", 200.0f, 169.0f, 0.0f},
+        {"no room", 50.0f, -4.0f, 0.0f},
+    };
+    keep_cut_texts(true);
+    take_cut_texts();
+    for (const auto& c : cases) {
+        EXPECT_NEAR(fitting_share(c.what, c.natural, c.room), c.share, 1e-5) << c.what;
+        EXPECT_EQ(take_cut_texts().size(), c.share == 0.0f ? 1u : 0u) << c.what;
+    }
+    keep_cut_texts(false);
+}
+
 // The program draws a text that does not fit every frame; without a check asking, nothing piles up.
 TEST(TextFit, NothingIsKeptUnlessAsked)
 {
