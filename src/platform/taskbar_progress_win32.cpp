@@ -3,24 +3,13 @@
 #include <windows.h>
 #include <shobjidl.h>
 
-#include <cmath>
-
 #include "platform/com.hpp"
 
 namespace {
 
-constexpr ULONGLONG permille_total = 1000;
-
 ITaskbarList3* taskbar_of(const TaskbarProgress& progress)
 {
     return static_cast<ITaskbarList3*>(progress.taskbar);
-}
-
-int32_t permille_of(TaskbarMark mark, double fraction)
-{
-    if (mark != TaskbarMark::Normal && mark != TaskbarMark::Error) return -1;
-    if (!(fraction >= 0.0 && fraction <= 1.0)) return mark == TaskbarMark::Error ? 1000 : 0; // NaN too
-    return static_cast<int32_t>(std::lround(fraction * 1000.0));
 }
 
 TBPFLAG flag_of(TaskbarMark mark)
@@ -32,6 +21,18 @@ TBPFLAG flag_of(TaskbarMark mark)
     case TaskbarMark::NoProgress: break;
     }
     return TBPF_NOPROGRESS;
+}
+
+bool set_value(const TaskbarProgress& progress, int32_t permille)
+{
+    return SUCCEEDED(taskbar_of(progress)->SetProgressValue(static_cast<HWND>(progress.window),
+                                                            static_cast<ULONGLONG>(permille),
+                                                            taskbar_permille_total));
+}
+
+bool set_state(const TaskbarProgress& progress, TaskbarMark mark)
+{
+    return SUCCEEDED(taskbar_of(progress)->SetProgressState(static_cast<HWND>(progress.window), flag_of(mark)));
 }
 
 } // namespace
@@ -65,22 +66,8 @@ bool taskbar_available(const TaskbarProgress& progress)
 
 bool show_taskbar_progress(TaskbarProgress& progress, TaskbarMark mark, double fraction)
 {
-    ITaskbarList3* taskbar = taskbar_of(progress);
-    if (taskbar == nullptr) return true;
-    const HWND window = static_cast<HWND>(progress.window);
-    const int32_t permille = permille_of(mark, fraction);
-    bool ok = true;
-    // The value first: setting it turns an indeterminate or absent bar into a normal one, so the state follows.
-    if (permille >= 0 && (permille != progress.shown_permille || mark != progress.shown)) {
-        ok = SUCCEEDED(taskbar->SetProgressValue(window, static_cast<ULONGLONG>(permille), permille_total));
-        if (ok) progress.shown_permille = permille;
-    }
-    if (ok && mark != progress.shown) {
-        ok = SUCCEEDED(taskbar->SetProgressState(window, flag_of(mark)));
-        if (ok) progress.shown = mark;
-    }
-    if (!ok) progress.shown_permille = -1; // try the whole again next time
-    return ok;
+    if (taskbar_of(progress) == nullptr) return true;
+    return track_taskbar_progress(progress, mark, fraction, set_value, set_state);
 }
 
 void close_taskbar_progress(TaskbarProgress& progress)

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -21,6 +23,51 @@ TEST(TaskbarProgress, WithoutAWindowNothingHappens)
     EXPECT_EQ(progress.shown, TaskbarMark::NoProgress) << "nothing was shown";
     close_taskbar_progress(progress);
     EXPECT_FALSE(taskbar_available(progress));
+}
+
+// What the tracking asks of the system, frame after frame: only changes, the value before the state, and after a
+// refused call everything again.
+struct Calls {
+    static inline std::vector<std::string> made;
+    static inline bool refuse = false;
+    static bool value(const TaskbarProgress&, int32_t permille)
+    {
+        made.push_back("value " + std::to_string(permille));
+        return !refuse;
+    }
+    static bool state(const TaskbarProgress&, TaskbarMark mark)
+    {
+        made.push_back("state " + std::to_string(static_cast<int>(mark)));
+        return !refuse;
+    }
+};
+
+TEST(TaskbarProgress, OnlyChangesAreCalledAndARefusalIsTriedAgain)
+{
+    const struct {
+        TaskbarMark mark;
+        double fraction;
+        bool refuse;
+        std::vector<std::string> calls;
+    } frames[] = {
+        {TaskbarMark::Indeterminate, -1.0, false, {"state 1"}},
+        {TaskbarMark::Indeterminate, -1.0, false, {}},
+        {TaskbarMark::Normal, 0.25, false, {"value 250", "state 2"}},
+        {TaskbarMark::Normal, 0.2504, false, {}}, // the same thousandth
+        {TaskbarMark::Normal, 0.5, true, {"value 500"}},
+        {TaskbarMark::Normal, 0.5, false, {"value 500"}},
+        {TaskbarMark::Error, 0.5, false, {"value 500", "state 3"}}, // the state changes: the value is set again
+        {TaskbarMark::Error, std::numeric_limits<double>::quiet_NaN(), false, {"value 1000"}},
+        {TaskbarMark::Normal, 7.0, false, {"value 0", "state 2"}},
+        {TaskbarMark::NoProgress, -1.0, false, {"state 0"}},
+    };
+    TaskbarProgress progress;
+    for (const auto& f : frames) {
+        Calls::made.clear();
+        Calls::refuse = f.refuse;
+        EXPECT_EQ(track_taskbar_progress(progress, f.mark, f.fraction, Calls::value, Calls::state), !f.refuse);
+        EXPECT_EQ(Calls::made, f.calls) << static_cast<int>(f.mark) << " at " << f.fraction;
+    }
 }
 
 #ifdef _WIN32
