@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/backdrop_cache.hpp"
+#include "app/launch_options.hpp"
 #include "app/ui_style.hpp"
 #include "app/window_metrics.hpp"
 #include "game_files.hpp"
@@ -231,9 +232,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: cft-screen-shots [--check-fit] <output folder> <fixture folder>\n");
         return 2;
     }
-    // The screens in the language CFT_LANGUAGE names; English otherwise, whatever the machine's language.
-    const char* language = SDL_getenv("CFT_LANGUAGE");
-    set_language(choose_language(language ? std::optional<std::string>(language) : std::nullopt, {}));
+    // The screens in the language CFT_LANGUAGE names, read as the program reads it; English otherwise, whatever the
+    // machine's language.
+    set_language(choose_language(read_launch_settings().language, {}));
     const fs::path out = fs::u8path(argv[1]);
     fs::create_directories(out);
     const Fixture fixture = make_fixture(fs::u8path(argv[2]));
