@@ -166,8 +166,9 @@ protected:
 
     void write_events(const std::string& text) { std::ofstream(events, std::ios::binary) << text; }
 
-    // Runs the monitor on the events file until its screenshot and loads that.
-    void shoot(Screen& screen, int32_t pid = 0)
+    // Runs the monitor on the events file until its screenshot and loads that; a copy named for the test (and the
+    // case) stays in the test's temporary folder.
+    void shoot(Screen& screen, int32_t pid = 0, const std::string& case_name = "")
     {
         const fs::path shot = folder / "shot.bmp";
         ProgramRun run;
@@ -181,8 +182,9 @@ protected:
         ASSERT_NE(screen.surface, nullptr) << "no screenshot";
         ASSERT_EQ(screen.surface->w, 1120);
         ASSERT_EQ(screen.surface->h, 700);
-        const fs::path keep = fs::path(::testing::TempDir()) /
-                              (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bmp");
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const fs::path keep =
+            fs::path(::testing::TempDir()) / (name + (case_name.empty() ? "" : " - " + case_name) + ".bmp");
         fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
     }
 
@@ -191,69 +193,60 @@ protected:
     fs::path events;
 };
 
-TEST_F(MonitorScreensTest, WaitingForTheStartShowsNoSteps)
-{
-    Screen screen;
-    shoot(screen);
-    for (Marker m : rail_markers(screen, 6)) EXPECT_EQ(m, Marker::Pending) << "no marker before the start event";
-    EXPECT_FALSE(main_border_is_red(screen));
-}
-
-TEST_F(MonitorScreensTest, RunningCompileStepMarksDoneCurrentAndPendingSteps)
-{
-    const double t0 = now_seconds() - 900;
-    std::string text = start_event(t0);
-    const char* ids[] = {"check", "tools", "update", "translate", "compile"};
-    for (int i = 0; i < 5; ++i) text += step_event(ids[i], t0 + 60 * (i + 1));
-    text += R"({"type":"progress","id":"compile","t":)" + std::to_string(t0 + 890) +
-            R"(,"fraction":0.42,"done":1260,"total":3000,"eta":1500,"text":"Compiling",)"
-            R"("files":["src/a.c","src/b.c","src/c.c","src/d.c","src/e.c"]})"
-            "\n";
-    write_events(text);
-    Screen screen;
-    shoot(screen);
-
-    const std::vector<Marker> expected{Marker::Done, Marker::Done,    Marker::Done,
-                                       Marker::Done, Marker::Current, Marker::Pending};
-    EXPECT_EQ(rail_markers(screen, 6), expected) << describe(rail_markers(screen, 6));
-    EXPECT_FALSE(main_border_is_red(screen));
-    const int bar = bar_row(screen);
-    ASSERT_GE(bar, 0) << "no bar fill in the main card";
-    const int fill_end = content_left + 3 + static_cast<int>((content_right - content_left - 6) * 0.42);
-    EXPECT_TRUE(is_bar_fill(screen.at(fill_end - 8, bar + 8)));
-    EXPECT_FALSE(is_bar_fill(screen.at(fill_end + 8, bar + 8))) << "the fill runs past 42%";
-    EXPECT_FALSE(is_bar_fill(screen.at(content_right - 8, bar + 8)));
-}
-
-TEST_F(MonitorScreensTest, DoneShowsEveryStepDoneAndAFullBar)
+// One run of the monitor per events file: the rail's markers, the main card's border and how far the bar is filled.
+TEST_F(MonitorScreensTest, TheRailTheCardAndTheBarShowWhatTheEventsSay)
 {
     const double t0 = now_seconds() - 1800;
-    write_events(start_event(t0) + step_event("compile", t0 + 100) + R"({"type":"done","t":)" +
-                 std::to_string(t0 + 1500) +
-                 R"(,"play":"C:\\CFT\\Jogar no PC\\cft.exe","folder":"C:\\CFT\\Jogar no PC"})"
-                 "\n");
-    Screen screen;
-    shoot(screen);
-    for (Marker m : rail_markers(screen, 6)) EXPECT_EQ(m, Marker::Done) << describe(rail_markers(screen, 6));
-    EXPECT_FALSE(main_border_is_red(screen));
-    const int bar = bar_row(screen);
-    ASSERT_GE(bar, 0) << "no bar on the success screen";
-    EXPECT_TRUE(is_bar_fill(screen.at(content_right - 8, bar + 8))) << "the bar is not full";
-}
-
-TEST_F(MonitorScreensTest, FailureAtTheThirdStepIsRedThereAndOnTheCard)
-{
-    const double t0 = now_seconds() - 300;
-    write_events(start_event(t0) + step_event("check", t0 + 1) + step_event("tools", t0 + 2) +
-                 step_event("update", t0 + 3) + R"({"type":"error","t":)" + std::to_string(t0 + 200) +
-                 R"(,"text":"The update package is damaged."})"
-                 "\n");
-    Screen screen;
-    shoot(screen);
-    const std::vector<Marker> expected{Marker::Done,    Marker::Done,    Marker::Failed,
-                                       Marker::Pending, Marker::Pending, Marker::Pending};
-    EXPECT_EQ(rail_markers(screen, 6), expected) << describe(rail_markers(screen, 6));
-    EXPECT_TRUE(main_border_is_red(screen));
+    std::string running = start_event(t0);
+    double t = t0;
+    for (const char* id : {"check", "tools", "update", "translate", "compile"}) running += step_event(id, t += 60);
+    running += R"({"type":"progress","id":"compile","t":)" + std::to_string(t + 590) +
+               R"(,"fraction":0.42,"done":1260,"total":3000,"eta":1500,"text":"Compiling",)"
+               R"("files":["src/a.c","src/b.c","src/c.c","src/d.c","src/e.c"]})"
+               "\n";
+    const std::string done = start_event(t0) + step_event("compile", t0 + 100) + R"({"type":"done","t":)" +
+                             std::to_string(t0 + 1500) +
+                             R"(,"play":"C:\\CFT\\Jogar no PC\\cft.exe","folder":"C:\\CFT\\Jogar no PC"})"
+                             "\n";
+    const std::string failed = start_event(t0) + step_event("check", t0 + 1) + step_event("tools", t0 + 2) +
+                               step_event("update", t0 + 3) + R"({"type":"error","t":)" + std::to_string(t0 + 200) +
+                               R"(,"text":"The update package is damaged."})"
+                               "\n";
+    using M = Marker;
+    const struct {
+        const char* what;
+        std::string events;
+        std::vector<Marker> markers;
+        bool red;
+        double bar; // the fill's end as a share of the bar; negative: no bar is looked for
+    } cases[] = {
+        {"waiting for the start", "", {M::Pending, M::Pending, M::Pending, M::Pending, M::Pending, M::Pending}, false,
+         -1.0},
+        {"compiling at 42%", running, {M::Done, M::Done, M::Done, M::Done, M::Current, M::Pending}, false, 0.42},
+        {"done", done, {M::Done, M::Done, M::Done, M::Done, M::Done, M::Done}, false, 1.0},
+        {"failed in the third step", failed, {M::Done, M::Done, M::Failed, M::Pending, M::Pending, M::Pending}, true,
+         -1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.events.empty())
+            fs::remove(events); // no file yet
+        else
+            write_events(c.events);
+        Screen screen;
+        shoot(screen, 0, c.what);
+        if (screen.surface == nullptr) continue;
+        EXPECT_EQ(rail_markers(screen, 6), c.markers) << describe(rail_markers(screen, 6));
+        EXPECT_EQ(main_border_is_red(screen), c.red);
+        if (c.bar < 0.0) continue;
+        const int bar = bar_row(screen);
+        ASSERT_GE(bar, 0) << "no bar fill in the main card";
+        const int fill_end = content_left + 3 + static_cast<int>((content_right - content_left - 6) * c.bar);
+        EXPECT_TRUE(is_bar_fill(screen.at(fill_end - 8, bar + 8))) << "the fill stops short";
+        if (c.bar >= 1.0) continue;
+        EXPECT_FALSE(is_bar_fill(screen.at(fill_end + 8, bar + 8))) << "the fill runs past " << c.bar;
+        EXPECT_FALSE(is_bar_fill(screen.at(content_right - 8, bar + 8)));
+    }
 }
 
 TEST_F(MonitorScreensTest, KilledBuildIsVanishedAtItsStep)
