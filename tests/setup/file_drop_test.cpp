@@ -115,24 +115,6 @@ TEST_F(FileDrop, ARefusedFileChangesNothingAndIsNamed)
     EXPECT_EQ(state.notice.text, "") << "a good drop clears the notice";
 }
 
-TEST_F(FileDrop, APathTooLongForTheSystemIsNotTaken)
-{
-    state.choices = {"a", "b", "c", "d"};
-    const std::string endless = p("dump") + "/" + std::string(std::size_t{1} << 20, 'x') + ".nsp";
-    EXPECT_FALSE(apply_drops(state, {endless}));
-    EXPECT_EQ(state.choices, (FileChoices{"a", "b", "c", "d"}));
-    EXPECT_EQ(state.notice.text, tr(TextId::path_too_long));
-
-    // The same from a picker.
-    ASSERT_TRUE(begin_picker(state.pickers.mailbox, PickerKind::BaseGamePicker));
-    const char* paths[] = {endless.c_str(), nullptr};
-    on_picker_done(&state.pickers.mailbox, paths, 0);
-    state.notice = {};
-    EXPECT_FALSE(take_picker_result(state));
-    EXPECT_EQ(state.choices.base, "a");
-    EXPECT_EQ(state.notice.text, tr(TextId::path_too_long));
-}
-
 TEST_F(FileDrop, ASaveThatFailsIsSaid)
 {
     fs::create_directories(at("data/setup.ini")); // a folder where the settings file goes
@@ -141,24 +123,56 @@ TEST_F(FileDrop, ASaveThatFailsIsSaid)
     EXPECT_EQ(state.notice.text, "Your choices could not be saved (a folder has its name).");
 }
 
-TEST_F(FileDrop, APathWithALineBreakIsNotTaken)
+// A path the system or the settings file cannot take is refused alike whether it was dropped, picked or found by a
+// search: the choice it would replace stays, and the notice says why.
+TEST_F(FileDrop, APathThatCannotBeTakenIsRefusedByEveryRoute)
 {
-    state.choices = {"a", "b", "c", "d"};
-    EXPECT_FALSE(apply_drops(state, {p("dump") + "/two\nlines.nsp"}));
-    EXPECT_EQ(state.choices, (FileChoices{"a", "b", "c", "d"}));
-    EXPECT_EQ(state.notice.text, tr(TextId::path_line_break));
-#ifndef _WIN32
-    // A search that finds such a name keeps the choice it had and says why.
-    write_package(at("odd/base\nline.nsp"), us_base);
+    enum class Route { Drop, Picker, Search };
+    const std::string endless = p("dump") + "/" + std::string(std::size_t{1} << 20, 'x') + ".nsp";
+    const std::string two_lines = p("odd") + "/base\nline.nsp";
+    const struct {
+        const char* what;
+        std::string path;
+        Route route;
+        TextId says;
+    } cases[] = {
+        {"too long, dropped", endless, Route::Drop, TextId::path_too_long},
+        {"too long, picked", endless, Route::Picker, TextId::path_too_long},
+        // No search meets a path too long: no such file can be made.
+        {"a line break, dropped", two_lines, Route::Drop, TextId::path_line_break},
+        {"a line break, picked", two_lines, Route::Picker, TextId::path_line_break},
+        {"a line break, found by a search", two_lines, Route::Search, TextId::path_line_break},
+    };
+    constexpr bool names_take_line_breaks = fs::path::preferred_separator == '/'; // not on Windows
+    if (names_take_line_breaks) write_package(at("odd/base\nline.nsp"), us_base);
     write_package(at("odd/update.nsp"), us_update);
-    state.notice = {};
-    start_folder_search(state, {p("odd")});
-    finish_folder_search(state);
-    EXPECT_EQ(state.choices.base, "a");
-    EXPECT_EQ(state.choices.update, p("odd/update.nsp"));
-    EXPECT_EQ(state.notice.text, tr(TextId::path_line_break));
-    EXPECT_EQ(choices_from_ini(read_ini(utf8(at("data/setup.ini")))), state.choices) << "saved whole";
-#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.route == Route::Search && !names_take_line_breaks) continue; // Windows' names cannot hold one
+        state.choices = {"a", "b", "c", "d"};
+        state.notice = {};
+        FileChoices expected = state.choices;
+        switch (c.route) {
+        case Route::Drop: EXPECT_FALSE(apply_drops(state, {c.path})); break;
+        case Route::Picker: {
+            ASSERT_TRUE(begin_picker(state.pickers.mailbox, PickerKind::BaseGamePicker));
+            const char* paths[] = {c.path.c_str(), nullptr};
+            on_picker_done(&state.pickers.mailbox, paths, 0);
+            EXPECT_FALSE(take_picker_result(state));
+            break;
+        }
+        case Route::Search:
+            start_folder_search(state, {p("odd")});
+            finish_folder_search(state);
+            expected.update = p("odd/update.nsp"); // what else it found is taken, and no DLC was there
+            expected.dlc_dir.clear();
+            EXPECT_EQ(saved(), expected) << "saved whole";
+            break;
+        }
+        EXPECT_EQ(state.choices, expected) << "base " << state.choices.base << ", update " << state.choices.update
+                                           << ", keys " << state.choices.keys << ", dlc " << state.choices.dlc_dir;
+        EXPECT_EQ(state.notice.text, tr(c.says));
+    }
 }
 
 } // namespace
