@@ -40,7 +40,7 @@ struct LaunchSettings {
     bool autobuild = false;                     // CFT_SETUP_AUTOBUILD set, not empty, not "0": build at once
     bool gamescope = false;                     // XDG_CURRENT_DESKTOP or GAMESCOPE_WAYLAND_DISPLAY say so
     bool debug_renderer = false;                // CFT_DEBUG_RENDERER=1: name the renderer in use on stderr
-    std::optional<std::string> language;        // CFT_LANGUAGE: "en" or "pt-BR" over the system's language
+    std::optional<std::string> language; // CFT_LANGUAGE: English or Portuguese, over the system's
     std::optional<std::string> onedrive;        // OneDrive: a folder that OneDrive syncs (a note on the files screen)
 };
 

@@ -4,10 +4,11 @@
 
 namespace {
 
-// "pt", or "pt" followed by a region, a code set or a modifier; any case.
-bool is_portuguese(const std::string& name)
+// The language code as systems write it: alone, or followed by a region, a code set or a modifier ("pt", "pt-BR",
+// "pt_PT", "pt_BR.UTF-8", "pt@euro"); any case.
+bool is_language(const std::string& name, const char* code)
 {
-    if (name.size() < 2 || SDL_strncasecmp(name.c_str(), "pt", 2) != 0) return false;
+    if (name.size() < 2 || SDL_strncasecmp(name.c_str(), code, 2) != 0) return false;
     return name.size() == 2 || name[2] == '-' || name[2] == '_' || name[2] == '.' || name[2] == '@';
 }
 
@@ -16,9 +17,9 @@ bool is_portuguese(const std::string& name)
 Language choose_language(const std::optional<std::string>& override_name, const std::vector<std::string>& system)
 {
     if (override_name) {
-        if (SDL_strcasecmp(override_name->c_str(), "en") == 0) return Language::English;
-        if (SDL_strcasecmp(override_name->c_str(), "pt-BR") == 0) return Language::BrazilianPortuguese;
+        if (is_language(*override_name, "en")) return Language::English;
+        if (is_language(*override_name, "pt")) return Language::BrazilianPortuguese;
     }
-    if (!system.empty() && is_portuguese(system.front())) return Language::BrazilianPortuguese;
+    if (!system.empty() && is_language(system.front(), "pt")) return Language::BrazilianPortuguese;
     return Language::English;
 }

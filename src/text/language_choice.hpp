@@ -1,7 +1,7 @@
 #pragma once
-// Which language the program speaks: CFT_LANGUAGE when it names one ("en" or "pt-BR"), else the first language the
-// system lists, where any Portuguese ("pt", "pt-PT", "pt_BR.UTF-8") gives Brazilian Portuguese and anything else
-// English.
+// Which language the program speaks: CFT_LANGUAGE when it names one, else the first language the system lists.
+// Either is taken in the forms systems write ("pt", "pt-BR", "pt_PT", "pt_BR.UTF-8", "en_US"): any Portuguese gives
+// Brazilian Portuguese; from the system, anything else gives English.
 
 #include <optional>
 #include <string>

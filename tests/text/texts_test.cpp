@@ -108,6 +108,14 @@ TEST(LanguageChoice, FromTheSwitchThenTheSystem)
         {"en", {"pt_BR.UTF-8"}, Language::English},
         {"pt-BR", {"en_US.UTF-8"}, Language::BrazilianPortuguese},
         {"PT-br", {}, Language::BrazilianPortuguese},
+        // The switch in the forms a system writes, as LANG takes them.
+        {"pt_BR", {"en_US.UTF-8"}, Language::BrazilianPortuguese},
+        {"pt", {"en_US.UTF-8"}, Language::BrazilianPortuguese},
+        {"pt_PT", {"en_US.UTF-8"}, Language::BrazilianPortuguese},
+        {"pt-BR.UTF-8", {"en_US.UTF-8"}, Language::BrazilianPortuguese},
+        {"en_US.UTF-8", {"pt_BR.UTF-8"}, Language::English},
+        {"EN-gb", {"pt_BR.UTF-8"}, Language::English},
+        {"english", {"pt_BR.UTF-8"}, Language::BrazilianPortuguese}, // not a language code: passed over
         {"de", {"pt_BR.UTF-8"}, Language::BrazilianPortuguese}, // a switch naming no language of ours is passed over
         {"", {"en-GB"}, Language::English},
     };
