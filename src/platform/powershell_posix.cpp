@@ -4,3 +4,8 @@ std::string powershell_program()
 {
     return "pwsh";
 }
+
+bool powershell_on_path()
+{
+    return true;
+}

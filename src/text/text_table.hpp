@@ -210,6 +210,9 @@ CFT_TEXT(in_the_way_not_file, "{0} is not a plain file", "{0} não é um arquivo
 CFT_TEXT(build_cannot_start, "Could not start the build: {0}. Remove it and try again.",
          "Não foi possível iniciar a compilação: {0}. Remova e tente de novo.")
 CFT_TEXT(powershell_failed, "Could not start PowerShell (error {0}).", "Não foi possível iniciar o PowerShell (erro {0}).")
+CFT_TEXT(powershell_not_on_path, "PowerShell ({0}) was not found on PATH. Install PowerShell, then build again.",
+         "O PowerShell ({0}) não foi encontrado no PATH. Instale o PowerShell e compile de novo.")
+CFT_TEXT(powershell_not_found, "PowerShell was not found at {0}.", "O PowerShell não foi encontrado em {0}.")
 CFT_TEXT(pipe_failed, "Could not start the build (pipe).", "Não foi possível iniciar a compilação (pipe).")
 CFT_TEXT(exit_code_silent, "The build ended with exit code {0} and printed nothing.",
          "A compilação terminou com o código {0} sem exibir nada.")

@@ -45,6 +45,17 @@ std::string fake_build()
     return native_program_path(CFT_FAKE_BUILD_EXE);
 }
 
+// What a start without PowerShell says, on each system.
+std::string not_found_text()
+{
+#ifdef _WIN32
+    return "PowerShell was not found at " + known_folder_path(KnownFolder::System) +
+           "\\WindowsPowerShell\\v1.0\\powershell.exe.";
+#else
+    return "PowerShell (pwsh) was not found on PATH. Install PowerShell, then build again.";
+#endif
+}
+
 // Where the runner looks for PowerShell, and the stand-in put there (or taken away).
 struct PowerShellStandIn {
     explicit PowerShellStandIn([[maybe_unused]] const fs::path& scratch)
@@ -512,7 +523,7 @@ TEST_F(BuildFlow, WithoutPowerShellTheFilesScreenSaysWhy)
     write_file(from_utf8(state.places.events_path), "old events\n");
     state.follower.model.started = true;
     start_build(state);
-    EXPECT_EQ(state.notice.text, "Could not start PowerShell (error 2).");
+    EXPECT_EQ(state.notice.text, not_found_text());
     EXPECT_EQ(state.view.screen, SetupScreen::Files);
     EXPECT_FALSE(state.run.running);
     EXPECT_EQ(fs::file_size(from_utf8(state.places.events_path)), 0u) << "prepared before the start anyway";
@@ -590,7 +601,9 @@ TEST(BuildStartFailure, PipesThatCouldNotBeMadeAreNotBlamedOnPowerShell)
 {
     ChildStart started;
     started.error_code = 2;
-    EXPECT_EQ(start_failure_text(started), "Could not start PowerShell (error 2).");
+    EXPECT_EQ(start_failure_text(started), not_found_text());
+    started.error_code = 13; // EACCES, ERROR_INVALID_DATA: found but not started
+    EXPECT_EQ(start_failure_text(started), "Could not start PowerShell (error 13).");
     started.error_code = 24; // ERROR_BAD_LENGTH on Windows, EMFILE on POSIX: the pipes, whatever the number
     started.pipe_failed = true;
     EXPECT_EQ(start_failure_text(started), "Could not start the build (pipe).");

@@ -56,6 +56,10 @@ std::vector<CommandArgument> build_arguments(const std::string& script, const Fi
 std::string start_failure_text(const ChildStart& started)
 {
     if (started.pipe_failed) return tr(TextId::pipe_failed);
+    constexpr uint32_t not_found = 2; // ENOENT and ERROR_FILE_NOT_FOUND alike
+    if (started.error_code == not_found)
+        return tr_format(powershell_on_path() ? TextId::powershell_not_on_path : TextId::powershell_not_found,
+                         {powershell_program()});
     return tr_format(TextId::powershell_failed, {std::to_string(started.error_code)});
 }
 
