@@ -80,7 +80,7 @@ void finish_startup_search(SetupState& state)
 
 bool game_is_built(const SetupPlaces& places, const FileChoices& choices)
 {
-    if (!anything_at(places.game_exe)) return false;
+    if (!is_regular_file_at(places.game_exe)) return false; // a folder of that name is no game
     const IniMap record = read_ini(places.built_record_path);
     const auto built = record.find(built_key);
     return built != record.end() && built->second == build_signature(places.release, choices);

@@ -136,26 +136,29 @@ TEST_F(SetupStart, ReadyScreenOnlyForTheBuildOfTheseChoices)
     save_choices(utf8(settings()), choices);
     const fs::path exe = setup_folder / "Jogar no PC" / "cft.exe";
     const fs::path record = setup_folder / "build" / "setup-built.ini";
+    enum class Exe { None, File, Folder };
     const struct {
         const char* what;
-        bool exe_present;
+        Exe exe;
         std::string release_file; // empty: none
         std::string signature;    // empty: no record
         SetupScreen screen;
     } cases[] = {
-        {"built from these choices", true, "", build_signature("dev", choices), SetupScreen::Ready},
-        {"game executable deleted", false, "", build_signature("dev", choices), SetupScreen::Files},
-        {"no record", true, "", "", SetupScreen::Files},
-        {"another release since", true, "v2\n", build_signature("dev", choices), SetupScreen::Files},
-        {"the new release built", true, "v2\n", build_signature("v2", choices), SetupScreen::Ready},
-        {"other choices", true, "", build_signature("dev", {choices.base, choices.update, "x", ""}),
+        {"built from these choices", Exe::File, "", build_signature("dev", choices), SetupScreen::Ready},
+        {"game executable deleted", Exe::None, "", build_signature("dev", choices), SetupScreen::Files},
+        {"a folder where the executable goes", Exe::Folder, "", build_signature("dev", choices), SetupScreen::Files},
+        {"no record", Exe::File, "", "", SetupScreen::Files},
+        {"another release since", Exe::File, "v2\n", build_signature("dev", choices), SetupScreen::Files},
+        {"the new release built", Exe::File, "v2\n", build_signature("v2", choices), SetupScreen::Ready},
+        {"other choices", Exe::File, "", build_signature("dev", {choices.base, choices.update, "x", ""}),
          SetupScreen::Files},
     };
     for (const auto& c : cases) {
-        fs::remove(exe);
+        fs::remove_all(exe);
         fs::remove(record);
         fs::remove(setup_folder / "RELEASE");
-        if (c.exe_present) write_file(exe, "MZ");
+        if (c.exe == Exe::File) write_file(exe, "MZ");
+        if (c.exe == Exe::Folder) fs::create_directories(exe);
         if (!c.release_file.empty()) write_file(setup_folder / "RELEASE", c.release_file);
         if (!c.signature.empty()) write_ini(utf8(record), {{"built", c.signature}});
         SetupState state;
