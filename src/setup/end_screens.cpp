@@ -116,7 +116,8 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
     FailureScreen screen;
     screen.title = tr(TextId::stopped_title);
     screen.reason = stopped_reason(state.follower.model);
-    screen.hints = {tr(TextId::stopped_hint)};
+    // A cancelled build's reason says that building again continues; the hint would say it a second time.
+    if (!state.run.stopping) screen.hints = {tr(TextId::stopped_hint)};
     const bool leftovers = build_leftovers_running(state.run); // no second build beside them
     screen.rows = {{{tr(TextId::button_build_again), again_width, true, !leftovers},
                     {tr(TextId::button_open_build_log), log_width},

@@ -224,6 +224,24 @@ TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
     EXPECT_TRUE(state.view.screen == SetupScreen::Building || !state.notice.text.empty());
 }
 
+// A cancelled build's reason already says that building again continues; the hint under it does not say it again.
+TEST_F(SetupScreens, TheStoppedScreenSaysOnceThatBuildingAgainContinues)
+{
+    const auto count = [](const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    };
+    state.view.screen = SetupScreen::Stopped;
+    for (const bool cancelled : {true, false}) {
+        state.run.stopping = cancelled;
+        state.follower.model.error_text = cancelled ? tr(TextId::cancelled) : "Disk full";
+        frame();
+        EXPECT_EQ(count(frame_text(), "continues where it stopped"), 1u) << frame_text();
+        EXPECT_EQ(count(frame_text(), "attach the build log"), cancelled ? 0u : 1u) << frame_text();
+    }
+}
+
 // Processes of the last build that could not be ended (they hold the build's lock): the stopped screen says so and
 // Build again starts nothing until they are gone.
 TEST_F(SetupScreens, LeftoverProcessesHoldBuildAgain)
