@@ -36,6 +36,8 @@ constexpr float lowest_block_lift = 52.0f + 10.0f; // the build button and a mar
 constexpr int note_lines = 2;                        // each note wraps to at most this many lines
 constexpr float note_font = 0.8f * ui_text::base_font;
 constexpr float note_spacing = 3.0f;
+constexpr float tooltip_padding_x = 10.0f; // the "+N more" tooltip's, around its notes
+constexpr float tooltip_padding_y = 7.0f;
 } // namespace files_layout
 
 namespace row_layout {
@@ -154,7 +156,11 @@ void draw_notes(const std::vector<std::string>& notes, const FrameLayout& layout
         ImGui::Selectable(more, false, 0, ImVec2(ImGui::CalcTextSize(more).x, 0.0f));
         ImGui::PopStyleColor();
         if (ImGui::IsItemHovered() || ImGui::IsItemFocused()) {
+            // The style pads no window (the main one fills the screen); a tooltip needs room around its text.
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding,
+                                ImVec2(tooltip_padding_x * layout.scale, tooltip_padding_y * layout.scale));
             ImGui::BeginTooltip();
+            ImGui::PopStyleVar();
             ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
             for (std::size_t rest = i; rest < notes.size(); ++rest) ImGui::TextUnformatted(notes[rest].c_str());
             ImGui::PopTextWrapPos();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "headless_imgui.hpp"
+#include "screen_layout.hpp"
 #include "platform/tree_lock.hpp"
 #include "setup/build_flow.hpp"
 #include "setup/choice_updates.hpp"
@@ -209,6 +210,19 @@ TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
     EXPECT_TRUE(state.view.focus_primary) << "Build the game is disabled";
     press(ImGuiKey_Enter);
     EXPECT_EQ(state.view.screen, SetupScreen::Files);
+
+    // Pointed at, "+N more" shows the rest in a tooltip with room around its text. The pointer sweeps the card's
+    // left part from top to bottom until a tooltip shows.
+    const ImGuiWindow* tooltip = nullptr;
+    for (float y = 0.0f; y < 700.0f && tooltip == nullptr; y += 6.0f) {
+        ImGui::GetIO().AddMousePosEvent(screen_layout::content_left + 12.0f, y);
+        frame();
+        const ImGuiWindow* found = ImGui::FindWindowByName("##Tooltip_00");
+        if (found != nullptr && found->Active) tooltip = found;
+    }
+    ASSERT_NE(tooltip, nullptr) << "no tooltip anywhere down the card";
+    EXPECT_GE(tooltip->WindowPadding.x, 8.0f);
+    EXPECT_GE(tooltip->WindowPadding.y, 5.0f);
     EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
 }
 
