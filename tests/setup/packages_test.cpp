@@ -178,8 +178,11 @@ TEST_F(PackageFiles, NonAsciiPaths)
     EXPECT_EQ(from_utf8(listed[0]), folder / from_utf8("Coroa é 王冠.nsp"));
 }
 
-TEST_F(PackageFiles, KeysFileNeedsTheEntryNameWithinItsFirst4096Bytes)
+// The entry name anywhere in the file: a file with many other entries before it is still prod.keys. A file larger
+// than any keys file is none, unread.
+TEST_F(PackageFiles, KeysFileNeedsTheEntryNameAnywhereInAFileOfKeysSize)
 {
+    const std::size_t mib = std::size_t{1} << 20;
     const struct {
         const char* what;
         std::string bytes;
@@ -188,15 +191,17 @@ TEST_F(PackageFiles, KeysFileNeedsTheEntryNameWithinItsFirst4096Bytes)
         {"at the start", keys_bytes(0), true},
         {"capital letters", keys_bytes(0, "HEADER_KEY"), true},
         {"mixed case", keys_bytes(100, "Header_Key"), true},
-        {"ending at byte 4096", keys_bytes(4096 - 10), true},
-        {"crossing byte 4096", keys_bytes(4096 - 9), false},
-        {"after byte 4096", keys_bytes(5000), false},
+        {"after byte 4096", keys_bytes(5000), true},
+        {"after 1.5 MiB", keys_bytes(mib + mib / 2), true},
+        {"at the end of the largest keys file", keys_bytes(keys_file_limit - keys_bytes(0, "header_key", 0).size(),
+                                                           "header_key", 0), true},
+        {"in a file larger than a keys file", keys_bytes(keys_file_limit), false},
         {"other entries only", keys_bytes(0, "title_key"), false},
         {"empty", "", false},
     };
     for (const auto& c : cases) {
         write_file(file("prod.keys"), c.bytes);
-        EXPECT_EQ(is_prod_keys(utf8(file("prod.keys"))), c.accepted) << c.what;
+        EXPECT_EQ(is_prod_keys(utf8(file("prod.keys"))), c.accepted) << c.what << ", " << c.bytes.size() << " bytes";
     }
     EXPECT_FALSE(is_prod_keys(utf8(file("missing.keys"))));
 }
@@ -329,6 +334,9 @@ TEST_F(PackageFiles, MasterKeyNamesAreTakenFromEntryNamesOnly)
     EXPECT_TRUE(odd.test(0x23));
     EXPECT_EQ(odd.count(), 3u);
     EXPECT_EQ(master_key_names(utf8(file("missing.keys"))).count(), 0u);
+
+    write_keys(file("long.keys"), (std::size_t{3} << 20) / 2, 11); // the keys after 1.5 MiB of other entries
+    EXPECT_EQ(master_key_names(utf8(file("long.keys"))).count(), 11u);
 }
 
 } // namespace

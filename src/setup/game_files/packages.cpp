@@ -54,7 +54,6 @@ constexpr SignatureLayout signature_layouts[] = {
     {0x010006, 4 + 0x14 + 0x28},  // HMAC SHA-1
 };
 constexpr std::size_t ticket_key_generation_at = 0x145; // in the ticket data: the master key revision
-constexpr std::size_t keys_read_limit = 1u << 20;       // a prod.keys file is some KB
 constexpr std::string_view master_key_prefix = "master_key_";
 
 
@@ -275,7 +274,9 @@ PackageVerdict identify_package(const std::string& path, PackageFacts* facts, Ti
 
 bool is_prod_keys(const std::string& path)
 {
-    std::optional<std::string> head = read_file_head(path, keys_scan_bytes);
+    const std::optional<uint64_t> size = regular_file_size(path); // never open a FIFO or device: it could block
+    if (!size || *size > keys_file_limit) return false;
+    std::optional<std::string> head = read_file_head(path, keys_file_limit);
     if (!head) return false;
     std::string lowered = ascii_lowercase(*head);
     const bool found = lowered.find(keys_entry_name) != std::string::npos;
@@ -288,7 +289,7 @@ bool is_prod_keys(const std::string& path)
 MasterKeyNames master_key_names(const std::string& path)
 {
     MasterKeyNames names;
-    std::optional<std::string> text = read_file_head(path, keys_read_limit);
+    std::optional<std::string> text = read_file_head(path, keys_file_limit);
     if (!text) return names;
     for (std::size_t start = 0; start < text->size();) {
         std::size_t end = text->find('\n', start);

@@ -62,7 +62,8 @@ inline constexpr uint32_t pfs0_header_size = 16;
 inline constexpr uint32_t pfs0_entry_size = 24;
 inline constexpr uint32_t pfs0_entry_limit = 1024;       // counts from here on are refused
 inline constexpr uint32_t pfs0_name_table_limit = 65536; // sizes from here on are refused
-inline constexpr std::size_t keys_scan_bytes = 4096;
+// A prod.keys file is some KB; a file larger than this is none, and one up to it is read whole.
+inline constexpr std::size_t keys_file_limit = std::size_t{4} << 20;
 
 struct Pfs0Header {
     uint32_t entry_count = 0;
@@ -125,7 +126,8 @@ uint64_t package_title_id(const std::string& path);
 PackageVerdict identify_package(const std::string& path, PackageFacts* facts = nullptr,
                                 TicketRead ticket = TicketRead::Skip);
 
-// The file's first 4096 bytes name the entry "header_key" (any case). No key value is read or kept.
+// A regular file of at most keys_file_limit bytes that names the entry "header_key" (any case) anywhere. No key value
+// is kept, and what was read is wiped before it is released.
 bool is_prod_keys(const std::string& path);
 
 // The master keys a keys file names (master_key_00, master_key_01 ...), by index; only entry names are looked at, and
