@@ -186,7 +186,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const ChoiceEvaluation& evaluation = state.evaluation;
     // Notes on the place and the keys, each once; they take the line under the title, which the screen can spare.
     std::vector<std::string> notes = place_note_texts(state.place);
-    if (evaluation.missing_master_key >= 0) notes.push_back(old_keys_text(evaluation.missing_master_key));
+    if (evaluation.missing_master_key >= 0) notes.push_back(old_keys_text(evaluation));
 
     ImGui::PushFont(nullptr, title_font);
     ui_text::coloured(palette::light_gold, tr(TextId::files_title));

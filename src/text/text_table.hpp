@@ -157,6 +157,10 @@ CFT_TEXT(verdict_not_a_file, "this is not a file", "isto não é um arquivo")
 CFT_TEXT(verdict_cannot_read, "cannot be read", "não pode ser lido")
 CFT_TEXT(verdict_incomplete, "This file is incomplete ({0} of {1}). Copy or dump it again.",
          "Este arquivo está incompleto ({0} de {1}). Copie ou faça o dump de novo.")
+CFT_TEXT(note_keys_old_base,
+         "Your prod.keys may be too old for the base game: it has no {0}. If the build stops, dump your keys again.",
+         "Seu prod.keys pode estar antigo para o jogo base: falta {0}. Se a compilação parar, faça o dump das chaves de "
+         "novo.")
 CFT_TEXT(note_keys_old, "Your prod.keys may be too old for update 1.5.0: it has no {0}. If the build stops, dump your keys again.",
          "Seu prod.keys pode estar antigo para a atualização 1.5.0: falta {0}. Se a compilação parar, faça o dump das "
          "chaves de novo.")

@@ -230,8 +230,28 @@ TEST_F(Evaluation, IncompletePackagesAndKeysTooOld)
         EXPECT_EQ(still_needed(rows), c.still_needed) << label;
         EXPECT_EQ(evaluation.missing_master_key, c.keys_warning ? 0x10 : -1) << label;
     }
-    EXPECT_EQ(old_keys_text(0x10), "Your prod.keys may be too old for update 1.5.0: it has no master_key_10. If the "
-                                   "build stops, dump your keys again.");
+
+    // The note names the package whose ticket asks for the missing key; when both ask for it, the update.
+    write_package(at("new/base.nsp"), us_base, 0, {0x010004, 0x11});
+    const char* for_base = "Your prod.keys may be too old for the base game: it has no master_key_10. If the build "
+                           "stops, dump your keys again.";
+    const char* for_update = "Your prod.keys may be too old for update 1.5.0: it has no master_key_10. If the build "
+                             "stops, dump your keys again.";
+    const struct {
+        const char* base;
+        const char* update;
+        const char* note;
+    } notes[] = {
+        {"new/base.nsp", "us/update.nsp", for_base},
+        {"us/base.nsp", "new/update.nsp", for_update},
+        {"new/base.nsp", "new/update.nsp", for_update},
+    };
+    for (const auto& n : notes) {
+        ChoiceEvaluation evaluation;
+        evaluate_choices(evaluation, {p(n.base), p(n.update), p("old.keys"), ""});
+        ASSERT_EQ(evaluation.missing_master_key, 0x10) << n.base << " + " << n.update;
+        EXPECT_EQ(old_keys_text(evaluation), n.note) << n.base << " + " << n.update;
+    }
 }
 
 TEST(EvaluationStart, AFreshEvaluationAlwaysRuns)

@@ -189,7 +189,7 @@ TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
     state.view.focus_primary = true;
     frame();
     frame();
-    EXPECT_NE(frame_text().find(old_keys_text(0x0A).substr(0, 40)), std::string::npos) << frame_text();
+    EXPECT_NE(frame_text().find(old_keys_text(state.evaluation).substr(0, 40)), std::string::npos) << frame_text();
     EXPECT_FALSE(state.view.focus_primary) << "a warning does not hold the build";
 
     writable = false;

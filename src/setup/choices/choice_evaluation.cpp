@@ -58,6 +58,7 @@ bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices)
     if (choices == evaluation.evaluated && evaluation.evaluated.base != never_evaluated) return false;
     evaluation.evaluated = choices;
     int32_t generation = -1; // the newest key generation the packages' tickets ask for
+    PickerKind asked_by = PickerKind::NoPicker;
     for (const ChoiceSpec& spec : choice_specs) {
         ChoiceJudgement& judged = evaluation.*spec.judgement;
         const std::string& path = choices.*spec.field;
@@ -66,7 +67,11 @@ bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices)
         case ChoiceJudged::Package:
             judged.verdict = identify_package(path, &judged.facts, TicketRead::Read);
             judged.fault = fault_of_choice(path);
-            generation = std::max(generation, judged.facts.key_generation);
+            // On a tie the later package (the update) is named: the note was written for it.
+            if (judged.facts.key_generation >= 0 && judged.facts.key_generation >= generation) {
+                generation = judged.facts.key_generation;
+                asked_by = spec.picker;
+            }
             break;
         case ChoiceJudged::KeysFile:
             judged.named_keys = !path.empty() && is_prod_keys(path);
@@ -79,10 +84,13 @@ bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices)
         }
     }
     evaluation.missing_master_key = -1;
+    evaluation.missing_key_package = PickerKind::NoPicker;
     if (evaluation.keys.named_keys && generation >= 0) {
         const int32_t needed = master_key_index(generation);
-        if (!master_key_names(choices.keys).test(static_cast<std::size_t>(needed)))
+        if (!master_key_names(choices.keys).test(static_cast<std::size_t>(needed))) {
             evaluation.missing_master_key = needed;
+            evaluation.missing_key_package = asked_by;
+        }
     }
     return true;
 }
@@ -119,11 +127,12 @@ std::string incomplete_text(const PackageFacts& facts)
     return tr_format(TextId::verdict_incomplete, {size_text(facts.file_size), size_text(facts.data_end)});
 }
 
-std::string old_keys_text(int32_t master_key)
+std::string old_keys_text(const ChoiceEvaluation& evaluation)
 {
     char name[24];
-    std::snprintf(name, sizeof name, "master_key_%02x", static_cast<unsigned>(master_key));
-    return tr_format(TextId::note_keys_old, {name});
+    std::snprintf(name, sizeof name, "master_key_%02x", static_cast<unsigned>(evaluation.missing_master_key));
+    const bool base = evaluation.missing_key_package == PickerKind::BaseGamePicker;
+    return tr_format(base ? TextId::note_keys_old_base : TextId::note_keys_old, {name});
 }
 
 FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluation)

@@ -25,8 +25,8 @@ std::string size_text(uint64_t bytes);
 // The verdict of a package that is shorter than its header says.
 std::string incomplete_text(const PackageFacts& facts);
 
-// The keys warning's full text for a missing master key (its index).
-std::string old_keys_text(int32_t master_key);
+// The keys warning's full text for the evaluation's missing master key, naming the package that needs it.
+std::string old_keys_text(const ChoiceEvaluation& evaluation);
 
 // A build may start: every required row is good (the base game and its own release's update, both whole, and a
 // prod.keys; DLC are optional).

@@ -51,6 +51,7 @@ struct ChoiceEvaluation {
     ChoiceJudgement keys;
     ChoiceJudgement dlcs;
     int32_t missing_master_key = -1; // a master key the packages need that the keys file does not name; -1: none
+    PickerKind missing_key_package = PickerKind::NoPicker; // the package whose ticket asks for it
 };
 
 // One row of the game files screen.
