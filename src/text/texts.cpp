@@ -89,3 +89,14 @@ std::string decimal_text(double value, int decimals)
     }
     return out;
 }
+
+DecimalPair distinct_decimal_texts(double first, double second, int decimals)
+{
+    constexpr int most_decimals = 15;
+    DecimalPair texts{decimal_text(first, decimals), decimal_text(second, decimals)};
+    while (first != second && texts.first == texts.second && decimals < most_decimals) {
+        ++decimals;
+        texts = {decimal_text(first, decimals), decimal_text(second, decimals)};
+    }
+    return texts;
+}

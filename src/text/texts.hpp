@@ -33,3 +33,11 @@ std::string fill_fields(std::string_view format, std::initializer_list<std::stri
 
 // A number with the given decimals and the current language's decimal mark ("6.0" in English, "6,0" in Portuguese).
 std::string decimal_text(double value, int decimals);
+
+// Two numbers shown side by side ("4 MB of 4 MB"): with the given decimals, or with as many more as it takes for
+// their texts to differ when the values do (up to the precision a double holds).
+struct DecimalPair {
+    std::string first;
+    std::string second;
+};
+DecimalPair distinct_decimal_texts(double first, double second, int decimals);

@@ -178,6 +178,32 @@ TEST(SizeText, AsTheFileManagerShowsIt)
     for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
 }
 
+// Two sizes side by side ("incomplete (x of y)") show as many digits as it takes to tell them apart.
+TEST(SizeText, TwoDifferentSizesNeverReadAlike)
+{
+    const uint64_t mb = uint64_t{1} << 20;
+    const uint64_t gb = uint64_t{1} << 30;
+    const struct {
+        uint64_t first;
+        uint64_t second;
+        const char* first_text;
+        const char* second_text;
+    } cases[] = {
+        {2 * mb, 4 * mb, "2 MB", "4 MB"},
+        {4 * mb, 4 * mb, "4 MB", "4 MB"}, // alike only when they are
+        {4 * mb - 1, 4 * mb, "3.999999 MB", "4.000000 MB"},
+        {4 * mb - mb / 4, 4 * mb, "3.8 MB", "4.0 MB"},
+        {14 * gb + gb / 100, 14 * gb + gb / 30, "14.01 GB", "14.03 GB"},
+        {4095, 4096, "3.999 KB", "4.000 KB"},
+        {1023 * mb + mb / 2, gb, "1024 MB", "1.0 GB"}, // another unit already tells them apart
+    };
+    for (const auto& c : cases) {
+        const SizePair texts = size_texts(c.first, c.second);
+        EXPECT_EQ(texts.first, c.first_text) << c.first;
+        EXPECT_EQ(texts.second, c.second_text) << c.second;
+    }
+}
+
 // An incomplete package is named as such in its row and holds the build back; keys without the master key the
 // packages need are a warning only.
 TEST_F(Evaluation, IncompletePackagesAndKeysTooOld)
@@ -191,6 +217,7 @@ TEST_F(Evaluation, IncompletePackagesAndKeysTooOld)
     write_keys(at("old.keys"), 0, 0x10);                                   // master_key_00 to master_key_0f
     write_keys(at("new.keys"), 0, 0x11);                                   // up to master_key_10
 
+    ASSERT_NE(size_texts(whole - 1, whole).first, size_texts(whole - 1, whole).second) << "one byte short reads so";
     const std::string half = "This file is incomplete (" + size_text(whole / 2) + " of " + size_text(whole) +
                              "). Copy or dump it again.";
     const struct {
@@ -206,12 +233,13 @@ TEST_F(Evaluation, IncompletePackagesAndKeysTooOld)
     } cases[] = {
         {"cut/base.nsp", "us/update.nsp", "prod.keys", half, "US release", "found", false, false, "the base game"},
         {"us/base.nsp", "cut/update.nsp", "prod.keys", "Crown Forge Tactics, US release",
-         "This file is incomplete (" + size_text(whole - 1) + " of " + size_text(whole) + "). Copy or dump it again.",
+         "This file is incomplete (" + size_texts(whole - 1, whole).first + " of " +
+             size_texts(whole - 1, whole).second + "). Copy or dump it again.",
          "found", false, false, "update 1.5.0"},
         {"us/base.nsp", "new/update.nsp", "new.keys", "Crown Forge Tactics, US release", "US release", "found", false,
          true, ""},
-        {"us/base.nsp", "new/update.nsp", "old.keys", "Crown Forge Tactics, US release", "US release",
-         "may be too old", true, true, ""},
+        {"us/base.nsp", "new/update.nsp", "old.keys", "Crown Forge Tactics, US release", "US release", "may be too old",
+         true, true, ""},
         {"us/base.nsp", "us/update.nsp", "old.keys", "Crown Forge Tactics, US release", "US release", "found", false,
          true, ""},
     };

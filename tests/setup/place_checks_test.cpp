@@ -39,6 +39,28 @@ TEST(PlaceChecks, FoldersAreComparedAsWindowsDoes)
     for (const auto& c : cases) EXPECT_EQ(folder_holds(c.folder, c.path), c.holds) << c.folder << " / " << c.path;
 }
 
+// The free space and the need never read alike while the one falls short of the other.
+TEST(PlaceChecks, TheLowSpaceNoteShowsTwoDifferentNumbers)
+{
+    const struct {
+        uint64_t free;
+        uint64_t needed;
+        const char* text;
+    } cases[] = {
+        {3 * gb + gb / 5, 25 * gb, "Only 3.2 GB free on C:; the build may need about 25.0 GB."},
+        {gb, gb + gb / 25, "Only 1.00 GB free on C:; the build may need about 1.04 GB."},
+        {gb - 1, gb, "Only 0.999999999 GB free on C:; the build may need about 1.000000000 GB."},
+    };
+    for (const auto& c : cases) {
+        PlaceNotes notes;
+        notes.low_space = true;
+        notes.free_bytes = c.free;
+        notes.needed_bytes = c.needed;
+        notes.drive = "C:";
+        EXPECT_EQ(place_note_texts(notes), std::vector<std::string>{c.text}) << c.free << " of " << c.needed;
+    }
+}
+
 TEST(PlaceChecks, EachNoteAndItsText)
 {
     SetupPlaces places;

@@ -46,6 +46,22 @@ const char* release_name(uint64_t base_id)
     return tr(base_id == japanese_release.base_id ? japanese_release.name : us_release.name);
 }
 
+// How size_text shows a size: its unit's text, the bytes in one unit and the decimals.
+struct SizeForm {
+    TextId unit;
+    double unit_bytes;
+    int decimals;
+};
+
+SizeForm size_form(uint64_t bytes)
+{
+    constexpr double kb = 1024.0;
+    const double value = static_cast<double>(bytes);
+    if (value >= kb * kb * kb) return {TextId::size_gigabytes, kb * kb * kb, 1};
+    if (value >= kb * kb) return {TextId::size_megabytes, kb * kb, 0};
+    return {TextId::size_kilobytes, kb, 0};
+}
+
 } // namespace
 
 void mark_unevaluated(ChoiceEvaluation& evaluation)
@@ -115,16 +131,28 @@ std::string verdict_text(const PackageVerdict& verdict, PackageKind expected, ui
 
 std::string size_text(uint64_t bytes)
 {
-    constexpr double kb = 1024.0;
-    const double value = static_cast<double>(bytes);
-    if (value >= kb * kb * kb) return tr_format(TextId::size_gigabytes, {decimal_text(value / (kb * kb * kb), 1)});
-    if (value >= kb * kb) return tr_format(TextId::size_megabytes, {decimal_text(value / (kb * kb), 0)});
-    return tr_format(TextId::size_kilobytes, {decimal_text(std::ceil(value / kb), 0)});
+    const SizeForm form = size_form(bytes);
+    double units = static_cast<double>(bytes) / form.unit_bytes;
+    if (form.unit == TextId::size_kilobytes) units = std::ceil(units); // a byte is a KB, as file managers count
+    return tr_format(form.unit, {decimal_text(units, form.decimals)});
+}
+
+SizePair size_texts(uint64_t first, uint64_t second)
+{
+    SizePair texts{size_text(first), size_text(second)};
+    if (first == second || texts.first != texts.second) return texts;
+    // The same text in the same unit for two sizes that differ: more digits, without the KB's rounding up.
+    const SizeForm form = size_form(first);
+    const DecimalPair numbers = distinct_decimal_texts(static_cast<double>(first) / form.unit_bytes,
+                                                       static_cast<double>(second) / form.unit_bytes,
+                                                       form.decimals + 1);
+    return {tr_format(form.unit, {numbers.first}), tr_format(form.unit, {numbers.second})};
 }
 
 std::string incomplete_text(const PackageFacts& facts)
 {
-    return tr_format(TextId::verdict_incomplete, {size_text(facts.file_size), size_text(facts.data_end)});
+    const SizePair sizes = size_texts(facts.file_size, facts.data_end);
+    return tr_format(TextId::verdict_incomplete, {sizes.first, sizes.second});
 }
 
 std::string old_keys_text(const ChoiceEvaluation& evaluation)

@@ -21,6 +21,13 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
 
 // "12.3 GB", "512 MB", "40 KB": a size as the system's file manager shows it (units of 1024).
 std::string size_text(uint64_t bytes);
+// Two sizes shown side by side: as size_text shows them, with more digits where that would show two different sizes
+// alike ("4 MB of 4 MB" for a file one byte short).
+struct SizePair {
+    std::string first;
+    std::string second;
+};
+SizePair size_texts(uint64_t first, uint64_t second);
 
 // The verdict of a package that is shorter than its header says.
 std::string incomplete_text(const PackageFacts& facts);

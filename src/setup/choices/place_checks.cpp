@@ -30,9 +30,9 @@ std::string comparable(const std::string& path)
     return text;
 }
 
-std::string gigabytes(uint64_t bytes)
+double gigabytes(uint64_t bytes)
 {
-    return decimal_text(static_cast<double>(bytes) / static_cast<double>(gigabyte), 1);
+    return static_cast<double>(bytes) / static_cast<double>(gigabyte);
 }
 
 } // namespace
@@ -99,8 +99,8 @@ std::vector<std::string> place_note_texts(const PlaceNotes& notes)
     if (notes.cannot_write) texts.emplace_back(tr(TextId::note_unwritable));
     if (notes.in_temp_folder) texts.emplace_back(tr(TextId::note_temporary));
     if (notes.low_space) {
-        texts.push_back(tr_format(TextId::note_low_space,
-                                  {gigabytes(notes.free_bytes), notes.drive, gigabytes(notes.needed_bytes)}));
+        const DecimalPair sizes = distinct_decimal_texts(gigabytes(notes.free_bytes), gigabytes(notes.needed_bytes), 1);
+        texts.push_back(tr_format(TextId::note_low_space, {sizes.first, notes.drive, sizes.second}));
     }
     if (notes.synced_by_onedrive) texts.emplace_back(tr(TextId::note_onedrive));
     return texts;
