@@ -103,4 +103,18 @@ TEST(PickerLocation, BaseGamesFolderElseDownloads)
     EXPECT_EQ(picker_default_location({}, ""), "");
 }
 
+// The system dialogs get the folder with a closing separator, so that they open inside it.
+TEST(PickerLocation, TheDialogsGetAFolderThatEndsInASeparator)
+{
+    const std::string sep(1, static_cast<char>(fs::path::preferred_separator));
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/u/Downloads", "/home/u/Downloads" + sep},
+        {"C:\\Users\\Ana\\Downloads", "C:\\Users\\Ana\\Downloads" + sep},
+        {"/home/u/Downloads/", "/home/u/Downloads/"},
+        {"C:\\", "C:\\"},
+        {"", ""}, // none: the dialog's own
+    };
+    for (const auto& [folder, given] : cases) EXPECT_EQ(dialog_location(folder), given) << folder;
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <SDL3/SDL_dialog.h>
 
+#include <filesystem>
+
 #include "platform/known_folders.hpp"
 #include "platform/utf8_path.hpp"
 #include "text/texts.hpp"
@@ -31,6 +33,12 @@ std::string picker_default_location(const FileChoices& choices, const std::strin
     return downloads_folder;
 }
 
+std::string dialog_location(const std::string& folder)
+{
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder;
+    return folder + static_cast<char>(std::filesystem::path::preferred_separator);
+}
+
 void open_picker(Pickers& pickers, const FileChoices& choices, const std::string& setup_folder, SDL_Window* window,
                  PickerKind kind)
 {
@@ -40,7 +48,8 @@ void open_picker(Pickers& pickers, const FileChoices& choices, const std::string
         open_file_browser(pickers.browser, kind, location, setup_folder);
         return;
     }
-    const char* default_location = location.empty() ? nullptr : location.c_str();
+    const std::string folder = dialog_location(location);
+    const char* default_location = folder.empty() ? nullptr : folder.c_str();
     // The mailbox outlives every dialog: it belongs to the state, which lives until the program ends.
     void* mailbox = &pickers.mailbox;
     const PickerTakes takes = picker_spec(kind).takes;

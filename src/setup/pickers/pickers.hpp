@@ -19,6 +19,9 @@ struct Pickers {
 
 // Where a picker opens: the base game's folder when one is chosen, else Downloads.
 std::string picker_default_location(const FileChoices& choices, const std::string& downloads_folder);
+// The folder as the system's dialogs take it: with a closing separator. Without one, Windows' open dialog takes the
+// last name for a file's and opens in the folder above.
+std::string dialog_location(const std::string& folder);
 
 // Opens the picker of this kind, parented to window, unless one is open already. setup_folder is a quick place of the
 // in-app browser.
