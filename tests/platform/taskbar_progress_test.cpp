@@ -11,6 +11,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "wait_until.hpp"
 #endif
 
 namespace {
@@ -73,10 +75,20 @@ TEST(TaskbarProgress, OnlyChangesAreCalledAndARefusalIsTriedAgain)
 #ifdef _WIN32
 TEST(TaskbarProgress, EveryMarkReachesTheTaskbar)
 {
-    // The unit tests run without a display: a message-only window is what can be made there.
-    const HWND window = CreateWindowExW(0, L"STATIC", L"taskbar test", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                        GetModuleHandleW(nullptr), nullptr);
-    ASSERT_NE(window, nullptr) << GetLastError();
+    // The unit tests run without a display: a message-only window is what can be made there. Under Wine the first
+    // window of a process waits for the prefix's desktop, which a test started beside this one may still be making
+    // (CreateWindowExW then fails without an error code): asked again until it comes.
+    HWND window = nullptr;
+    DWORD error = 0;
+    ASSERT_TRUE(fixtures::wait_until(
+        [&] {
+            window = CreateWindowExW(0, L"STATIC", L"taskbar test", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+            error = GetLastError();
+            return window != nullptr;
+        },
+        fixtures::wait_limit, "a message-only window", std::chrono::milliseconds(100)))
+        << "last error " << error;
     TaskbarProgress progress = open_taskbar_progress(window);
     ASSERT_TRUE(taskbar_available(progress)) << "no ITaskbarList3";
     const struct {
