@@ -103,6 +103,18 @@ TEST_F(SetupStart, GameFilesFolderIsSearchedOnlyWithoutASavedBaseGame)
     EXPECT_EQ(state.choices, (FileChoices{"saved base", "", "", ""}));
 }
 
+// What start-up's search found is taken even when it cannot be saved, and the screen says so.
+TEST_F(SetupStart, AStartUpSearchWhoseResultCannotBeSavedSaysSo)
+{
+    const FileChoices found = put_game(setup_folder / "Game Files");
+    fs::create_directories(settings()); // a folder where the settings file goes
+    SetupState state;
+    ASSERT_TRUE(start(state));
+    EXPECT_EQ(state.choices, found);
+    EXPECT_EQ(state.notice.text, "Your choices could not be saved (a folder has its name).");
+    EXPECT_EQ(state.notice.kind, NoticeKind::Problem);
+}
+
 TEST_F(SetupStart, AFileNamedGameFilesIsNotSearched)
 {
     write_file(setup_folder / "Game Files", "not a folder");
