@@ -32,7 +32,8 @@ std::string path_in_the_way(const SetupPlaces& places)
 void make_build_folder(const SetupPlaces& places)
 {
     std::error_code error;
-    if (!places.build_folder.empty()) std::filesystem::create_directories(path_from_utf8(places.build_folder), error);
+    // One level: a setup folder that is gone is not made again.
+    if (!places.build_folder.empty()) std::filesystem::create_directory(path_from_utf8(places.build_folder), error);
 }
 
 void empty_events_file(const std::string& events_path)
@@ -83,6 +84,10 @@ void start_build(SetupState& state)
     const SetupPlaces& places = state.places;
     evaluate_choices(state.evaluation, state.choices);
     check_where_setup_runs(state);
+    if (state.place.setup_folder_gone) {
+        state.notice = {tr(TextId::note_setup_gone), NoticeKind::Problem};
+        return;
+    }
     if (state.place.cannot_write) { // the build could not even write its log
         state.notice = {tr(TextId::note_unwritable), NoticeKind::Problem};
         return;

@@ -257,7 +257,8 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
                             palette::gold);
     }
 
-    const bool can_build = ready && !state.place.cannot_write && !checking; // a check reads the same files
+    const bool can_build = ready && !state.place.setup_folder_gone && !state.place.cannot_write &&
+                           !checking; // a check reads the same files
     // "Check the files" at the right end of the build button's row (drawn first, so the cursor is set only before
     // an item); while it runs, the same place stops it.
     const bool back_shown = anything_at(state.places.game_exe);

@@ -166,6 +166,9 @@ CFT_TEXT(note_keys_old, "Your prod.keys may be too old for update 1.5.0: it has 
          "chaves de novo.")
 
 // Where setup runs.
+CFT_TEXT(note_setup_gone,
+         "The setup folder is gone (deleted or moved). Extract the port again, then start setup from its folder.",
+         "A pasta do setup sumiu (foi apagada ou movida). Extraia o port de novo e abra o setup pela pasta dele.")
 CFT_TEXT(note_unwritable,
          "This folder cannot be written to. Move the whole folder somewhere you can write, like Documents, and start "
          "setup there.",

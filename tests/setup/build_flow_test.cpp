@@ -162,6 +162,20 @@ protected:
     double max_poll_seconds = 0.0;
 };
 
+// The setup folder deleted while setup runs: no build starts, the screen says why, and the folder is not made again.
+TEST_F(BuildFlow, ASetupFolderThatIsGoneIsNotMadeAgain)
+{
+    scenario("start\ndone\nexit 0\n");
+    fs::remove_all(setup_folder);
+    state.view.screen = SetupScreen::Files;
+    ASSERT_TRUE(setup_update(state, nullptr, WindowInput{}));
+    EXPECT_TRUE(state.place.setup_folder_gone);
+    start_build(state);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
+    EXPECT_EQ(state.notice.text, tr(TextId::note_setup_gone));
+    EXPECT_FALSE(fs::exists(setup_folder)) << "made again";
+}
+
 TEST_F(BuildFlow, ADoneEventAndExitZeroIsAGoodBuild)
 {
     scenario("start\nprint building\ndone\nexit 0\n");

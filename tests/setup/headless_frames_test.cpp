@@ -129,6 +129,7 @@ TEST_F(SetupScreens, TheChoicesAreJudgedWithoutAFrameDrawn)
 {
     fixtures::TempFolder temp;
     state.choices = put_game(temp.path / "dump");
+    std::filesystem::create_directories(temp.path / "setup");
     state.places = setup_places_in(fixtures::utf8(temp.path / "setup"), fixtures::utf8(temp.path / "data"));
     state.place_system.can_write_in = [](const std::string&) { return false; };
     state.view.screen = SetupScreen::Files;
@@ -180,6 +181,7 @@ TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
     fixtures::write_package(dump / "update.nsp", fixtures::us_update);
     fixtures::write_keys(dump / "prod.keys", 0, 10); // no master_key_0a
     state.places.setup_folder = fixtures::utf8(temp.path / "setup");
+    std::filesystem::create_directories(temp.path / "setup");
     state.choices = {fixtures::utf8(dump / "base.nsp"), fixtures::utf8(dump / "update.nsp"),
                      fixtures::utf8(dump / "prod.keys"), ""};
     bool writable = true;

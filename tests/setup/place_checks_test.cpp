@@ -67,6 +67,8 @@ TEST(PlaceChecks, EachNoteAndItsText)
     places.setup_folder = "C:\\Users\\Ana\\OneDrive\\Temp\\CFT";
     PlaceSystem system;
     bool writable = true;
+    bool there = true;
+    system.folder_exists = [&](const std::string&) { return there; };
     system.can_write_in = [&](const std::string&) { return writable; };
     system.disk_space = [](const std::string&) { return std::optional<DiskSpace>(DiskSpace{3 * gb + gb / 5, "C:"}); };
     system.temp_folder = "C:\\Users\\Ana\\OneDrive\\Temp";
@@ -98,14 +100,26 @@ TEST(PlaceChecks, EachNoteAndItsText)
     writable = true;
     EXPECT_EQ(place_note_texts(check_place(places, 10 * gb, 2 * gb, system)), std::vector<std::string>{})
         << "a system that cannot tell says nothing";
+
+    // The setup folder deleted or moved while setup runs: that alone is said, and nothing is tried in it.
+    there = false;
+    system.can_write_in = [](const std::string&) {
+        ADD_FAILURE() << "a write test in a folder that is gone";
+        return false;
+    };
+    notes = check_place(places, 10 * gb, 2 * gb, system);
+    EXPECT_TRUE(notes.setup_folder_gone);
+    EXPECT_EQ(place_note_texts(notes), std::vector<std::string>{tr(TextId::note_setup_gone)});
 }
 
 // The real write test and free space of a folder here.
 TEST(PlaceChecks, ThisMachine)
 {
     const TempFolder temp;
-    EXPECT_TRUE(PlaceSystem::can_create_file_in(utf8(temp.path / "new" / "build")));
-    EXPECT_TRUE(fs::is_empty(temp.path / "new" / "build")) << "the test file is gone";
+    EXPECT_TRUE(PlaceSystem::can_create_file_in(utf8(temp.path / "build")));
+    EXPECT_TRUE(fs::is_empty(temp.path / "build")) << "the test file is gone";
+    EXPECT_FALSE(PlaceSystem::can_create_file_in(utf8(temp.path / "gone" / "build"))) << "a folder gone stays gone";
+    EXPECT_FALSE(fs::exists(temp.path / "gone"));
     const std::optional<DiskSpace> space = disk_space_at(utf8(temp.path));
     ASSERT_TRUE(space.has_value());
     EXPECT_GT(space->free_bytes, 0u);

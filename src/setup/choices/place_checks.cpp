@@ -40,8 +40,7 @@ double gigabytes(uint64_t bytes)
 bool PlaceSystem::can_create_file_in(const std::string& folder)
 {
     std::error_code error;
-    const fs::path at = path_from_utf8(folder);
-    fs::create_directories(at, error);
+    fs::create_directory(path_from_utf8(folder), error); // its parent, the setup folder, is never made again
     std::string probe = join_path(folder, ".write-test-");
     probe.append(std::to_string(current_process_id()));
     SDL_IOStream* file = SDL_IOFromFile(probe.c_str(), "wb");
@@ -79,6 +78,8 @@ PlaceNotes check_place(const SetupPlaces& places, uint64_t base_size, uint64_t u
 {
     PlaceNotes notes;
     const std::string& build = places.build_folder;
+    notes.setup_folder_gone = !places.setup_folder.empty() && !system.folder_exists(places.setup_folder);
+    if (notes.setup_folder_gone) return notes; // nothing else of it matters
     // Something else in build's place is the build's own message; a folder or nothing there can be tried.
     if (!anything_at(build) || is_folder_at(build)) notes.cannot_write = !system.can_write_in(build);
     notes.in_temp_folder = folder_holds(system.temp_folder, places.setup_folder);
@@ -96,6 +97,7 @@ PlaceNotes check_place(const SetupPlaces& places, uint64_t base_size, uint64_t u
 std::vector<std::string> place_note_texts(const PlaceNotes& notes)
 {
     std::vector<std::string> texts;
+    if (notes.setup_folder_gone) texts.emplace_back(tr(TextId::note_setup_gone));
     if (notes.cannot_write) texts.emplace_back(tr(TextId::note_unwritable));
     if (notes.in_temp_folder) texts.emplace_back(tr(TextId::note_temporary));
     if (notes.low_space) {

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/disk_space.hpp"
+#include "platform/utf8_path.hpp" // is_folder_at
 #include "setup/choices/places.hpp"
 
 inline constexpr int tools_download_gb = 1; // what the first build downloads, as its note says
 
 struct PlaceNotes {
+    bool setup_folder_gone = false; // deleted or moved while setup runs: nothing can be built, nothing is made
     bool cannot_write = false;
     bool in_temp_folder = false;
     bool synced_by_onedrive = false;
@@ -28,12 +30,14 @@ struct PlaceNotes {
 
 // What the checks ask of the system; tests give their own.
 struct PlaceSystem {
+    std::function<bool(const std::string& folder)> folder_exists = is_folder_at;
     std::function<bool(const std::string& folder)> can_write_in = can_create_file_in;
     std::function<std::optional<DiskSpace>(const std::string& folder)> disk_space = disk_space_at;
     std::string temp_folder;                   // empty: no such warning here
     std::vector<std::string> onedrive_folders; // empty: none
 
-    // Creates and removes a small file in folder (made when missing); false when that cannot be done.
+    // Creates and removes a small file in folder (made when missing, but never its parent); false when that cannot
+    // be done.
     static bool can_create_file_in(const std::string& folder);
 };
 
