@@ -38,6 +38,10 @@ constexpr EndScreenLayout end_layout{
     .reason_lines = 3,
 };
 
+// Play is held this long after it started the game: a second press (a double click, Enter held) would start a
+// second game before the first has shown.
+constexpr double play_quiet_seconds = 3.0;
+
 // What the ready screen adds under its buttons.
 namespace ready_layout {
 constexpr float files_gap = 14.0f;
@@ -84,15 +88,19 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
     ReadyScreen screen;
     screen.title = tr(TextId::ready_title);
     screen.text = ready_text(state.follower.model);
-    screen.buttons = {{{tr(TextId::button_play), 0.0f, true},
+    const bool play_free = !state.game_started_at || time - *state.game_started_at >= play_quiet_seconds;
+    screen.buttons = {{{tr(TextId::button_play), 0.0f, true, play_free},
                        {tr(TextId::button_desktop_shortcut)},
                        {tr(TextId::button_open_game_folder)}}};
     switch (draw_end_screen(screen, end_layout, layout, time, state.view.focus_primary)) {
     case 0:
-        if (Notice failed = play_built_game(state.places); !failed.text.empty()) state.notice = std::move(failed);
+        if (Notice failed = play_built_game(state.places, state.opener); !failed.text.empty())
+            state.notice = std::move(failed);
+        else
+            state.game_started_at = time;
         break;
     case 1: state.notice = make_desktop_shortcut(state.places); break;
-    case 2: open_game_folder(state.places); break;
+    case 2: open_game_folder(state.places, state.opener); break;
     default: break;
     }
     draw_notice(state.notice);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
+#include "platform/shell.hpp"
 #include "progress/build_follower.hpp"
 #include "setup/background/build_process.hpp"
 #include "setup/choices/choice_evaluation.hpp"
@@ -44,6 +46,8 @@ struct SetupState {
     BuildFollower follower{make_setup_model()}; // the build as its events tell it
     BuildRun run;                               // the run of the build script
     Notice notice;                              // a failed start, a refused drop, Play, shortcut and copy results
+    ShellOpener opener = open_in_shell;         // how Play and the folder buttons hand a path to the desktop
+    std::optional<double> game_started_at;      // when Play last started the game (frame clock, seconds)
     Pickers pickers;
     FolderSearch search;                            // a folder search, run off the main thread
     StartupRest startup_rest;                       // start-up's last steps, waiting for its folder search

@@ -98,6 +98,36 @@ TEST_F(SetupScreens, TheStopQuestionGoesWhenTheBuildEnds)
     EXPECT_TRUE(press(ImGuiKey_Enter)) << "Enter reaches the screen, not a stale Stop and close";
 }
 
+// Play pressed again right after it started the game starts no second one; a while later it does.
+TEST_F(SetupScreens, PlayPressedTwiceStartsOneGame)
+{
+    fixtures::TempFolder temp;
+    state.places.game_exe = fixtures::utf8(temp.path / "cft.exe");
+    state.places.game_folder = fixtures::utf8(temp.path);
+    fixtures::write_file(temp.path / "cft.exe", "MZ");
+    static int started = 0;
+    started = 0;
+    state.opener = [](const std::string&, const std::string&) {
+        ++started;
+        return true;
+    };
+    state.view.screen = SetupScreen::Ready;
+    state.view.focus_primary = true;
+    frame();
+    frame();
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(started, 1);
+    press(ImGuiKey_Enter);
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(started, 1) << "a second game while the first starts";
+    EXPECT_EQ(state.notice.text, "");
+    for (int i = 0; i < 200; ++i) frame(); // 3 s and more of frames at 60 a second
+    state.view.focus_primary = true; // the focus left the button while it was held
+    frame();
+    press(ImGuiKey_Enter);
+    EXPECT_EQ(started, 2) << "Play works again";
+}
+
 TEST_F(SetupScreens, EnterOnTheReadyScreenPlays)
 {
     state.view.screen = SetupScreen::Ready;
