@@ -77,7 +77,8 @@ void draw_building_screen(SetupState& state, const FrameLayout& layout, double t
     draw_progress_panel(state.follower.model, layout, k, time, setup_fallbacks);
     const bool stopping = state.run.stopping; // asked to end: its end shows on a later turn
     if (draw_button(tr(stopping ? TextId::button_stopping : TextId::button_cancel),
-                    ImVec2(building_layout::cancel_width * k, building_layout::cancel_height * k), false, !stopping))
+                    ImVec2(building_layout::cancel_width * k, building_layout::cancel_height * k), false, !stopping) &&
+        screen_settled(state.view, time))
         cancel_build(state);
 }
 
@@ -92,7 +93,9 @@ void draw_ready_screen(SetupState& state, const FrameLayout& layout, double time
     screen.buttons = {{{tr(TextId::button_play), 0.0f, true, play_free},
                        {tr(TextId::button_desktop_shortcut)},
                        {tr(TextId::button_open_game_folder)}}};
-    switch (draw_end_screen(screen, end_layout, layout, time, state.view.focus_primary)) {
+    int clicked = draw_end_screen(screen, end_layout, layout, time, state.view.focus_primary);
+    if (!screen_settled(state.view, time)) clicked = -1;
+    switch (clicked) {
     case 0:
         if (Notice failed = play_built_game(state.places, state.opener); !failed.text.empty())
             state.notice = std::move(failed);
@@ -131,7 +134,9 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
                     {tr(TextId::button_open_build_log), log_width},
                     {tr(TextId::button_change_files), change_width}},
                    {{tr(TextId::button_copy_details), copy_width}}};
-    switch (draw_end_screen(screen, end_layout, layout, state.view.focus_primary)) {
+    int clicked = draw_end_screen(screen, end_layout, layout, state.view.focus_primary);
+    if (!screen_settled(state.view, ImGui::GetTime())) clicked = -1;
+    switch (clicked) {
     case 0: start_build(state); break;
     case 1: open_build_log(state.places); break;
     case 2:

@@ -271,15 +271,19 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const ImVec2 row = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.check_x, row.y));
     const bool can_check = !searching && !state.choices.base.empty();
-    if (draw_button(check_label, ImVec2(buttons.check_width, build_height * k), false, checking || can_check)) {
+    const bool settled = screen_settled(state.view, time);
+    if (draw_button(check_label, ImVec2(buttons.check_width, build_height * k), false, checking || can_check) &&
+        settled && activation_counts(state.view.check_button_since, time)) {
         if (checking)
             cancel_content_check(state);
         else
             start_content_check(state, time);
+        state.view.check_button_since = time;
     }
     ImGui::SetCursorScreenPos(row);
     if (can_build) focus_next_if(state.view.focus_primary); // until a build can start, the request waits
-    if (draw_button(build_label, ImVec2(buttons.build_width, build_height * k), true, can_build)) start_build(state);
+    if (draw_button(build_label, ImVec2(buttons.build_width, build_height * k), true, can_build) && settled)
+        start_build(state);
     if (back_shown) {
         ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.back_x, row.y));
         if (draw_button(tr(TextId::back_to_play), ImVec2(files_buttons::back_width * k, build_height * k), false, true))

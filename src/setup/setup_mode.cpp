@@ -60,11 +60,26 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
     return true;
 }
 
+bool activation_counts(double since, double time)
+{
+    if (time - since >= click_settle_seconds) return true;
+    return !ImGui::IsMouseReleased(ImGuiMouseButton_Left); // buttons act on the mouse's release
+}
+
+bool screen_settled(const SetupView& view, double time)
+{
+    return activation_counts(view.drawn_since, time);
+}
+
 bool draw_setup(SetupState& state, SDL_Window* window, float scale)
 {
     const FrameLayout layout =
         begin_window_frame(state.follower.model, scale, setup_frame_options(state, wall_clock_now()));
     const double time = ImGui::GetTime();
+    if (state.view.drawn_screen != state.view.screen) {
+        if (state.view.drawn_screen) state.view.drawn_since = time; // the first screen takes clicks at once
+        state.view.drawn_screen = state.view.screen;
+    }
     switch (state.view.screen) { // a button that changes the screen changes the content from the next frame on
     case SetupScreen::Files: draw_files_screen(state, layout, window); break;
     case SetupScreen::Building: draw_building_screen(state, layout, time); break;

@@ -31,13 +31,23 @@ struct StartupRest {
     std::function<void(SetupState&)> start_build; // how an automatic build is started
 };
 
+// A button that takes the place of another (Cancel where Build the game was, Stop checking where Check the files
+// was, the next screen's buttons) takes no mouse click for this long: the second click of a double click would land
+// on it. A key acts at once: it activates on its press, which a screen that came after it has not seen.
+inline constexpr double click_settle_seconds = 0.4;
+
 // The screen shown and what it is asked to do on its next frames.
 struct SetupView {
     SetupScreen screen = SetupScreen::Files;
     bool focus_primary = false; // the next screen puts keyboard focus on its primary button
     bool stop_prompt = false;   // the stop confirmation is asked for
     bool drag_over = false;     // files are dragged over the files screen: the main card is highlighted
+    std::optional<SetupScreen> drawn_screen; // the screen the last frame drew; none before the first
+    double drawn_since = -1e9;               // frame clock: when that screen was first drawn after another
+    double check_button_since = -1e9;        // when "Check the files" turned into "Stop checking" or back
 };
+
+
 
 struct SetupState {
     SetupPlaces places;  // where setup lives; fixed once init_setup has run

@@ -258,6 +258,52 @@ TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
     EXPECT_TRUE(imgui.errors.empty()) << imgui.errors.front();
 }
 
+// A screen that comes in place of another takes no mouse click at once: the second click of a double click, meant
+// for the screen before, does not act on it. A key acts at once.
+TEST_F(SetupScreens, AScreenThatJustCameTakesNoClickAtOnce)
+{
+    state.follower.model.error_text = "Disk full";
+    const auto stopped_after_building = [&] {
+        state.notice = {};
+        state.view.screen = SetupScreen::Building;
+        frame();
+        state.view.screen = SetupScreen::Stopped; // as a build's end makes it
+        frame();
+    };
+    const auto build_again_tried = [&] {
+        return state.view.screen == SetupScreen::Building || !state.notice.text.empty();
+    };
+    const auto click = [&] {
+        ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, true);
+        frame();
+        ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+        frame();
+    };
+    // Where Build again is: the first item the pointer meets going down the primary buttons' column.
+    state.view.screen = SetupScreen::Stopped;
+    float y = 0.0f;
+    for (; y < 700.0f; y += 4.0f) {
+        ImGui::GetIO().AddMousePosEvent(screen_layout::primary_button_x + 10.0f, y);
+        frame();
+        if (ImGui::GetCurrentContext()->HoveredId != 0) break;
+    }
+    ASSERT_LT(y, 700.0f) << "no button under the pointer";
+
+    stopped_after_building();
+    click();
+    EXPECT_FALSE(build_again_tried()) << "Build again took the double click's second click: " << state.notice.text;
+    for (int i = 0; i < 30; ++i) frame(); // half a second of frames
+    click();
+    EXPECT_TRUE(build_again_tried()) << "Build again took no click";
+    close_build_handles(state.run);
+
+    stopped_after_building();
+    state.view.focus_primary = true;
+    frame();
+    press(ImGuiKey_Enter);
+    EXPECT_TRUE(build_again_tried()) << "a key pressed on the screen waits for nothing";
+}
+
 TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
 {
     state.view.screen = SetupScreen::Stopped;
