@@ -4,6 +4,8 @@
 #include <SDL3/SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/app_window.hpp"
 #include "app/launch_options.hpp"
 #include "app/ui_loop.hpp"
@@ -18,6 +20,7 @@ protected:
         ASSERT_TRUE(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD | SDL_INIT_EVENTS)) << SDL_GetError();
         ASSERT_TRUE(open_app_window(app, mode_texts(AppMode::Setup), false)) << SDL_GetError();
         show_app_window(app);
+        std::filesystem::create_directories(temp.path / "setup"); // as the port's folder is there
         state.places.setup_folder = fixtures::utf8(temp.path / "setup");
         state.places.settings_path = fixtures::utf8(temp.path / "data" / "setup.ini");
     }
