@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         return best_of(runs, [&] {
             FilesCheck check;
             const double start = now_seconds();
-            begin_files_check(check, {one.string(), two.string()}, {}, threads, 0.0);
+            begin_files_check(check, {one.string(), two.string()}, threads, 0.0);
             while (!take_files_check(check)) std::this_thread::sleep_for(std::chrono::microseconds(200));
             return now_seconds() - start;
         });
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         FilesCheck check;
         const double start = now_seconds();
         const double cpu_start = thread_cpu_seconds();
-        begin_files_check(check, {one.string(), two.string()}, {}, 0, start);
+        begin_files_check(check, {one.string(), two.string()}, 0, start);
         while (!take_files_check(check)) {
             benchmark_keep(files_check_fraction(check) + files_check_rate(check, now_seconds()));
             std::this_thread::sleep_for(std::chrono::milliseconds(16));

@@ -33,6 +33,7 @@ bool is_quit_event(const SDL_Event& event)
 void pump_events(BackdropCache& backdrop, WindowInput& input)
 {
     input.quit_requested = false;
+    input.focus_gained = false;
     input.dropped.clear();
     SDL_Event event;
     if (!SDL_WaitEventTimeout(&event, event_wait_ms) && !SDL_PollEvent(&event)) return;
@@ -45,6 +46,7 @@ void pump_events(BackdropCache& backdrop, WindowInput& input)
         case SDL_EVENT_DROP_BEGIN:
         case SDL_EVENT_DROP_POSITION: input.dragging = true; break;
         case SDL_EVENT_DROP_COMPLETE: input.dragging = false; break;
+        case SDL_EVENT_WINDOW_FOCUS_GAINED: input.focus_gained = true; break;
         case SDL_EVENT_DROP_FILE:
             if (event.drop.data != nullptr) input.dropped.emplace_back(event.drop.data); // SDL frees its copy
             break;

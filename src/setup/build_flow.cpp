@@ -9,6 +9,7 @@
 #include "platform/utf8_path.hpp"
 #include "text/texts.hpp"
 #include "setup/game_files/file_access.hpp"
+#include "setup/check_flow.hpp"
 #include "setup/default_steps.hpp"
 #include "setup/setup_state.hpp"
 
@@ -82,7 +83,8 @@ void start_build(SetupState& state)
     close_build_handles(state.run);
     state.notice = {};
     const SetupPlaces& places = state.places;
-    evaluate_choices(state.evaluation, state.choices);
+    // The files once more, as they are now: one may have been cut short or replaced since the screen last looked.
+    if (evaluate_choices(state.evaluation, state.choices, DiskLook::Look)) refresh_known_check(state);
     check_where_setup_runs(state);
     if (state.place.setup_folder_gone) {
         state.notice = {tr(TextId::note_setup_gone), NoticeKind::Problem};
@@ -90,6 +92,11 @@ void start_build(SetupState& state)
     }
     if (state.place.cannot_write) { // the build could not even write its log
         state.notice = {tr(TextId::note_unwritable), NoticeKind::Problem};
+        return;
+    }
+    if (!choices_ready(state.evaluation)) {
+        state.view.screen = SetupScreen::Files; // where its row says what it is now
+        state.notice = {tr(TextId::files_changed_at_start), NoticeKind::Problem};
         return;
     }
     if (const std::string in_the_way = path_in_the_way(places); !in_the_way.empty()) {

@@ -31,7 +31,14 @@ void start_content_check(SetupState& state, double now)
     const std::vector<std::string> packages = packages_to_check(state.choices, state.evaluation);
     if (packages.empty()) return;
     state.checks.known.reset();
-    begin_files_check(state.checks.run, packages, state.checks.records, 0, now);
+    begin_files_check(state.checks.run, packages, 0, now);
+}
+
+void drop_stale_check(SetupState& state)
+{
+    FilesCheck& run = state.checks.run;
+    if (files_check_running(run) && run.packages != packages_to_check(state.choices, state.evaluation))
+        cancel_files_check(run);
 }
 
 void cancel_content_check(SetupState& state)
@@ -77,7 +84,9 @@ bool poll_content_check(SetupState& state)
         // Both lists are bounded: this turn of the window stays short whatever the record held.
         merge_check_records(state.checks.records, summary->files);
         merge_check_records(state.checks.unwritten, summary->files);
-        state.checks.known = std::move(summary);
+        // What is shown is of the packages chosen now, each as it is now: a choice or a file that changed meanwhile
+        // has no result yet.
+        refresh_known_check(state);
     }
     poll_record(state);
     return ended;

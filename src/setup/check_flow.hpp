@@ -11,11 +11,14 @@ struct SetupState;
 
 std::vector<std::string> packages_to_check(const FileChoices& choices, const ChoiceEvaluation& evaluation);
 
-// What is known of the chosen packages from earlier checks; after any change of the choices.
+// What is known of the chosen packages from earlier checks (each result holds while its file keeps its stamp); after
+// any change of the choices and at the end of each check.
 void refresh_known_check(SetupState& state);
 
 void start_content_check(SetupState& state, double now);
 void cancel_content_check(SetupState& state);
+// A running check of packages that are no longer the ones chosen is stopped: its results would answer for other files.
+void drop_stale_check(SetupState& state);
 
 // Every turn: a check that has ended becomes what is known, and its results are written to the record beside the
 // window. True when one ended in this call.

@@ -129,9 +129,17 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
     return placed;
 }
 
-void judge_choices(SetupState& state)
+void judge_choices(SetupState& state, DiskLook look)
 {
-    if (!evaluate_choices(state.evaluation, state.choices)) return;
+    if (!evaluate_choices(state.evaluation, state.choices, look)) return;
     check_where_setup_runs(state);
+    drop_stale_check(state);
     refresh_known_check(state);
+}
+
+DiskLook disk_look_due(SetupState& state, double now, bool focus_gained)
+{
+    if (!focus_gained && now - state.files_looked_at < chosen_files_look_seconds) return DiskLook::Skip;
+    state.files_looked_at = now;
+    return DiskLook::Look;
 }

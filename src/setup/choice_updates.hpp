@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "setup/choices/choice_evaluation.hpp"
 #include "setup/pickers/picker_mailbox.hpp"
 
 struct SetupState;
@@ -32,6 +33,11 @@ bool take_picker_result(SetupState& state);
 bool apply_drops(SetupState& state, const std::vector<std::string>& paths);
 
 // Brings what is known of the choices up to date after any change: their verdicts, where setup runs (free space, the
-// folder's notes) and what earlier checks found. Every turn while the files screen shows, whether it is drawn or not,
-// and at start-up before an automatic build.
-void judge_choices(SetupState& state);
+// folder's notes) and what earlier checks found; a check of packages that are no longer the ones chosen is stopped.
+// With a look, files that changed on disk count as changed. Every turn while the files screen shows, whether it is
+// drawn or not, and at start-up before an automatic build.
+void judge_choices(SetupState& state, DiskLook look = DiskLook::Skip);
+
+// Whether this turn (now on the frame clock) looks at the chosen files on disk: every chosen_files_look_seconds, and
+// when the window has just gained focus (the user may have been copying them meanwhile).
+DiskLook disk_look_due(SetupState& state, double now, bool focus_gained);

@@ -49,9 +49,10 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
     const bool files_screen = state.view.screen == SetupScreen::Files;
     state.view.drag_over = files_screen && input.dragging;
     if (files_screen && !input.dropped.empty()) apply_drops(state, input.dropped);
-    if (state.view.screen == SetupScreen::Files) judge_choices(state); // also for a window that is not drawn
-    if (state.view.screen == SetupScreen::Building)
-        poll_build(state, window, static_cast<double>(SDL_GetTicks()) / 1000.0);
+    const double now = static_cast<double>(SDL_GetTicks()) / 1000.0;
+    if (state.view.screen == SetupScreen::Files) // also for a window that is not drawn
+        judge_choices(state, disk_look_due(state, now, input.focus_gained));
+    if (state.view.screen == SetupScreen::Building) poll_build(state, window, now);
     if (!input.quit_requested) return true;
     if (state.view.screen != SetupScreen::Building) return false; // nothing runs: close at once
     state.view.stop_prompt = true;

@@ -36,6 +36,10 @@ struct StartupRest {
 // on it. A key acts at once: it activates on its press, which a screen that came after it has not seen.
 inline constexpr double click_settle_seconds = 0.4;
 
+// While the files screen shows, the chosen files are looked at on disk this often (and when the window gains focus):
+// a file that finishes copying, is cut short or is deleted gets its new verdict within this time.
+inline constexpr double chosen_files_look_seconds = 1.5;
+
 // The screen shown and what it is asked to do on its next frames.
 struct SetupView {
     SetupScreen screen = SetupScreen::Files;
@@ -61,7 +65,8 @@ struct SetupState {
     Pickers pickers;
     FolderSearch search;                            // a folder search, run off the main thread
     StartupRest startup_rest;                       // start-up's last steps, waiting for its folder search
-    ChoiceEvaluation evaluation; // what the chosen files are; redone only when a choice changes
+    ChoiceEvaluation evaluation; // what the chosen files are; redone when a choice or a chosen file changes
+    double files_looked_at = -1e9; // frame clock: when the chosen files were last looked at on disk
     PlaceSystem place_system;    // how the place is looked at (this machine's, from init_setup on)
     PlaceNotes place;            // where setup runs: checked with the choices and before each build
     ContentChecks checks;        // "Check the files": its run, its record, what is known of the chosen packages

@@ -165,6 +165,9 @@ CFT_TEXT(note_keys_old, "Your prod.keys may be too old for update 1.5.0: it has 
          "Seu prod.keys pode estar antigo para a atualização 1.5.0: falta {0}. Se a compilação parar, faça o dump das "
          "chaves de novo.")
 
+CFT_TEXT(files_changed_at_start, "The build did not start: a chosen file changed on disk. Its row says what it is now.",
+         "A compilação não começou: um arquivo escolhido mudou no disco. A linha dele mostra o que ele é agora.")
+
 // Where setup runs.
 CFT_TEXT(note_setup_gone,
          "The setup folder is gone (deleted or moved). Extract the port again, then start setup from its folder.",

@@ -1,5 +1,5 @@
-// "Check the files" as it runs: packages on several threads, kept results of unchanged files, cancelling, the record
-// of earlier checks and the texts.
+// "Check the files" as it runs: packages on several threads, results that belong to the files read, cancelling, the
+// record of earlier checks and the texts.
 #include "setup/background/check_workers.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include "game_files.hpp"
 #include "setup/check_flow.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
 #include "wait_until.hpp"
@@ -20,10 +21,9 @@ namespace {
 class FilesCheckTest : public ::testing::Test {
 protected:
     std::string p(const char* name) { return utf8(temp.path / from_utf8(name)); }
-    FilesCheckSummary run_to_end(const std::vector<std::string>& packages, const std::vector<CheckedFile>& records,
-                                 unsigned threads)
+    FilesCheckSummary run_to_end(const std::vector<std::string>& packages, unsigned threads)
     {
-        begin_files_check(check, packages, records, threads, 0.0);
+        begin_files_check(check, packages, threads, 0.0);
         std::optional<FilesCheckSummary> summary;
         EXPECT_TRUE(wait_until([&] { return (summary = take_files_check(check)).has_value(); }, wait_limit,
                                "the check to end", std::chrono::milliseconds(1)));
@@ -40,7 +40,7 @@ TEST_F(FilesCheckTest, PackagesOnThreadsAndTheFirstDamagedEntry)
     const std::vector<std::string> damaged_names = write_content_package(temp.path / "update.nsp", us_update, contents, 1);
     write_content_package(temp.path / "dlc.nsp", us_dlc, contents);
     for (const unsigned threads : {1u, 2u, 0u}) {
-        const FilesCheckSummary summary = run_to_end({p("base.nsp"), p("update.nsp"), p("dlc.nsp")}, {}, threads);
+        const FilesCheckSummary summary = run_to_end({p("base.nsp"), p("update.nsp"), p("dlc.nsp")}, threads);
         EXPECT_EQ(summary.outcome, CheckOutcome::Damaged) << threads;
         EXPECT_EQ(summary.damaged_entry, damaged_names[1]) << threads;
         ASSERT_EQ(summary.files.size(), 3u);
@@ -49,28 +49,54 @@ TEST_F(FilesCheckTest, PackagesOnThreadsAndTheFirstDamagedEntry)
         EXPECT_EQ(files_check_fraction(check), 1.0f);
         EXPECT_FALSE(take_files_check(check)) << "once";
     }
-    EXPECT_EQ(files_check_text(run_to_end({p("base.nsp"), p("dlc.nsp")}, {}, 0)), "checked, all 4 contents match");
+    EXPECT_EQ(files_check_text(run_to_end({p("base.nsp"), p("dlc.nsp")}, 0)), "checked, all 4 contents match");
 }
 
-// A file unchanged since its last check is not read again, also after a restart (the record); a changed one is.
-TEST_F(FilesCheckTest, KeptResultsHoldOnlyForUnchangedFiles)
+// The record stands in for a file that has not changed since, also after a restart; a check reads the file anyway:
+// bad sectors and bit rot change its bytes under the same size and time.
+TEST_F(FilesCheckTest, EveryCheckReadsTheFilesEvenWhenTheRecordHolds)
 {
-    write_content_package(temp.path / "base.nsp", us_base, contents);
-    const FilesCheckSummary first = run_to_end({p("base.nsp")}, {}, 0);
+    const fs::path base = temp.path / "base.nsp";
+    write_content_package(base, us_base, contents);
+    const FilesCheckSummary first = run_to_end({p("base.nsp")}, 0);
+    EXPECT_EQ(first.outcome, CheckOutcome::Match);
     const std::string record = p("data/checked.txt");
     ASSERT_TRUE(write_check_records(record, first.files));
     const std::vector<CheckedFile> records = read_check_records(record);
     EXPECT_EQ(records, first.files);
 
-    const FilesCheckSummary again = run_to_end({p("base.nsp")}, records, 0);
-    EXPECT_TRUE(check.pending.empty()) << "nothing read";
-    EXPECT_EQ(again.files, first.files);
+    // One bit of the first content flipped in place, the time put back.
+    const fs::file_time_type modified = fs::last_write_time(base);
+    std::string bytes = read_text(base);
+    const std::size_t at = bytes.find(contents[0]);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1000] = static_cast<char>(bytes[at + 1000] ^ 0x10);
+    write_file(base, bytes);
+    fs::last_write_time(base, modified);
+    ASSERT_EQ(stamp_of(p("base.nsp")), first.files[0].stamp);
 
-    write_content_package(temp.path / "base.nsp", us_base, contents, 0); // damaged since, and larger or newer
-    fs::last_write_time(temp.path / "base.nsp", fs::last_write_time(temp.path / "base.nsp") + std::chrono::hours(1));
-    const FilesCheckSummary changed = run_to_end({p("base.nsp")}, records, 0);
-    EXPECT_EQ(check.pending.size(), 1u);
-    EXPECT_EQ(changed.outcome, CheckOutcome::Damaged);
+    const std::optional<FilesCheckSummary> shown = summary_from_records(records, {p("base.nsp")});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->outcome, CheckOutcome::Match) << "until a check reads it, the record stands";
+    const FilesCheckSummary again = run_to_end({p("base.nsp")}, 0);
+    EXPECT_EQ(again.outcome, CheckOutcome::Damaged);
+}
+
+// A package that changes while it is read (its stamp differs at the end) has no result: it belongs to no file on
+// disk. The others keep theirs.
+TEST_F(FilesCheckTest, AFileChangedWhileReadIsLeftOut)
+{
+    write_content_package(temp.path / "base.nsp", us_base, contents);
+    write_content_package(temp.path / "update.nsp", us_update, contents);
+    begin_files_check(check, {p("base.nsp"), p("update.nsp")}, 0, 0.0);
+    ASSERT_TRUE(wait_until([&] { return check.finished.load() == check.packages.size(); }, wait_limit,
+                           "both packages to be read", std::chrono::milliseconds(1)));
+    const fs::path update = temp.path / "update.nsp";
+    fs::last_write_time(update, fs::last_write_time(update) + std::chrono::seconds(5)); // written meanwhile
+    const std::optional<FilesCheckSummary> summary = take_files_check(check);
+    ASSERT_TRUE(summary);
+    ASSERT_EQ(summary->files.size(), 1u);
+    EXPECT_EQ(summary->files[0].stamp.path, p("base.nsp"));
 }
 
 TEST_F(FilesCheckTest, TheRecordSkipsWhatItCannotRead)
@@ -99,7 +125,7 @@ TEST_F(FilesCheckTest, TheRecordSkipsWhatItCannotRead)
 TEST_F(FilesCheckTest, CancellingStopsAtOnceAndKeepsNothing)
 {
     write_content_package(temp.path / "big.nsp", us_base, {std::string(64u << 20, 'b'), "meta"});
-    begin_files_check(check, {p("big.nsp")}, {}, 0, 0.0);
+    begin_files_check(check, {p("big.nsp")}, 0, 0.0);
     EXPECT_TRUE(files_check_running(check));
     cancel_files_check(check);
     EXPECT_FALSE(files_check_running(check));
@@ -151,6 +177,43 @@ TEST(ContentChecksOfSetup, WhatIsReadAndWhatIsKnownAfterARestart)
     ASSERT_TRUE(restarted.checks.known) << "shown again after a restart";
     EXPECT_EQ(restarted.checks.known->outcome, CheckOutcome::Damaged);
     EXPECT_EQ(restarted.checks.known->contents, 5) << "2 + 1 (stopped at the damaged one) + 2";
+}
+
+// A check answers for the files it read: a choice changed while it runs (here to a damaged update) stops it, and no
+// result is shown for the new file until a check reads it, whether the change came before the end or after it.
+TEST(ContentChecksOfSetup, AChoiceChangedDuringACheckGetsNoResultOfOthers)
+{
+    const TempFolder temp;
+    const std::vector<std::string> contents{std::string(8u << 20, 'c'), "meta"};
+    write_content_package(temp.path / "base.nsp", us_base, contents);
+    write_content_package(temp.path / "update.nsp", us_update, contents);
+    write_content_package(temp.path / "damaged update.nsp", us_update, contents, 0);
+    write_keys(temp.path / "prod.keys");
+    const auto at = [&](const char* name) { return utf8(temp.path / name); };
+    for (const bool ended_first : {false, true}) {
+        SetupState state;
+        state.places = setup_places_in(utf8(temp.path / "setup"), utf8(temp.path / "data"));
+        state.choices = {at("base.nsp"), at("update.nsp"), at("prod.keys"), utf8(temp.path / "no dlc")};
+        judge_choices(state);
+        start_content_check(state, 0.0);
+        ASSERT_TRUE(files_check_running(state.checks.run));
+        FilesCheck& run = state.checks.run;
+        if (ended_first) { // read to the end, not yet taken by a turn of the window
+            ASSERT_TRUE(wait_until([&] { return run.finished.load() == run.packages.size(); }, wait_limit,
+                                   "every package to be read", std::chrono::milliseconds(1)));
+        }
+        state.choices.update = at("damaged update.nsp");
+        judge_choices(state);
+        EXPECT_FALSE(files_check_running(state.checks.run)) << ended_first;
+        poll_content_check(state);
+        EXPECT_FALSE(state.checks.known) << ended_first;
+
+        start_content_check(state, 0.0); // the click reads the files on screen
+        ASSERT_TRUE(wait_until([&] { return poll_content_check(state); }, wait_limit, "the content check to end",
+                               std::chrono::milliseconds(1)));
+        ASSERT_TRUE(state.checks.known);
+        EXPECT_EQ(state.checks.known->outcome, CheckOutcome::Damaged) << ended_first;
+    }
 }
 
 TEST(FilesCheckText, EveryOutcome)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -152,7 +154,7 @@ TEST_F(Evaluation, FilesAreReadAgainOnlyWhenAChoiceChanges)
     EXPECT_TRUE(evaluate_choices(evaluation, choices));
     EXPECT_TRUE(choices_ready(evaluation));
 
-    // A file that changes on disk while the choices stay is not examined again.
+    // A file that changes on disk while the choices stay is not examined again until a look at the disk.
     fs::remove(at("us/base.nsp"));
     EXPECT_FALSE(evaluate_choices(evaluation, choices));
     EXPECT_EQ(evaluation.base.verdict.kind, PackageKind::BaseGame);
@@ -166,6 +168,59 @@ TEST_F(Evaluation, FilesAreReadAgainOnlyWhenAChoiceChanges)
     EXPECT_TRUE(evaluate_choices(evaluation, choices));
     EXPECT_FALSE(evaluation.keys.named_keys);
     EXPECT_EQ(evaluation.evaluated, choices);
+}
+
+// A look at the disk judges again each chosen file whose size or time changed (the DLC folder when an entry came or
+// went), and nothing when none did: a copy that finishes, a file cut short or deleted, keys replaced.
+TEST_F(Evaluation, ALookJudgesAgainWhatChangedOnDisk)
+{
+    const fs::path base = at("us/base.nsp");
+    const struct {
+        const char* change;
+        bool half_copied; // the base starts as the first half of its bytes
+        std::function<void()> make;
+        const char* row; // base, update, keys, dlc
+        const char* before;
+        const char* after;
+        bool ready_after;
+    } cases[] = {
+        {"a half-copied base finishes", true, [&] { write_package(base, us_base, 4u << 20); }, "base",
+         "This file is incomplete (2 MB of 4 MB). Copy or dump it again.", "Crown Forge Tactics, US release", true},
+        {"the base is cut short", false, [&] { fs::resize_file(base, 3u << 20); }, "base", "Crown Forge Tactics, US release",
+         "This file is incomplete (3 MB of 4 MB). Copy or dump it again.", false},
+        {"the update is deleted", false, [&] { fs::remove(at("us/update.nsp")); }, "update", "US release", "not found",
+         false},
+        {"the keys are replaced", false, [&] { write_file(at("prod.keys"), "title_key = 00\n"); }, "keys", "found",
+         "not a prod.keys file", false},
+        {"a DLC is added beside the base", false, [&] { write_package(at("us/dlc4.nsp"), us_dlc + 4); }, "dlc",
+         "2 DLCs found", "3 DLCs found", true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(temp.path);
+        SetUp(); // the folder as the fixture makes it
+        write_package(base, us_base, 4u << 20);
+        if (c.half_copied) fs::resize_file(base, 2u << 20);
+        const FileChoices choices{p("us/base.nsp"), p("us/update.nsp"), p("prod.keys"), ""};
+        const auto row = [&](const ChoiceEvaluation& evaluation) {
+            const FileRows rows = file_rows(choices, evaluation);
+            const std::string which = c.row;
+            return which == "base" ? rows.base.text : which == "update" ? rows.update.text
+                                                   : which == "keys"    ? rows.keys.text
+                                                                        : rows.dlcs.text;
+        };
+        ChoiceEvaluation evaluation;
+        ASSERT_TRUE(evaluate_choices(evaluation, choices));
+        EXPECT_EQ(row(evaluation), c.before) << c.change;
+        EXPECT_FALSE(evaluate_choices(evaluation, choices, DiskLook::Look)) << c.change << ": nothing changed yet";
+
+        c.make();
+        EXPECT_FALSE(evaluate_choices(evaluation, choices)) << c.change << ": no look, no read";
+        EXPECT_EQ(row(evaluation), c.before) << c.change;
+        EXPECT_TRUE(evaluate_choices(evaluation, choices, DiskLook::Look)) << c.change;
+        EXPECT_EQ(row(evaluation), c.after) << c.change;
+        EXPECT_EQ(choices_ready(evaluation), c.ready_after) << c.change;
+        EXPECT_FALSE(evaluate_choices(evaluation, choices, DiskLook::Look)) << c.change << ": judged once";
+    }
 }
 
 TEST(SizeText, AsTheFileManagerShowsIt)

@@ -312,8 +312,8 @@ int main(int argc, char** argv)
              [](SetupState& s) {
                  // A check held at 1.2 of 2.9 GB until the shot's state is gone.
                  FilesCheck& check = s.checks.run;
-                 check.packages = {s.choices.base};
-                 check.pending = {0};
+                 judge_choices(s);
+                 check.packages = packages_to_check(s.choices, s.evaluation); // the files on screen
                  check.bytes_total = (uint64_t{29} << 30) / 10;
                  check.bytes_done = (uint64_t{12} << 30) / 10;
                  check.workers.emplace_back([&check] {

@@ -15,15 +15,7 @@
 #include <vector>
 
 #include "setup/game_files/content_hashes.hpp"
-
-// A package as it was when it was checked; a file that changed since needs a new check.
-struct FileStamp {
-    std::string path;
-    uint64_t size = 0;
-    int64_t modified = 0; // the file system's time, in its own units
-
-    bool operator==(const FileStamp&) const = default;
-};
+#include "setup/game_files/file_access.hpp" // FileStamp: a result holds while its file keeps it
 
 struct CheckedFile {
     FileStamp stamp;

@@ -1,13 +1,7 @@
 #include "setup/background/check_workers.hpp"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
-
-#include "platform/utf8_path.hpp"
 #include "text/texts.hpp"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,29 +30,17 @@ void join_workers(FilesCheck& check)
 
 } // namespace
 
-std::optional<FileStamp> stamp_of(const std::string& path)
-{
-    const std::optional<uint64_t> size = regular_file_size(path);
-    if (!size) return std::nullopt;
-    std::error_code error;
-    const fs::file_time_type modified = fs::last_write_time(path_from_utf8(path), error);
-    if (error) return std::nullopt;
-    return FileStamp{path, *size, static_cast<int64_t>(modified.time_since_epoch().count())};
-}
-
 FilesCheck::~FilesCheck()
 {
     cancel_files_check(*this);
 }
 
-void begin_files_check(FilesCheck& check, const std::vector<std::string>& packages,
-                       const std::vector<CheckedFile>& records, unsigned threads, double now)
+void begin_files_check(FilesCheck& check, const std::vector<std::string>& packages, unsigned threads, double now)
 {
     if (files_check_running(check)) return;
     check.packages = packages;
     check.stamps.assign(packages.size(), FileStamp{});
     check.results.assign(packages.size(), ContentCheckResult{});
-    check.pending.clear();
     check.stop = false;
     check.bytes_done = 0;
     check.next = 0;
@@ -66,21 +48,14 @@ void begin_files_check(FilesCheck& check, const std::vector<std::string>& packag
     check.bytes_total = 0;
     check.started_at = now;
     for (std::size_t i = 0; i < packages.size(); ++i) {
-        const std::optional<FileStamp> stamp = stamp_of(packages[i]);
-        if (stamp) check.stamps[i] = *stamp;
-        if (const std::optional<ContentCheckResult> kept = stamp ? kept_result(records, *stamp) : std::nullopt) {
-            check.results[i] = *kept; // unchanged since its last check
-            continue;
-        }
-        check.pending.push_back(i);
+        if (const std::optional<FileStamp> stamp = stamp_of(packages[i])) check.stamps[i] = *stamp;
         check.bytes_total += content_bytes_of(packages[i]);
     }
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count = std::min<std::size_t>(threads, std::max<std::size_t>(check.pending.size(), 1));
+    const std::size_t count = std::min<std::size_t>(threads, std::max<std::size_t>(packages.size(), 1));
     for (std::size_t t = 0; t < count; ++t) {
         check.workers.emplace_back([&check] {
-            for (std::size_t taken; (taken = check.next.fetch_add(1)) < check.pending.size();) {
-                const std::size_t i = check.pending[taken];
+            for (std::size_t i; (i = check.next.fetch_add(1)) < check.packages.size();) {
                 check.results[i] = check_package_contents(check.packages[i], {check.stop, check.bytes_done});
                 check.finished.fetch_add(1);
             }
@@ -95,10 +70,11 @@ bool files_check_running(const FilesCheck& check)
 
 std::optional<FilesCheckSummary> take_files_check(FilesCheck& check)
 {
-    if (!files_check_running(check) || check.finished.load() < check.pending.size()) return std::nullopt;
+    if (!files_check_running(check) || check.finished.load() < check.packages.size()) return std::nullopt;
     join_workers(check);
     std::vector<CheckedFile> files;
-    for (std::size_t i = 0; i < check.packages.size(); ++i) files.push_back({check.stamps[i], check.results[i]});
+    for (std::size_t i = 0; i < check.packages.size(); ++i)
+        if (stamp_of(check.packages[i]) == check.stamps[i]) files.push_back({check.stamps[i], check.results[i]});
     return summary_of(std::move(files));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // "Check the files" as it runs: the chosen packages hashed on threads of their own, as many at once as there are cores
-// (one package per thread), while the window keeps drawing its progress; stoppable at once. Results of files that
-// have not changed since (same path, size and modification time) are taken from the record of earlier checks.
+// (one package per thread), while the window keeps drawing its progress; stoppable at once. Every check reads every
+// package: a file can change under an unchanged size and time (bad sectors, bit rot), so earlier results only stand in
+// until the user asks.
 
 #include <atomic>
 #include <cstdint>
@@ -13,19 +14,15 @@
 #include "setup/background/check_record.hpp"
 #include "setup/game_files/content_hashes.hpp"
 
-// Nullopt for anything but a regular file.
-std::optional<FileStamp> stamp_of(const std::string& path);
-
 struct FilesCheck {
     std::vector<std::string> packages; // fixed while a check runs
     std::vector<FileStamp> stamps;     // of each package when the check began
     std::vector<ContentCheckResult> results; // one slot per package, each written by the worker that took it
-    std::vector<std::size_t> pending;  // the packages to read (no kept result), by index
     std::vector<std::thread> workers;
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> bytes_done{0};
-    std::atomic<std::size_t> next{0};     // the next of pending to take
-    std::atomic<std::size_t> finished{0}; // of pending, done
+    std::atomic<std::size_t> next{0};     // the next package to take
+    std::atomic<std::size_t> finished{0}; // packages done
     uint64_t bytes_total = 0;
     double started_at = 0.0; // on the caller's clock, for bytes per second
 
@@ -43,13 +40,13 @@ struct FilesCheckSummary {
     std::string damaged_entry; // the first damaged entry found, in the order of the packages
 };
 
-// Starts checking packages, at most threads at once (0: one per core); those whose kept result still holds are not
-// read again.
-void begin_files_check(FilesCheck& check, const std::vector<std::string>& packages,
-                       const std::vector<CheckedFile>& records, unsigned threads, double now);
+// Starts checking packages, at most threads at once (0: one per core).
+void begin_files_check(FilesCheck& check, const std::vector<std::string>& packages, unsigned threads, double now);
 bool files_check_running(const FilesCheck& check);
 
-// Once every package is done: the summary, once; nothing while it runs or when none ran.
+// Once every package is done: the summary, once; nothing while it runs or when none ran. A package whose stamp is no
+// longer the one it had when the check began changed while it was read: its result is left out, as it belongs to no
+// file on disk.
 std::optional<FilesCheckSummary> take_files_check(FilesCheck& check);
 
 // Stops a running check and waits for its workers (each stops at its next read); nothing is kept of it.

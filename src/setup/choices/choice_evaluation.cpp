@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 
 #include "platform/utf8_path.hpp"
@@ -69,45 +70,82 @@ void mark_unevaluated(ChoiceEvaluation& evaluation)
     evaluation.evaluated.base = std::string(never_evaluated); // a temporary: gcc 12 warns falsely on assigning the literal
 }
 
-bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices)
+namespace {
+
+std::optional<FileStamp> stamp_of_choice(const ChoiceJudgement& judged, ChoiceJudged how, const std::string& path)
 {
-    if (choices == evaluation.evaluated && evaluation.evaluated.base != never_evaluated) return false;
-    evaluation.evaluated = choices;
+    return how == ChoiceJudged::DlcFolder ? folder_stamp_of(judged.folder) : stamp_of(path);
+}
+
+// Reads one chosen file afresh. Its stamp is taken before: a change while it is read shows on the next look.
+void judge_choice(ChoiceJudgement& judged, const ChoiceSpec& spec, const FileChoices& choices,
+                  const PackageVerdict& base)
+{
+    const std::string& path = choices.*spec.field;
+    judged = {};
+    if (spec.judged == ChoiceJudged::DlcFolder)
+        judged.folder = path.empty() && !choices.base.empty() ? parent_folder(choices.base) : path;
+    judged.stamp = stamp_of_choice(judged, spec.judged, path);
+    switch (spec.judged) {
+    case ChoiceJudged::Package:
+        judged.verdict = identify_package(path, &judged.facts, TicketRead::Read);
+        judged.fault = fault_of_choice(path);
+        break;
+    case ChoiceJudged::KeysFile:
+        judged.named_keys = !path.empty() && is_prod_keys(path);
+        if (judged.named_keys) judged.master_keys = master_key_names(path);
+        judged.fault = fault_of_choice(path);
+        break;
+    case ChoiceJudged::DlcFolder: judged.dlc_count = dlc_count_in(judged.folder, base); break;
+    }
+}
+
+// The master key the packages' tickets ask for that the keys do not name, and the package that asks for it.
+void find_missing_master_key(ChoiceEvaluation& evaluation)
+{
     int32_t generation = -1; // the newest key generation the packages' tickets ask for
     PickerKind asked_by = PickerKind::NoPicker;
     for (const ChoiceSpec& spec : choice_specs) {
-        ChoiceJudgement& judged = evaluation.*spec.judgement;
-        const std::string& path = choices.*spec.field;
-        judged = {};
-        switch (spec.judged) {
-        case ChoiceJudged::Package:
-            judged.verdict = identify_package(path, &judged.facts, TicketRead::Read);
-            judged.fault = fault_of_choice(path);
-            // On a tie the later package (the update) is named: the note was written for it.
-            if (judged.facts.key_generation >= 0 && judged.facts.key_generation >= generation) {
-                generation = judged.facts.key_generation;
-                asked_by = spec.picker;
-            }
-            break;
-        case ChoiceJudged::KeysFile:
-            judged.named_keys = !path.empty() && is_prod_keys(path);
-            judged.fault = fault_of_choice(path);
-            break;
-        case ChoiceJudged::DlcFolder:
-            judged.folder = path.empty() && !choices.base.empty() ? parent_folder(choices.base) : path;
-            judged.dlc_count = dlc_count_in(judged.folder, evaluation.base.verdict);
-            break;
+        const ChoiceJudgement& judged = evaluation.*spec.judgement;
+        // On a tie the later package (the update) is named: the note was written for it.
+        if (spec.judged == ChoiceJudged::Package && judged.facts.key_generation >= 0 &&
+            judged.facts.key_generation >= generation) {
+            generation = judged.facts.key_generation;
+            asked_by = spec.picker;
         }
     }
     evaluation.missing_master_key = -1;
     evaluation.missing_key_package = PickerKind::NoPicker;
-    if (evaluation.keys.named_keys && generation >= 0) {
-        const int32_t needed = master_key_index(generation);
-        if (!master_key_names(choices.keys).test(static_cast<std::size_t>(needed))) {
-            evaluation.missing_master_key = needed;
-            evaluation.missing_key_package = asked_by;
-        }
+    if (!evaluation.keys.named_keys || generation < 0) return;
+    const int32_t needed = master_key_index(generation);
+    if (evaluation.keys.master_keys.test(static_cast<std::size_t>(needed))) return;
+    evaluation.missing_master_key = needed;
+    evaluation.missing_key_package = asked_by;
+}
+
+} // namespace
+
+bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices, DiskLook look)
+{
+    const bool afresh = evaluation.evaluated.base == never_evaluated;
+    bool judged_any = false;
+    bool base_judged = false;
+    for (const ChoiceSpec& spec : choice_specs) {
+        ChoiceJudgement& judged = evaluation.*spec.judgement;
+        const std::string& path = choices.*spec.field;
+        // The DLC folder is judged again with the base game: it counts the DLC of the base's release, in its folder.
+        bool again = afresh || path != evaluation.evaluated.*spec.field ||
+                     (spec.judged == ChoiceJudged::DlcFolder && base_judged);
+        if (!again && look == DiskLook::Look) // a file that was not there is looked for too
+            again = stamp_of_choice(judged, spec.judged, path) != judged.stamp;
+        if (!again) continue;
+        judge_choice(judged, spec, choices, evaluation.base.verdict);
+        judged_any = true;
+        base_judged = base_judged || spec.picker == PickerKind::BaseGamePicker;
     }
+    if (!judged_any) return false;
+    evaluation.evaluated = choices;
+    find_missing_master_key(evaluation);
     return true;
 }
 

@@ -11,8 +11,13 @@
 // The next evaluate_choices judges the choices afresh, whatever was judged before.
 void mark_unevaluated(ChoiceEvaluation& evaluation);
 
-// Brings the evaluation up to date with the choices; true when it had to read files.
-bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices);
+// Whether evaluate_choices also looks at the chosen files on disk: a file (or the DLC folder) whose stamp changed
+// since it was judged is judged again.
+enum class DiskLook : int32_t { Skip, Look };
+
+// Brings the evaluation up to date with the choices, reading (headers only) the files whose choice changed and, with
+// a look, those that changed on disk; true when it read any.
+bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices, DiskLook look = DiskLook::Skip);
 
 // The text beside a chosen package in a row that expects one kind; base_id is the base game's id to match (0: none).
 std::string verdict_text(const PackageVerdict& verdict, PackageKind expected, uint64_t base_id);

@@ -4,6 +4,7 @@
 // files screen and how it is judged. Whatever is done to every choice loops over choice_specs.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "setup/game_files/file_access.hpp"
@@ -38,6 +39,8 @@ struct ChoiceJudgement {
     bool named_keys = false;           // a keys file: it is a prod.keys
     int32_t dlc_count = 0;             // the DLC folder: distinct DLC of the chosen release in it
     std::string folder;                // the DLC folder: the choice, or the base package's folder when that is empty
+    MasterKeyNames master_keys;        // a keys file that is a prod.keys: the master keys it names
+    std::optional<FileStamp> stamp;    // the file (the DLC folder) as it was when judged; none when nothing was there
 };
 
 // No real path is this one byte: an evaluated base holding it means "judge afresh".

@@ -21,6 +21,35 @@ PathFault fault_at(const std::string& path)
     return std::filesystem::exists(status) ? PathFault::NotAFile : PathFault::Missing;
 }
 
+namespace {
+
+std::optional<int64_t> modified_time(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path_from_utf8(path), error);
+    if (error) return std::nullopt;
+    return static_cast<int64_t>(modified.time_since_epoch().count());
+}
+
+} // namespace
+
+std::optional<FileStamp> stamp_of(const std::string& path)
+{
+    const std::optional<uint64_t> size = regular_file_size(path);
+    if (!size) return std::nullopt;
+    const std::optional<int64_t> modified = modified_time(path);
+    if (!modified) return std::nullopt;
+    return FileStamp{path, *size, *modified};
+}
+
+std::optional<FileStamp> folder_stamp_of(const std::string& path)
+{
+    if (!is_folder_at(path)) return std::nullopt;
+    const std::optional<int64_t> modified = modified_time(path);
+    if (!modified) return std::nullopt;
+    return FileStamp{path, 0, *modified};
+}
+
 bool anything_at(const std::string& path)
 {
     return !path.empty() && SDL_GetPathInfo(path.c_str(), nullptr);

@@ -19,5 +19,20 @@ PathFault fault_at(const std::string& path);
 // Anything at all is at path (links not followed), as the setup-folder and game checks ask.
 bool anything_at(const std::string& path);
 
+// A file or folder as it stands, as far as a change shows without reading it: a file whose stamp is the same has not
+// been written since (as far as the file system tells).
+struct FileStamp {
+    std::string path;
+    uint64_t size = 0;
+    int64_t modified = 0; // the file system's time, in its own units
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Nullopt for anything but a regular file.
+std::optional<FileStamp> stamp_of(const std::string& path);
+// A folder's stamp (size 0; its time changes when an entry is added, removed or renamed); nullopt for anything else.
+std::optional<FileStamp> folder_stamp_of(const std::string& path);
+
 // At most max_bytes from the start of the regular file at path; nullopt when none is there or it does not open.
 std::optional<std::string> read_file_head(const std::string& path, std::size_t max_bytes);
