@@ -53,8 +53,13 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
     if (state.view.screen == SetupScreen::Files) // also for a window that is not drawn
         judge_choices(state, disk_look_due(state, now, input.focus_gained));
     if (state.view.screen == SetupScreen::Building) poll_build(state, window, now);
+    if (state.view.close_when_ended && state.view.screen != SetupScreen::Building) return false;
     if (!input.quit_requested) return true;
     if (state.view.screen != SetupScreen::Building) return false; // nothing runs: close at once
+    if (build_ending(state.run)) { // cancelled, or its end seen: nothing is left to ask
+        state.view.close_when_ended = true;
+        return true;
+    }
     state.view.stop_prompt = true;
     // The question must be seen to be answered.
     if (window != nullptr && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window);

@@ -45,6 +45,7 @@ struct SetupView {
     SetupScreen screen = SetupScreen::Files;
     bool focus_primary = false; // the next screen puts keyboard focus on its primary button
     bool stop_prompt = false;   // the stop confirmation is asked for
+    bool close_when_ended = false; // closing was asked while the build was ending: setup closes once it has ended
     bool drag_over = false;     // files are dragged over the files screen: the main card is highlighted
     std::optional<SetupScreen> drawn_screen; // the screen the last frame drew; none before the first
     double drawn_since = -1e9;               // frame clock: when that screen was first drawn after another

@@ -352,6 +352,40 @@ TEST_F(BuildFlow, CancelEndsEveryProcessOfTheBuild)
     EXPECT_TRUE(gone_within(grandchild, fixtures::wait_limit_ms));
 }
 
+// A close request while the build is on its way out (Cancel pressed, or its end seen and its tree being settled)
+// asks nothing: setup closes as soon as the build has ended, on a turn of its own.
+TEST_F(BuildFlow, ClosingWhileTheBuildEndsClosesOnceItHasEnded)
+{
+    for (const bool cancelled : {true, false}) {
+        scenario(cancelled ? "start\nhang\n" : "start\nspawn-child\nsleep 300\nexit 1\n");
+        state.view = {};
+        start_build(state);
+        ASSERT_EQ(state.view.screen, SetupScreen::Building) << state.notice.text;
+        if (cancelled) {
+            cancel_build(state);
+        } else {
+            // The window's turns alone (their clock is not the one wait_for_pid polls with).
+            ASSERT_TRUE(wait_until([&] { return !setup_update(state, nullptr, WindowInput{}) || !state.run.running; },
+                                   wait_limit, "the end of PowerShell to be seen"));
+            const std::vector<std::string> lines = output_lines();
+            ASSERT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.rfind("child pid ", 0) == 0; }));
+        }
+        WindowInput close;
+        close.quit_requested = true;
+        const bool stays = setup_update(state, nullptr, close);
+        EXPECT_FALSE(state.view.stop_prompt) << cancelled;
+        if (stays) { // the usual case: the end takes a few more turns
+            EXPECT_EQ(state.view.screen, SetupScreen::Building) << cancelled;
+            EXPECT_TRUE(wait_until([&] { return !setup_update(state, nullptr, WindowInput{}); }, wait_limit,
+                                   "setup to close once the build has ended"))
+                << cancelled;
+        }
+        EXPECT_NE(state.view.screen, SetupScreen::Building) << cancelled << ": closed only after the end";
+        close_build_handles(state.run);
+    }
+}
+
 TEST_F(BuildFlow, LeavingDuringABuildEndsEveryProcessOfIt)
 {
     scenario("start\nspawn-grandchild\nhang\n");

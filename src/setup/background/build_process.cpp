@@ -209,6 +209,11 @@ void kill_build(BuildRun& run)
     kill_child_tree(run.process);
 }
 
+bool build_ending(const BuildRun& run)
+{
+    return run.stopping || (!run.running && run.process != nullptr);
+}
+
 bool build_leftovers_running(BuildRun& run)
 {
     if (run.leftovers && !tree_lock_held(run.lock_path)) run.leftovers = false;

@@ -111,6 +111,9 @@ bool settle_build(BuildRun& run, double now);
 // Asks for the end of the whole tree of the running build; the end is seen on later turns.
 void kill_build(BuildRun& run);
 
+// The run is on its way out: asked to end (Cancel), or its end seen while what it left is settled.
+bool build_ending(const BuildRun& run);
+
 // Looks again whether left-over processes still hold the lock; false once none does.
 bool build_leftovers_running(BuildRun& run);
 
