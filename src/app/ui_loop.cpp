@@ -78,7 +78,7 @@ bool turn(AppWindow& app, UiLoop& loop, Mode& mode)
     int height = 0;
     SDL_GetWindowSize(app.window, &width, &height);
     const float ui_scale = compute_ui_scale(width, height, app.display_scale);
-    ImGui::GetStyle().FontScaleMain = ui_scale;
+    apply_ui_scale(ui_scale);
 
     ImGui_ImplSDLRenderer3_NewFrame();
     ImGui_ImplSDL3_NewFrame();

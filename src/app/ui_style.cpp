@@ -43,8 +43,16 @@ void configure_imgui(float display_scale)
     io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(roboto_medium_ttf),
                                    static_cast<int>(roboto_medium_ttf_size), ui_text::base_font, &font_config);
 
-    ImGui::StyleColorsDark();
-    ImGuiStyle& style = ImGui::GetStyle();
+    apply_ui_scale(display_scale); // until the first frame sets it from the window's size
+}
+
+namespace {
+
+// The style at UI scale 1: every size in pixels of the base layout.
+ImGuiStyle base_style()
+{
+    ImGuiStyle style;
+    ImGui::StyleColorsDark(&style);
     style.FontSizeBase = ui_text::base_font;
     style.FrameRounding = 4.0f;
     style.FramePadding = ImVec2(16.0f, 10.0f);
@@ -53,5 +61,15 @@ void configure_imgui(float display_scale)
     style.PopupRounding = 6.0f;
     for (const ColourOverride& entry : colour_overrides)
         style.Colors[entry.slot] = ImGui::ColorConvertU32ToFloat4(entry.colour);
-    style.ScaleAllSizes(display_scale);
+    return style;
+}
+
+} // namespace
+
+void apply_ui_scale(float ui_scale)
+{
+    ImGuiStyle style = base_style();
+    style.ScaleAllSizes(ui_scale);
+    style.FontScaleMain = ui_scale;
+    ImGui::GetStyle() = style;
 }

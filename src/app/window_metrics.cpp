@@ -21,13 +21,17 @@ WindowSize fitted_window_size(float display_scale, int usable_width, int usable_
             std::min(static_cast<int>(scaled_h), static_cast<int>(usable_h))};
 }
 
+float smallest_ui_scale()
+{
+    return std::min(static_cast<float>(window_metrics.min_width) / static_cast<float>(window_metrics.base_width),
+                    static_cast<float>(window_metrics.min_height) / static_cast<float>(window_metrics.base_height));
+}
+
 float compute_ui_scale(int window_width, int window_height, float display_scale)
 {
-    const float ratio_w = static_cast<float>(window_width) / (window_metrics.base_width * display_scale);
-    const float ratio_h = static_cast<float>(window_height) / (window_metrics.base_height * display_scale);
-    const float ratio =
-        std::clamp(std::min(ratio_w, ratio_h), window_metrics.ui_ratio_min, window_metrics.ui_ratio_max);
-    return ratio * display_scale;
+    const float fit = std::min(static_cast<float>(window_width) / static_cast<float>(window_metrics.base_width),
+                               static_cast<float>(window_height) / static_cast<float>(window_metrics.base_height));
+    return std::clamp(fit, smallest_ui_scale(), window_metrics.ui_ratio_max * display_scale);
 }
 
 bool is_gamescope(const char* xdg_current_desktop, const char* gamescope_wayland_display)

@@ -12,8 +12,7 @@ struct WindowMetrics {
     float usable_height_share = 0.92f;
     float display_scale_min = 1.0f;
     float display_scale_max = 3.0f;
-    float ui_ratio_min = 0.7f;
-    float ui_ratio_max = 2.0f;
+    float ui_ratio_max = 2.0f; // times the display scale
 };
 
 inline constexpr WindowMetrics window_metrics{};
@@ -28,7 +27,12 @@ float clamp_display_scale(float measured);
 // The start-up size: the base size times the display scale, kept inside the display's usable area.
 WindowSize fitted_window_size(float display_scale, int usable_width, int usable_height);
 
-// Recomputed every frame from the window size; the smaller ratio wins so the layout always fits.
+// The UI scale at which the base layout just fits the smallest window: no window setup allows is too small for it.
+float smallest_ui_scale();
+
+// Recomputed every frame from the window size: the scale at which the base layout fits the window (the smaller ratio
+// wins), at most ui_ratio_max times the display scale, and never below smallest_ui_scale. A floor that is a multiple of
+// the display scale would draw a layout larger than a small window on a high-density display.
 float compute_ui_scale(int window_width, int window_height, float display_scale);
 
 // gamescope (the Steam Deck's compositor) gets a full-screen window. Either argument may be null (unset).

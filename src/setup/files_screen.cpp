@@ -17,6 +17,7 @@
 #include "ui/draw_kit.hpp"
 #include "ui/palette.hpp"
 #include "ui/text_draw.hpp"
+#include "ui/text_fit.hpp"
 
 namespace {
 
@@ -269,6 +270,9 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         files_button_row(layout.content_width, k, back_shown, ImGui::CalcTextSize(build_label).x + padding,
                          ImGui::CalcTextSize(check_label).x + padding);
     const ImVec2 row = ImGui::GetCursorScreenPos();
+    // The build button must be on screen: a layout check names a row of buttons that falls below the card.
+    if (row.y + build_height * k > layout.card_bottom)
+        note_cut_text(build_label, row.y + build_height * k - layout.card_top, layout.card_bottom - layout.card_top);
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.check_x, row.y));
     const bool can_check = !searching && !state.choices.base.empty();
     const bool settled = screen_settled(state.view, time);

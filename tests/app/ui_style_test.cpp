@@ -1,5 +1,5 @@
 // The UI library's set-up after the real call: navigation, no settings file, no asserting error recovery, the style's
-// sizes at the display scale and the colour overrides.
+// sizes at the display scale (then at each frame's UI scale) and the colour overrides.
 #include "app/ui_style.hpp"
 
 #include <imgui.h>
@@ -41,6 +41,15 @@ TEST(UiStyle, ConfiguresTheLibraryForThisProgram)
                      {ImGuiCol_HeaderActive, 0xFF965030}};
     for (const auto& o : overrides)
         EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[o.slot]), o.colour) << ImGui::GetStyleColorName(o.slot);
+
+    // Each frame's scale replaces the last, never compounds it; the fonts follow it too.
+    for (const float scale : {0.75f, 2.0f, 1.0f}) {
+        apply_ui_scale(scale);
+        EXPECT_FLOAT_EQ(style.FramePadding.x, 16.0f * scale) << scale;
+        EXPECT_FLOAT_EQ(style.ItemSpacing.y, static_cast<float>(static_cast<int>(10.0f * scale))) << scale;
+        EXPECT_FLOAT_EQ(style.FontScaleMain, scale) << scale;
+        EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_PopupBg]), 0xFA3E1C0Eu) << scale;
+    }
     ImGui::DestroyContext();
 }
 

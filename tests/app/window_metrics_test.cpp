@@ -41,25 +41,34 @@ TEST(FittedWindowSize, KeepsInsideTheUsableArea)
     }
 }
 
-TEST(UiScale, SmallerRatioWinsWithinLimits)
+// The base layout never comes out larger than the window (down to the smallest window setup allows), on any display.
+TEST(UiScale, TheLayoutFitsTheWindowWithinLimits)
 {
     const struct {
-        float w_factor, h_factor; // window size in units of 1120*s x 700*s... expressed as multiples of s
-        float expected_over_s;
+        int width, height;
+        float display_scale;
+        float expected;
     } cases[] = {
-        {1120, 700, 1.0f},  // exactly the base size
-        {560, 700, 0.7f},   // width ratio 0.5 clamped up
-        {3000, 1400, 2.0f}, // ratio above 2 clamped down
-        {2240, 700, 1.0f},  // only the smaller ratio counts
-        {1680, 1050, 1.5f},
+        {1120, 700, 1.0f, 1.0f},   // exactly the base size
+        {2240, 700, 1.0f, 1.0f},   // only the smaller ratio counts
+        {1680, 1050, 1.0f, 1.5f},
+        {3000, 1400, 1.0f, 2.0f},  // at most twice the display scale
+        {6000, 4000, 1.5f, 3.0f},
+        {2240, 1400, 2.0f, 2.0f},
+        {1120, 700, 2.0f, 1.0f},   // a small window on a dense display: the layout still fits
+        {720, 460, 1.0f, 720.0f / 1120.0f}, // the smallest window: its width decides
+        {720, 460, 3.0f, 720.0f / 1120.0f},
+        {400, 300, 1.0f, 720.0f / 1120.0f}, // below the smallest window (it never gets there): the floor
     };
-    for (float s : {1.0f, 1.5f, 2.0f}) {
-        for (const auto& c : cases) {
-            const int w = static_cast<int>(std::lround(c.w_factor * s));
-            const int h = static_cast<int>(std::lround(c.h_factor * s));
-            EXPECT_NEAR(compute_ui_scale(w, h, s), c.expected_over_s * s, 1e-4f) << w << "x" << h << " @" << s;
+    for (const auto& c : cases) {
+        const float scale = compute_ui_scale(c.width, c.height, c.display_scale);
+        EXPECT_NEAR(scale, c.expected, 1e-4f) << c.width << "x" << c.height << " @" << c.display_scale;
+        if (c.width >= window_metrics.min_width && c.height >= window_metrics.min_height) {
+            EXPECT_LE(1120.0f * scale, static_cast<float>(c.width) + 0.01f) << c.width << "x" << c.height;
+            EXPECT_LE(700.0f * scale, static_cast<float>(c.height) + 0.01f) << c.width << "x" << c.height;
         }
     }
+    EXPECT_NEAR(smallest_ui_scale(), 720.0f / 1120.0f, 1e-6f);
 }
 
 TEST(Gamescope, DetectedByEitherVariable)

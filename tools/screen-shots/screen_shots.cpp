@@ -62,6 +62,15 @@ struct ShotSize {
     float scale;
 };
 
+ShotSize smallest_shot()
+{
+    return {window_metrics.min_width, window_metrics.min_height,
+            compute_ui_scale(window_metrics.min_width, window_metrics.min_height, 1.0f)};
+}
+
+// The size the shots are saved at: the base size, or with --smallest the smallest window.
+ShotSize shot_size{shot_width, shot_height, 1.0f};
+
 // Draws frames_per_shot frames of draw in a fresh UI context at this size; the renderer then holds the last one.
 void draw_frames(SDL_Renderer* renderer, const ShotSize& size, const std::function<void(float scale)>& draw)
 {
@@ -71,7 +80,7 @@ void draw_frames(SDL_Renderer* renderer, const ShotSize& size, const std::functi
     BackdropCache backdrop = make_backdrop_cache(true);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(size.width), static_cast<float>(size.height));
-    ImGui::GetStyle().FontScaleMain = size.scale;
+    apply_ui_scale(size.scale);
     for (int frame = 0; frame < frames_per_shot; ++frame) {
         io.DeltaTime = frame_seconds;
         ImGui_ImplSDLRenderer3_NewFrame();
@@ -88,11 +97,7 @@ void draw_frames(SDL_Renderer* renderer, const ShotSize& size, const std::functi
 // Draws the screen at both sizes and prints what did not fit; true when everything did.
 bool check_fit_of(SDL_Renderer* renderer, const fs::path& file, const std::function<void(float scale)>& draw)
 {
-    const ShotSize sizes[] = {
-        {shot_width, shot_height, 1.0f},
-        {window_metrics.min_width, window_metrics.min_height,
-         compute_ui_scale(window_metrics.min_width, window_metrics.min_height, 1.0f)},
-    };
+    const ShotSize sizes[] = {{shot_width, shot_height, 1.0f}, smallest_shot()};
     keep_cut_texts(true);
     take_cut_texts();
     bool fits = true;
@@ -111,7 +116,7 @@ bool check_fit_of(SDL_Renderer* renderer, const fs::path& file, const std::funct
 // Draws frames_per_shot frames of draw in a fresh UI context and saves the last one.
 bool shoot(const fs::path& file, const std::function<void(float scale)>& draw)
 {
-    SDL_Surface* surface = SDL_CreateSurface(shot_width, shot_height, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateSurface(shot_size.width, shot_size.height, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (renderer == nullptr) return false;
     if (check_fit) {
@@ -120,7 +125,7 @@ bool shoot(const fs::path& file, const std::function<void(float scale)>& draw)
         SDL_DestroySurface(surface);
         return true; // the count decides the exit code
     }
-    draw_frames(renderer, {shot_width, shot_height, 1.0f}, draw);
+    draw_frames(renderer, shot_size, draw);
     SDL_RenderPresent(renderer);
     SDL_Surface* pixels = SDL_RenderReadPixels(renderer, nullptr);
     const bool saved = pixels != nullptr && SDL_SaveBMP(pixels, utf8(file).c_str());
@@ -226,10 +231,12 @@ bool shoot_monitor(const fs::path& file, const ProgressModel& model)
 
 int main(int argc, char** argv)
 {
-    check_fit = argc == 4 && std::string(argv[1]) == "--check-fit";
-    if (check_fit) ++argv, --argc;
+    const std::string option = argc == 4 ? argv[1] : "";
+    check_fit = option == "--check-fit";
+    if (option == "--smallest") shot_size = smallest_shot();
+    if (check_fit || option == "--smallest") ++argv, --argc;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: cft-screen-shots [--check-fit] <output folder> <fixture folder>\n");
+        std::fprintf(stderr, "usage: cft-screen-shots [--check-fit | --smallest] <output folder> <fixture folder>\n");
         return 2;
     }
     // The screens in the language CFT_LANGUAGE names, read as the program reads it; English otherwise, whatever the
