@@ -191,6 +191,8 @@ Fixture make_fixture(const fs::path& folder)
     fixtures::write_package(broken / "Crown Forge Tactics (copy stopped).nsp", fixtures::us_base, 14ull << 30);
     fs::resize_file(broken / "Crown Forge Tactics (copy stopped).nsp", 6ull << 30);
     fixtures::write_keys(broken / "old prod.keys", 0, 10);
+    // A base whose ticket asks for a newer master key than the update's does.
+    fixtures::write_package(broken / "Crown Forge Tactics (newer ticket).nsp", fixtures::us_base, 0, {0x010004, 0x0C});
     fixture.choices.base = utf8(fixture.game_files / "Crown Forge Tactics [0100A7C2095D8000].nsp");
     fixture.choices.update = utf8(fixture.game_files / "Crown Forge Tactics Update 1.5.0.nsp");
     fixture.choices.keys = utf8(fixture.game_files / "prod.keys");
@@ -297,6 +299,29 @@ int main(int argc, char** argv)
              fixture) &&
          ok;
     ok = shoot_setup(
+             out / "setup-files-old-keys-base.bmp",
+             [&](SetupState& s) {
+                 const fs::path broken = fs::path(fixture.setup_folder).parent_path() / "Broken Dumps";
+                 s.choices.base = utf8(broken / "Crown Forge Tactics (newer ticket).nsp");
+                 s.choices.keys = utf8(broken / "old prod.keys");
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-folder-gone.bmp",
+             [](SetupState& s) { s.place_system.folder_exists = [](const std::string&) { return false; }; }, fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-changed.bmp",
+             [&](SetupState& s) {
+                 // The base cut short between the screen's last look and a press of "Build again".
+                 const fs::path broken = fs::path(fixture.setup_folder).parent_path() / "Broken Dumps";
+                 s.choices.base = utf8(broken / "Crown Forge Tactics (copy stopped).nsp");
+                 s.notice = {tr(TextId::files_changed_at_start), NoticeKind::Problem};
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
              out / "setup-files-checked.bmp",
              [](SetupState& s) {
                  // Earlier checks of these very files: the update's second content did not match.
@@ -388,6 +413,24 @@ int main(int argc, char** argv)
                  s.follower.model = finished(make_setup_model(), BuildState::Failed);
                  s.notice = {tr(TextId::copied), NoticeKind::Info};
                  s.view.focus_primary = true;
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-stopped-cancelled.bmp",
+             [](SetupState& s) {
+                 s.view.screen = SetupScreen::Stopped;
+                 s.follower.model = finished(make_setup_model(), BuildState::Failed);
+                 s.follower.model.error_text = tr(TextId::cancelled);
+                 s.run.stopping = true;
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-ready-play-held.bmp",
+             [](SetupState& s) {
+                 s.view.screen = SetupScreen::Ready;
+                 s.game_started_at = 0.0; // just started: Play waits
              },
              fixture) &&
          ok;
