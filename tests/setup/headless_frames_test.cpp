@@ -10,6 +10,7 @@
 #include "screen_layout.hpp"
 #include "platform/tree_lock.hpp"
 #include "setup/build_flow.hpp"
+#include "setup/check_flow.hpp"
 #include "setup/choice_updates.hpp"
 #include "setup/setup_mode.hpp"
 #include "game_files.hpp"
@@ -302,6 +303,42 @@ TEST_F(SetupScreens, AScreenThatJustCameTakesNoClickAtOnce)
     frame();
     press(ImGuiKey_Enter);
     EXPECT_TRUE(build_again_tried()) << "a key pressed on the screen waits for nothing";
+}
+
+// "Stop checking" takes the place of "Check the files": a double click starts the check and leaves it running.
+TEST_F(SetupScreens, ADoubleClickOnCheckTheFilesLeavesTheCheckRunning)
+{
+    const fixtures::TempFolder temp;
+    state.choices = put_game(temp.path);
+    fixtures::write_content_package(temp.path / "base.nsp", fixtures::us_base, {std::string(32u << 20, 'c'), "m"});
+    const auto click = [&] {
+        ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, true);
+        frame();
+        ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+        frame();
+    };
+    // The check button is the lowest item of the right-hand column.
+    frame();
+    float y = 699.0f;
+    for (; y > 300.0f; y -= 4.0f) {
+        ImGui::GetIO().AddMousePosEvent(1000.0f, y);
+        frame();
+        if (ImGui::GetCurrentContext()->HoveredId != 0) break;
+    }
+    ASSERT_GT(y, 300.0f) << "no button under the pointer";
+    for (int i = 0; i < 30; ++i) frame(); // the first screen's buttons have settled
+
+    click();
+    ASSERT_TRUE(files_check_running(state.checks.run)) << "the first click starts the check";
+    const double started = state.view.check_button_since;
+    click(); // the double click's second click, on "Stop checking"
+    EXPECT_TRUE(files_check_running(state.checks.run)) << "the second click stopped the check";
+    EXPECT_EQ(state.view.check_button_since, started);
+
+    for (int i = 0; i < 30; ++i) frame(); // half a second of frames
+    click();
+    EXPECT_NE(state.view.check_button_since, started) << "a later click acts (stops it, or checks again)";
+    cancel_content_check(state);
 }
 
 TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
