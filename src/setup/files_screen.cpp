@@ -101,7 +101,7 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     const float verdict_room = layout.content_x + layout.content_width - bw - verdict_gap * k - verdict_x;
     const std::string verdict = ui_text::within_lines("  " + status.text, std::max(verdict_room, 0.0f), verdict_lines);
     ImGui::PushTextWrapPos(verdict_x + std::max(verdict_room, 0.0f) - ImGui::GetWindowPos().x);
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(look.verdict), "%s", verdict.c_str());
+    ui_text::coloured(look.verdict, verdict.c_str());
     ImGui::PopTextWrapPos();
 
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + text_x * k, ImGui::GetCursorScreenPos().y));
@@ -136,13 +136,13 @@ void draw_notes(const std::vector<std::string>& notes, const FrameLayout& layout
     ImGui::PushTextWrapPos(layout.content_x + wrap - ImGui::GetWindowPos().x);
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const std::string text = ui_text::within_lines(notes[i], wrap, note_lines);
-        const float height = ImGui::CalcTextSize(text.c_str(), nullptr, false, wrap).y;
+        const float height = ui_text::wrapped_size(text, wrap).y;
         const float y = ImGui::GetCursorScreenPos().y;
         // A note fits when it ends above limit and, unless all after it fit too, leaves a line for "+N more".
         float rest_height = 0.0f;
         for (std::size_t after = i + 1; after < notes.size(); ++after)
-            rest_height += ImGui::CalcTextSize(ui_text::within_lines(notes[after], wrap, note_lines).c_str(), nullptr,
-                                               false, wrap).y + ImGui::GetStyle().ItemSpacing.y;
+            rest_height += ui_text::wrapped_size(ui_text::within_lines(notes[after], wrap, note_lines), wrap).y +
+                           ImGui::GetStyle().ItemSpacing.y;
         const float after_it = y + height + ImGui::GetStyle().ItemSpacing.y;
         if (after_it + rest_height <= limit || after_it + line <= limit) {
             ImGui::SetCursorScreenPos(ImVec2(layout.content_x, y));
@@ -150,7 +150,7 @@ void draw_notes(const std::vector<std::string>& notes, const FrameLayout& layout
             continue;
         }
         // No room for this one and a line after it: the rest waits behind one line.
-        const std::string more_text = tr_format(TextId::more_notes, {std::to_string(notes.size() - i)});
+        const std::string more_text = tr_format(TextId::more_notes, {count_text(static_cast<int64_t>(notes.size() - i))});
         const char* more = more_text.c_str();
         ImGui::SetCursorScreenPos(ImVec2(layout.content_x, y));
         ImGui::PushStyleColor(ImGuiCol_Text, palette::warning_amber);
@@ -163,7 +163,8 @@ void draw_notes(const std::vector<std::string>& notes, const FrameLayout& layout
             ImGui::BeginTooltip();
             ImGui::PopStyleVar();
             ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
-            for (std::size_t rest = i; rest < notes.size(); ++rest) ImGui::TextUnformatted(notes[rest].c_str());
+            for (std::size_t rest = i; rest < notes.size(); ++rest)
+                ui_text::coloured(ImGui::GetColorU32(ImGuiCol_Text), notes[rest].c_str());
             ImGui::PopTextWrapPos();
             ImGui::EndTooltip();
         }
@@ -213,13 +214,13 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     std::string bottom_text = tr(TextId::files_first_build);
     ImU32 bottom_colour = palette::text_muted;
     if (searching) {
-        bottom_text = tr_format(TextId::searching, {std::to_string(state.search.packages_read.load())});
+        bottom_text = tr_count(TextId::searching, static_cast<int64_t>(state.search.packages_read.load()));
         bottom_colour = palette::light_gold;
     } else if (checking) {
         bottom_text = checking_text(check, time);
         bottom_colour = palette::light_gold;
     } else if (!ready) {
-        bottom_text = tr_format(TextId::still_needed, {still_needed(rows)});
+        bottom_text = still_needed_line(rows);
         bottom_colour = palette::light_gold;
     } else if (state.checks.known) {
         bottom_text = files_check_text(*state.checks.known);
@@ -228,8 +229,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     ImGui::PushFont(nullptr, bottom_text_font);
     bottom_text = ui_text::within_lines(bottom_text, layout.content_width, bottom_lines);
     const float line = ImGui::GetTextLineHeightWithSpacing();
-    const float extra_height = ImGui::CalcTextSize(bottom_text.c_str(), nullptr, false, layout.content_width).y -
-                               ImGui::GetTextLineHeight();
+    const float extra_height = ui_text::wrapped_size(bottom_text, layout.content_width).y - ImGui::GetTextLineHeight();
     // The block of that line and the build button sits at the bottom of the card unless the rows reach further; notes
     // may push it down to lowest_block, and what of them does not fit is behind "+N more".
     const float usual_block = layout.card_bottom - bottom_block_lift * k - bottom_block_lift_fs * fs - extra_height;

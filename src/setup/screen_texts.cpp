@@ -19,15 +19,32 @@ bool is_continuation_byte(char c)
 
 } // namespace
 
+namespace {
+
+int32_t needed_count(const FileRows& rows)
+{
+    int32_t count = 0;
+    for (const ChoiceSpec& spec : choice_specs)
+        if (!spec.optional && !(rows.*spec.row).good) ++count; // not chosen, not what the row wants, or incomplete
+    return count;
+}
+
+} // namespace
+
 std::string still_needed(const FileRows& rows)
 {
     std::string list;
     for (const ChoiceSpec& spec : choice_specs) {
-        if (spec.optional || (rows.*spec.row).good) continue; // not chosen, not what the row wants, or incomplete
+        if (spec.optional || (rows.*spec.row).good) continue;
         if (!list.empty()) list += tr(TextId::list_separator);
         list += tr(spec.needed);
     }
     return list;
+}
+
+std::string still_needed_line(const FileRows& rows)
+{
+    return tr_form(TextId::still_needed, needed_count(rows), {still_needed(rows)});
 }
 
 FilesButtonRow files_button_row(float content_width, float scale, bool back_shown, float build_least,

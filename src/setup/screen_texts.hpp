@@ -13,6 +13,8 @@
 
 // "the base game, update 1.5.0, your prod.keys", or the part of it that is still missing; empty when nothing is.
 std::string still_needed(const FileRows& rows);
+// "Still needed: <that list>.", in the form the number of things in it takes.
+std::string still_needed_line(const FileRows& rows);
 
 // The marker and verdict colours of a file row: green when good, amber when good but with a warning; grey for an empty
 // choice or the optional DLC row (which never turns red); red otherwise.

@@ -29,7 +29,7 @@ std::string format_duration(double seconds)
     if (s <= 3599) return tr_format(TextId::duration_minutes, {std::to_string(s / 60)});
     char minutes[8];
     std::snprintf(minutes, sizeof minutes, "%02ld", s / 60 % 60);
-    return tr_format(TextId::duration_hours, {std::to_string(s / 3600), minutes});
+    return tr_format(TextId::duration_hours, {count_text(s / 3600), minutes});
 }
 
 std::string time_left_text(double eta_seconds)

@@ -7,7 +7,7 @@
 void draw_end_title(const char* text, ImU32 colour)
 {
     ImGui::PushFont(nullptr, end_screen::title_font);
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(colour), "%s", text);
+    ui_text::coloured(colour, text);
     ImGui::PopFont();
 }
 

@@ -89,8 +89,7 @@ PanelStatistics panel_statistics(const ProgressModel& model, const StatusFallbac
     PanelStatistics stats;
     if (shows_time_left(model)) {
         stats[0] = {true, tr(TextId::stat_build_steps),
-                    tr_format(TextId::count_of,
-                              {std::to_string(model.step.done_count), std::to_string(model.step.total_count)})};
+                    tr_format(TextId::count_of, {count_text(model.step.done_count), count_text(model.step.total_count)})};
         stats[1] = {true, tr(TextId::stat_time_left), time_left_text(model.step.eta_seconds)};
     } else {
         std::string status = model.step.status_text;
@@ -101,7 +100,8 @@ PanelStatistics panel_statistics(const ProgressModel& model, const StatusFallbac
     if (model.current_step >= 0 && !model.steps.empty()) {
         // Past the last step (a done event) still counts as the last one.
         const std::size_t shown = std::min(static_cast<std::size_t>(model.current_step) + 1, model.steps.size());
-        this_step = tr_format(TextId::step_of, {std::to_string(shown), std::to_string(model.steps.size())});
+        this_step = tr_format(TextId::step_of, {count_text(static_cast<int64_t>(shown)),
+                                                count_text(static_cast<int64_t>(model.steps.size()))});
     }
     stats[2] = {true, tr(TextId::stat_this_step), std::move(this_step)};
     return stats;

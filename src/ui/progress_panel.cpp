@@ -45,8 +45,7 @@ void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, 
     ImDrawList* list = ImGui::GetWindowDrawList();
 
     ImGui::PushFont(nullptr, panel::title_font * base_font);
-    ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(palette::light_gold), "%s",
-                       step_label_or_starting(model).c_str());
+    ui_text::coloured(palette::light_gold, step_label_or_starting(model).c_str());
     ImGui::PopFont();
 
     const float y = ImGui::GetCursorScreenPos().y + panel::bar_gap * k;
@@ -71,8 +70,12 @@ void draw_progress_panel(const ProgressModel& model, const FrameLayout& layout, 
         // Counts of nine digits and more would run into the next column: such a value is drawn smaller.
         const float value_size = panel::stat_value_size * fs;
         const float room = column - panel::stat_column_gap * k;
-        ui_text::draw(list, fitted_text_size(value_size, ui_text::width(value_size, stats[i].value.c_str()), room),
-                      ImVec2(x, y2 + fs), palette::text_bright, stats[i].value.c_str());
+        const char* value = stats[i].value.c_str();
+        float size = fitted_text_size(value_size, ui_text::width(value_size, value), room);
+        // Glyphs are placed on whole pixels at each size, so a width does not shrink exactly with it: measured again.
+        for (int pass = 0; pass < 3 && ui_text::width(size, value) > room; ++pass)
+            size = fitted_text_size(size, ui_text::width(size, value), room);
+        ui_text::draw(list, size, ImVec2(x, y2 + fs), palette::text_bright, value);
     }
 
     const float y3 = y2 + panel::list_gap * fs;

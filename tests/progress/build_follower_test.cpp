@@ -106,7 +106,7 @@ TEST(BuildEndEdge, ReportsEachEndOnce)
     EXPECT_TRUE(take_build_end(follower)) << "a reset forgets what was reported";
 }
 
-// A start time that is no time ("t": 0, before 2000, days ahead) would show "Elapsed  499228 h": the follower then
+// A start time that is no time ("t": 0, before 2000, days ahead) would show "Elapsed  499228\u00A0h": the follower then
 // counts from when it saw the start, and the last event is when it last read one.
 TEST(BuildClock, AStartThatIsNoTimeIsReplacedByWhenItWasSeen)
 {
@@ -136,10 +136,10 @@ TEST(BuildClock, AStartThatIsNoTimeIsReplacedByWhenItWasSeen)
         }
         EXPECT_EQ(follower.model.start_time, wall) << c.start;
         keep_build_clock(follower, wall + 125.0, true);
-        EXPECT_EQ(elapsed_note(follower.model, wall + 130.0), "Elapsed  2 min") << c.start;
+        EXPECT_EQ(elapsed_note(follower.model, wall + 130.0), "Elapsed  2\u00A0min") << c.start;
         keep_build_clock(follower, wall + 400.0, false);
         follower.model.state = BuildState::Done;
-        EXPECT_EQ(built_in_text(follower.model), "Built in 2 min.") << "the last read that brought an event";
+        EXPECT_EQ(built_in_text(follower.model), "Built in 2\u00A0min.") << "the last read that brought an event";
     }
 
     // A later start event with a real time takes the build's own clock back.
@@ -161,18 +161,18 @@ TEST(FollowerTexts, ElapsedNoteFollowsTheClockUntilTheBuildEnds)
     model.started = true;
     model.start_time = 100.0;
     model.last_event_time = 130.0;
-    EXPECT_EQ(elapsed_note(model, 400.0), "Elapsed  5 min");
-    EXPECT_EQ(elapsed_note(model, 50.0), "Elapsed  0 s") << "a clock behind the start";
+    EXPECT_EQ(elapsed_note(model, 400.0), "Elapsed  5\u00A0min");
+    EXPECT_EQ(elapsed_note(model, 50.0), "Elapsed  0\u00A0s") << "a clock behind the start";
     for (BuildState ended : {BuildState::Done, BuildState::Failed, BuildState::Vanished}) {
         model.state = ended;
-        EXPECT_EQ(elapsed_note(model, 4000.0), "Elapsed  30 s");
+        EXPECT_EQ(elapsed_note(model, 4000.0), "Elapsed  30\u00A0s");
         // Setup's building screen: its process may still run after done or error was read, and the clock runs on.
-        EXPECT_EQ(elapsed_note(model, 400.0, ElapsedUntil::Now), "Elapsed  5 min");
-        EXPECT_EQ(elapsed_note(model, 50.0, ElapsedUntil::Now), "Elapsed  0 s");
+        EXPECT_EQ(elapsed_note(model, 400.0, ElapsedUntil::Now), "Elapsed  5\u00A0min");
+        EXPECT_EQ(elapsed_note(model, 50.0, ElapsedUntil::Now), "Elapsed  0\u00A0s");
     }
-    EXPECT_EQ(built_in_text(model), "Built in 30 s.");
+    EXPECT_EQ(built_in_text(model), "Built in 30\u00A0s.");
     model.last_event_time = 90.0;
-    EXPECT_EQ(built_in_text(model), "Built in 0 s.") << "a last event before the start";
+    EXPECT_EQ(built_in_text(model), "Built in 0\u00A0s.") << "a last event before the start";
 }
 
 TEST(FollowerTexts, StepLabelOrStarting)

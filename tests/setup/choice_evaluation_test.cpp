@@ -185,9 +185,9 @@ TEST_F(Evaluation, ALookJudgesAgainWhatChangedOnDisk)
         bool ready_after;
     } cases[] = {
         {"a half-copied base finishes", true, [&] { write_package(base, us_base, 4u << 20); }, "base",
-         "This file is incomplete (2 MB of 4 MB). Copy or dump it again.", "Crown Forge Tactics, US release", true},
+         "This file is incomplete (2\u00A0MB of 4\u00A0MB). Copy or dump it again.", "Crown Forge Tactics, US release", true},
         {"the base is cut short", false, [&] { fs::resize_file(base, 3u << 20); }, "base", "Crown Forge Tactics, US release",
-         "This file is incomplete (3 MB of 4 MB). Copy or dump it again.", false},
+         "This file is incomplete (3\u00A0MB of 4\u00A0MB). Copy or dump it again.", false},
         {"the update is deleted", false, [&] { fs::remove(at("us/update.nsp")); }, "update", "US release", "not found",
          false},
         {"the keys are replaced", false, [&] { write_file(at("prod.keys"), "title_key = 00\n"); }, "keys", "found",
@@ -226,9 +226,9 @@ TEST_F(Evaluation, ALookJudgesAgainWhatChangedOnDisk)
 TEST(SizeText, AsTheFileManagerShowsIt)
 {
     const std::pair<uint64_t, const char*> cases[] = {
-        {0, "0 KB"},          {1, "1 KB"},           {1024, "1 KB"},         {1025, "2 KB"},
-        {1048575, "1024 KB"}, {1048576, "1 MB"},     {536870912, "512 MB"},  {1073741824, "1.0 GB"},
-        {15676946432, "14.6 GB"},
+        {0, "0\u00A0KB"},          {1, "1\u00A0KB"},           {1024, "1\u00A0KB"},         {1025, "2\u00A0KB"},
+        {1048575, "1,024\u00A0KB"}, {1048576, "1\u00A0MB"},     {536870912, "512\u00A0MB"},  {1073741824, "1.0\u00A0GB"},
+        {15676946432, "14.6\u00A0GB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;
 }
@@ -244,13 +244,13 @@ TEST(SizeText, TwoDifferentSizesNeverReadAlike)
         const char* first_text;
         const char* second_text;
     } cases[] = {
-        {2 * mb, 4 * mb, "2 MB", "4 MB"},
-        {4 * mb, 4 * mb, "4 MB", "4 MB"}, // alike only when they are
-        {4 * mb - 1, 4 * mb, "3.999999 MB", "4.000000 MB"},
-        {4 * mb - mb / 4, 4 * mb, "3.8 MB", "4.0 MB"},
-        {14 * gb + gb / 100, 14 * gb + gb / 30, "14.01 GB", "14.03 GB"},
-        {4095, 4096, "3.999 KB", "4.000 KB"},
-        {1023 * mb + mb / 2, gb, "1024 MB", "1.0 GB"}, // another unit already tells them apart
+        {2 * mb, 4 * mb, "2\u00A0MB", "4\u00A0MB"},
+        {4 * mb, 4 * mb, "4\u00A0MB", "4\u00A0MB"}, // alike only when they are
+        {4 * mb - 1, 4 * mb, "3.999999\u00A0MB", "4.000000\u00A0MB"},
+        {4 * mb - mb / 4, 4 * mb, "3.8\u00A0MB", "4.0\u00A0MB"},
+        {14 * gb + gb / 100, 14 * gb + gb / 30, "14.01\u00A0GB", "14.03\u00A0GB"},
+        {4095, 4096, "3.999\u00A0KB", "4.000\u00A0KB"},
+        {1023 * mb + mb / 2, gb, "1,024\u00A0MB", "1.0\u00A0GB"}, // another unit already tells them apart
     };
     for (const auto& c : cases) {
         const SizePair texts = size_texts(c.first, c.second);

@@ -120,7 +120,7 @@ TEST_F(FileDrop, ASaveThatFailsIsSaid)
     fs::create_directories(at("data/setup.ini")); // a folder where the settings file goes
     EXPECT_TRUE(apply_drops(state, {p("dump/base.nsp")}));
     EXPECT_EQ(state.choices.base, p("dump/base.nsp"));
-    EXPECT_EQ(state.notice.text, "Your choices could not be saved (a folder has its name).");
+    EXPECT_EQ(state.notice.text, "Your choices could not be saved (a folder of that name is in the way).");
 }
 
 // A path the system or the settings file cannot take is refused alike whether it was dropped, picked or found by a

@@ -25,7 +25,7 @@ TEST(SetupFrameOptions, FollowTheScreen)
     } cases[] = {
         {SetupScreen::Files, false, "v1.2", false, idle_footer},
         {SetupScreen::Building, false, "v1.2", false, building_footer},
-        {SetupScreen::Building, true, "Elapsed  2 min", false, building_footer},
+        {SetupScreen::Building, true, "Elapsed  2\u00A0min", false, building_footer},
         {SetupScreen::Ready, true, "v1.2", false, idle_footer},
         {SetupScreen::Stopped, true, "v1.2", true, idle_footer},
     };
@@ -52,12 +52,12 @@ TEST(SetupFrameOptions, RunningScreenCountsFromNowAndNeverBelowZero)
     state.follower.model.started = true;
     state.follower.model.start_time = 1000.0;
     state.follower.model.last_event_time = 1001.0;
-    EXPECT_EQ(setup_frame_options(state, 900.0).header_note, "Elapsed  0 s");
-    EXPECT_EQ(setup_frame_options(state, 4600.0).header_note, "Elapsed  1 h 00 min") << "now, not the last event";
+    EXPECT_EQ(setup_frame_options(state, 900.0).header_note, "Elapsed  0\u00A0s");
+    EXPECT_EQ(setup_frame_options(state, 4600.0).header_note, "Elapsed  1\u00A0h\u00A000\u00A0min") << "now, not the last event";
     // Done or an error read while PowerShell still runs: the screen is still the running one, and so is its clock.
     for (const BuildState read : {BuildState::Done, BuildState::Failed}) {
         state.follower.model.state = read;
-        EXPECT_EQ(setup_frame_options(state, 4600.0).header_note, "Elapsed  1 h 00 min") << static_cast<int>(read);
+        EXPECT_EQ(setup_frame_options(state, 4600.0).header_note, "Elapsed  1\u00A0h\u00A000\u00A0min") << static_cast<int>(read);
     }
 }
 

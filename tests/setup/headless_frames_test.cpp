@@ -189,7 +189,7 @@ TEST_F(SetupScreens, AFolderSearchIsShownAndHoldsTheBuild)
     state.view.screen = SetupScreen::Files;
     state.view.focus_primary = true;
     frame();
-    EXPECT_NE(frame_text().find("Searching... 1234 packages read so far."), std::string::npos) << frame_text();
+    EXPECT_NE(frame_text().find("Searching... 1,234 packages read so far."), std::string::npos) << frame_text();
     EXPECT_TRUE(state.view.focus_primary) << "Build the game waits for the search";
     press(ImGuiKey_Enter);
     EXPECT_EQ(state.view.screen, SetupScreen::Files);
@@ -237,7 +237,7 @@ TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
     int shown = 0;
     for (const char* start : {"This folder cannot", "This folder is synced", "Your prod.keys may"})
         shown += frame_text().find(start) != std::string::npos ? 1 : 0;
-    const std::size_t more = frame_text().find(" more (point here to read)");
+    const std::size_t more = frame_text().find(" more (hover here to read)");
     ASSERT_NE(more, std::string::npos) << frame_text();
     EXPECT_EQ(shown + std::atoi(frame_text().c_str() + frame_text().rfind('+', more) + 1), 3) << frame_text();
     EXPECT_TRUE(state.view.focus_primary) << "Build the game is disabled";
@@ -386,7 +386,7 @@ TEST_F(SetupScreens, LeftoverProcessesHoldBuildAgain)
     state.view.focus_primary = true;
     frame();
     frame();
-    EXPECT_NE(frame_text().find("could not be ended"), std::string::npos) << frame_text();
+    EXPECT_NE(frame_text().find("Some processes of this build are still running"), std::string::npos) << frame_text();
     press(ImGuiKey_Enter);
     EXPECT_EQ(state.view.screen, SetupScreen::Stopped) << "nothing started beside them";
     EXPECT_EQ(state.notice.text, "");

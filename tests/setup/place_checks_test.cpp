@@ -47,9 +47,9 @@ TEST(PlaceChecks, TheLowSpaceNoteShowsTwoDifferentNumbers)
         uint64_t needed;
         const char* text;
     } cases[] = {
-        {3 * gb + gb / 5, 25 * gb, "Only 3.2 GB free on C:; the build may need about 25.0 GB."},
-        {gb, gb + gb / 25, "Only 1.00 GB free on C:; the build may need about 1.04 GB."},
-        {gb - 1, gb, "Only 0.999999999 GB free on C:; the build may need about 1.000000000 GB."},
+        {3 * gb + gb / 5, 25 * gb, "Only 3.2\u00A0GB free on C:; the build may need about 25.0\u00A0GB."},
+        {gb, gb + gb / 25, "Only 1.00\u00A0GB free on C:; the build may need about 1.04\u00A0GB."},
+        {gb - 1, gb, "Only 0.999999999\u00A0GB free on C:; the build may need about 1.000000000\u00A0GB."},
     };
     for (const auto& c : cases) {
         PlaceNotes notes;
@@ -83,7 +83,7 @@ TEST(PlaceChecks, EachNoteAndItsText)
     EXPECT_EQ(space_needed(10 * gb, 2 * gb), 25 * gb) << "two copies of both and the tools";
     const std::vector<std::string> expected = {
         tr(TextId::note_temporary),
-        "Only 3.2 GB free on C:; the build may need about 25.0 GB.",
+        "Only 3.2\u00A0GB free on C:; the build may need about 25.0\u00A0GB.",
         tr(TextId::note_onedrive),
     };
     EXPECT_EQ(place_note_texts(notes), expected);
@@ -91,7 +91,7 @@ TEST(PlaceChecks, EachNoteAndItsText)
     writable = false;
     notes = check_place(places, 0, 0, system);
     EXPECT_TRUE(notes.cannot_write);
-    EXPECT_FALSE(notes.low_space) << "3.2 GB hold the tools";
+    EXPECT_FALSE(notes.low_space) << "3.2\u00A0GB hold the tools";
     EXPECT_EQ(place_note_texts(notes).front(), tr(TextId::note_unwritable));
 
     system.disk_space = [](const std::string&) { return std::optional<DiskSpace>(); };

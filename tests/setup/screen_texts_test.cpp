@@ -138,7 +138,7 @@ TEST(ShortenPath, ALongPathCostsAFewMeasurementsAndGivesTheSameText)
         measured = 0;
         const std::string shown = shorten_path(long_path, room, bytes);
         EXPECT_LE(static_cast<float>(shown.size()), std::max(room, 8.0f)) << room;
-        EXPECT_LE(measured, 24) << "measurements for a 1 MB path in " << room;
+        EXPECT_LE(measured, 24) << "measurements for a 1\u00A0MB path in " << room;
     }
 }
 
@@ -150,9 +150,9 @@ TEST(EndScreenTexts, ReadyStoppedAndTheMessageColour)
     model.start_time = 1000.0;
     model.last_event_time = 1000.0 + 25 * 60 + 4;
     EXPECT_EQ(ready_text(model),
-              "Built in 25 min. Start it from here, from a desktop shortcut, or with cft.exe in the game folder.");
+              "Built in 25\u00A0min. Start it from here, from a desktop shortcut, or with cft.exe in the game folder.");
     model.last_event_time = 900.0;
-    EXPECT_EQ(ready_text(model).substr(0, 12), "Built in 0 s");
+    EXPECT_EQ(ready_text(model).substr(0, 13), "Built in 0\u00A0s");
 
     EXPECT_EQ(stopped_reason(model), "See the build log for the reason.");
     model.error_text = "Disk full";

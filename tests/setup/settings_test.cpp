@@ -174,7 +174,7 @@ TEST_F(SettingsFiles, WhatCannotBeSavedIsSaidAndLosesNothing)
     const fs::path folder_in_the_way = temp.path / "folder" / "setup.ini";
     fs::create_directories(folder_in_the_way / "inside");
     EXPECT_FALSE(save_choices(utf8(folder_in_the_way), choices, &reason));
-    EXPECT_EQ(reason, "a folder has its name");
+    EXPECT_EQ(reason, "a folder of that name is in the way");
     EXPECT_TRUE(fs::exists(folder_in_the_way / "inside"));
 
 #ifndef _WIN32

@@ -111,7 +111,7 @@ TEST_F(SetupStart, AStartUpSearchWhoseResultCannotBeSavedSaysSo)
     SetupState state;
     ASSERT_TRUE(start(state));
     EXPECT_EQ(state.choices, found);
-    EXPECT_EQ(state.notice.text, "Your choices could not be saved (a folder has its name).");
+    EXPECT_EQ(state.notice.text, "Your choices could not be saved (a folder of that name is in the way).");
     EXPECT_EQ(state.notice.kind, NoticeKind::Problem);
 }
 

@@ -247,7 +247,7 @@ TEST(PanelStatistics, ShowsWhatTheStateCallsFor)
          compiling(1, 4000, 3660),
          monitor_fallbacks,
          {"BUILD STEPS", "TIME LEFT", "THIS STEP"},
-         {"1 of 4000", "about 1 h 01 min", "step 5 of 6"}},
+         {"1 of 4,000", "about 1\u00A0h\u00A001\u00A0min", "step 5 of 6"}},
         {"an id that only looks like compile",
          with_status(at_step(model_with_steps({"Compile"}), 0), "x"),
          monitor_fallbacks,

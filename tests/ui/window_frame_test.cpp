@@ -102,7 +102,7 @@ TEST(WindowFrame, LeavesEveryStackAsItFoundIt)
     const float wrap = outer->DC.TextWrapPos;
 
     FrameOptions options;
-    options.header_note = "Elapsed  3 min";
+    options.header_note = "Elapsed  3\u00A0min";
     options.show_steps = true;
     ProgressModel model = six_steps(BuildState::Running, 4);
     model.step.fraction = 0.4;

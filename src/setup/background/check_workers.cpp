@@ -131,7 +131,7 @@ std::optional<FilesCheckSummary> summary_from_records(const std::vector<CheckedF
 std::string files_check_text(const FilesCheckSummary& summary)
 {
     switch (summary.outcome) {
-    case CheckOutcome::Match: return tr_format(TextId::check_match, {std::to_string(summary.contents)});
+    case CheckOutcome::Match: return tr_count(TextId::check_match, summary.contents);
     case CheckOutcome::Damaged: return tr_format(TextId::check_damaged, {summary.damaged_entry});
     case CheckOutcome::Unreadable: return tr(TextId::check_unreadable);
     case CheckOutcome::Stopped: break;

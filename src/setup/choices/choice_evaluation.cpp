@@ -235,8 +235,7 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
             row.path = judged.folder;
             row.text = tr(TextId::verdict_no_dlc);
             if (judged.dlc_count > 0)
-                row.text = tr_format(judged.dlc_count == 1 ? TextId::verdict_one_dlc : TextId::verdict_dlcs,
-                                     {std::to_string(judged.dlc_count)});
+                row.text = tr_count(TextId::verdict_dlcs, judged.dlc_count);
             row.good = judged.dlc_count > 0;
             break;
         }
