@@ -33,7 +33,6 @@ constexpr float bottom_text_font = 0.85f * ui_text::base_font;
 constexpr float build_height = 52.0f; // the bottom row's buttons; their widths are files_buttons'
 constexpr float check_bar_height = 3.0f;
 constexpr float check_bar_lift = 7.0f; // above the button row's top
-constexpr float lowest_block_lift = 52.0f + 10.0f; // the build button and a margin above the card's bottom
 constexpr int note_lines = 2;                        // each note wraps to at most this many lines
 constexpr float note_font = 0.8f * ui_text::base_font;
 constexpr float note_spacing = 3.0f;
@@ -51,7 +50,7 @@ constexpr float text_x = 24.0f;
 constexpr float path_font = 0.8f * ui_text::base_font;
 constexpr float path_room = 40.0f; // kept free between the path and the button
 constexpr float verdict_gap = 12.0f; // kept free between the verdict and the button
-constexpr int verdict_lines = 2;
+constexpr int verdict_lines = 3; // a verdict shows whole: an instruction at its end must not be cut
 constexpr float button_height = 1.75f; // fs
 constexpr float min_height = 2.0f;     // fs
 constexpr float path_overlap = 6.0f;
@@ -74,7 +73,7 @@ void open_picker_of(SetupState& state, SDL_Window* window, PickerKind kind)
 
 // One row: marker, label and verdict, the path under them, the picker's button at the right.
 void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* window, const ChoiceSpec& spec,
-                   const FileRowStatus& status)
+                   const FileRowStatus& status, float after)
 {
     using namespace row_layout;
     const float k = layout.scale;
@@ -99,7 +98,9 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     // The verdict keeps to its column left of the button, on two lines at most.
     const float verdict_x = ImGui::GetCursorScreenPos().x;
     const float verdict_room = layout.content_x + layout.content_width - bw - verdict_gap * k - verdict_x;
-    const std::string verdict = ui_text::within_lines("  " + status.text, std::max(verdict_room, 0.0f), verdict_lines);
+    const std::string whole = "  " + status.text;
+    const std::string verdict = ui_text::within_lines(whole, std::max(verdict_room, 0.0f), verdict_lines);
+    if (verdict != whole) note_cut_text(status.text, ui_text::wrapped_size(whole, verdict_room).y, verdict_room);
     ImGui::PushTextWrapPos(verdict_x + std::max(verdict_room, 0.0f) - ImGui::GetWindowPos().x);
     ui_text::coloured(look.verdict, verdict.c_str());
     ImGui::PopTextWrapPos();
@@ -123,7 +124,7 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
         open_picker_of(state, window, spec.picker);
 
     ImGui::SetCursorScreenPos(
-        ImVec2(layout.content_x, std::max(y0 + min_height * fs, path_end - path_overlap * k) + after_row * k));
+        ImVec2(layout.content_x, std::max(y0 + min_height * fs, path_end - path_overlap * k) + after));
     ImGui::PopID();
 }
 
@@ -136,6 +137,7 @@ void draw_notes(const std::vector<std::string>& notes, const FrameLayout& layout
     ImGui::PushTextWrapPos(layout.content_x + wrap - ImGui::GetWindowPos().x);
     for (std::size_t i = 0; i < notes.size(); ++i) {
         const std::string text = ui_text::within_lines(notes[i], wrap, note_lines);
+        if (text != notes[i]) note_cut_text(notes[i], ui_text::wrapped_size(notes[i], wrap).y, wrap);
         const float height = ui_text::wrapped_size(text, wrap).y;
         const float y = ImGui::GetCursorScreenPos().y;
         // A note fits when it ends above limit and, unless all after it fit too, leaves a line for "+N more".
@@ -193,16 +195,30 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     ImGui::PushFont(nullptr, title_font);
     ui_text::coloured(palette::light_gold, tr(TextId::files_title));
     ImGui::PopFont();
-    if (notes.empty()) ui_text::coloured(palette::text_muted, tr(TextId::files_note));
+    // When the card cannot hold everything, the screen gives way in this order: the reassurance line under the title
+    // (as notes take its place too), then the line above the buttons while it only repeats what the rows say, then the
+    // notes that do not fit, behind "+N more". The verdicts, the buttons and the notice always stay.
+    const char* reassurance = tr(TextId::files_note);
+    const float reassurance_height =
+        ui_text::wrapped_size(reassurance, layout.content_width).y + ImGui::GetStyle().ItemSpacing.y;
+    const bool reassured = notes.empty() && !state.view.files_crowded;
+    if (reassured) ui_text::coloured(palette::text_muted, reassurance);
+    // Tight rows save the gaps between them, the last thing to give way.
+    const float rows_gap_now = state.view.files_tight ? 0.0f : rows_gap * k;
+    const float after_row_now = state.view.files_tight ? 0.0f : row_layout::after_row * k;
+    const float tightened = rows_gap * k + static_cast<float>(std::size(choice_specs)) * row_layout::after_row * k -
+                            (rows_gap_now + static_cast<float>(std::size(choice_specs)) * after_row_now);
     const PickerSpec& search = picker_spec(PickerKind::AllFilesFolderPicker);
     if (draw_button(tr(search.button),
                     ImVec2(std::min(folder_button_width * k, layout.content_width), folder_button_height * fs), false,
                     true))
         open_picker_of(state, window, search.kind);
-    ImGui::Dummy(ImVec2(0.0f, rows_gap * k));
+    ImGui::Dummy(ImVec2(0.0f, rows_gap_now));
 
     const FileRows rows = file_rows(state.choices, evaluation);
-    for (const ChoiceSpec& spec : choice_specs) draw_file_row(state, layout, window, spec, rows.*spec.row);
+    for (const ChoiceSpec& spec : choice_specs)
+        draw_file_row(state, layout, window, spec, rows.*spec.row, after_row_now);
+    const float rows_end = ImGui::GetCursorScreenPos().y;
 
     // The line above the build button: the search, the check, what is still needed, what a check found, or what the
     // first build takes.
@@ -213,27 +229,55 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const double time = ImGui::GetTime();
     std::string bottom_text = tr(TextId::files_first_build);
     ImU32 bottom_colour = palette::text_muted;
+    bool bottom_repeats = true; // says nothing the rows do not: it may give way
     if (searching) {
+        bottom_repeats = false;
         bottom_text = tr_count(TextId::searching, static_cast<int64_t>(state.search.packages_read.load()));
         bottom_colour = palette::light_gold;
     } else if (checking) {
+        bottom_repeats = false;
         bottom_text = checking_text(check, time);
         bottom_colour = palette::light_gold;
     } else if (!ready) {
         bottom_text = still_needed_line(rows);
         bottom_colour = palette::light_gold;
     } else if (state.checks.known) {
+        bottom_repeats = false;
         bottom_text = files_check_text(*state.checks.known);
         bottom_colour = state.checks.known->outcome == CheckOutcome::Match ? palette::good_green : palette::error_red;
     }
+    // The notice goes under the buttons: its lines are kept free at the card's bottom.
+    const float notice_height =
+        state.notice.text.empty()
+            ? 0.0f
+            : ImGui::GetStyle().ItemSpacing.y + ui_text::wrapped_size(state.notice.text, layout.content_width).y;
+    ImGui::PushFont(nullptr, note_font);
+    float notes_height = 0.0f; // all of them, each whole
+    for (const std::string& note : notes)
+        notes_height += ui_text::wrapped_size(ui_text::within_lines(note, layout.content_width, note_lines),
+                                              layout.content_width).y +
+                        note_spacing * k;
+    ImGui::PopFont();
     ImGui::PushFont(nullptr, bottom_text_font);
-    bottom_text = ui_text::within_lines(bottom_text, layout.content_width, bottom_lines);
+    const std::string bottom_full = ui_text::within_lines(bottom_text, layout.content_width, bottom_lines);
     const float line = ImGui::GetTextLineHeightWithSpacing();
-    const float extra_height = ui_text::wrapped_size(bottom_text, layout.content_width).y - ImGui::GetTextLineHeight();
+    const float bottom_height = ui_text::wrapped_size(bottom_full, layout.content_width).y +
+                                ImGui::GetStyle().ItemSpacing.y;
+    // Where the bottom line must start for the buttons and the notice to end above the card's bottom.
+    const float buttons_top_limit = layout.content_bottom - build_height * k - notice_height;
+    // Judged for the next frame as if nothing had given way, so that what gives way stays given way.
+    const float rows_end_roomy = rows_end - (reassured ? reassurance_height : 0.0f) + tightened;
+    const float more_line = notes.empty() ? 0.0f : line; // at least "+N more" of the notes
+    state.view.files_crowded = rows_end_roomy + reassurance_height + notes_height + bottom_height > buttons_top_limit;
+    state.view.files_tight = rows_end_roomy + more_line > buttons_top_limit;
+    const bool bottom_shown = !bottom_repeats || rows_end + notes_height + bottom_height <= buttons_top_limit;
+    bottom_text = bottom_shown ? bottom_full : std::string();
+    const float extra_height = bottom_shown ? bottom_height - line : -line;
     // The block of that line and the build button sits at the bottom of the card unless the rows reach further; notes
     // may push it down to lowest_block, and what of them does not fit is behind "+N more".
-    const float usual_block = layout.card_bottom - bottom_block_lift * k - bottom_block_lift_fs * fs - extra_height;
-    const float lowest_block = layout.card_bottom - lowest_block_lift * k - line - extra_height;
+    const float usual_block =
+        layout.card_bottom - bottom_block_lift * k - bottom_block_lift_fs * fs - extra_height - notice_height;
+    const float lowest_block = buttons_top_limit - line - extra_height;
     ImGui::PushFont(nullptr, note_font);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, note_spacing * k));
     draw_notes(notes, layout, lowest_block, ImGui::GetTextLineHeightWithSpacing());
@@ -242,9 +286,11 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const float block = std::max(ImGui::GetCursorScreenPos().y, usual_block);
 
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x, block));
-    ImGui::PushTextWrapPos(layout.content_x + layout.content_width - ImGui::GetWindowPos().x);
-    ui_text::coloured(bottom_colour, bottom_text.c_str());
-    ImGui::PopTextWrapPos();
+    if (bottom_shown) {
+        ImGui::PushTextWrapPos(layout.content_x + layout.content_width - ImGui::GetWindowPos().x);
+        ui_text::coloured(bottom_colour, bottom_text.c_str());
+        ImGui::PopTextWrapPos();
+    }
     ImGui::PopFont();
     if (checking) { // a thin bar in the gap under the line
         const float y = ImGui::GetCursorScreenPos().y - check_bar_lift * k;

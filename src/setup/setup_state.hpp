@@ -50,6 +50,8 @@ struct SetupView {
     std::optional<SetupScreen> drawn_screen; // the screen the last frame drew; none before the first
     double drawn_since = -1e9;               // frame clock: when that screen was first drawn after another
     double check_button_since = -1e9;        // when "Check the files" turned into "Stop checking" or back
+    bool files_crowded = false; // the files screen had no room for all it holds: its reassurance line gives way
+    bool files_tight = false;   // not even for its rows and one line of notes: the gaps between its rows give way
 };
 
 

@@ -162,7 +162,7 @@ CFT_TEXT(verdict_folder, "this is a folder, not a file", "isto é uma pasta, nã
 CFT_TEXT(verdict_not_a_file, "this is not a file", "isto não é um arquivo")
 CFT_TEXT(verdict_cannot_read, "cannot be read", "o arquivo não pode ser lido")
 CFT_TEXT(verdict_incomplete, "This file is incomplete ({0} of {1}). Copy or dump it again.",
-         "Este arquivo está incompleto ({0} de {1}). Copie de novo ou refaça o dump.")
+         "Arquivo incompleto ({0} de {1}). Copie de novo ou refaça o dump.")
 CFT_TEXT(note_keys_old_base,
          "Your prod.keys may be too old for the base game: it has no {0}. If the build stops, dump your keys again.",
          "Seu prod.keys pode estar desatualizado para o jogo base: falta {0}. Se a compilação parar, refaça o dump das "

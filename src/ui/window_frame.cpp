@@ -5,6 +5,7 @@
 #include <string>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "text/texts.hpp"
 #include "ui/draw_kit.hpp"
@@ -135,9 +136,9 @@ void draw_steps_rail(ImDrawList* list, const ProgressModel& model, float left, f
         ui_text::draw(list, fs, ImVec2(cx + frame::label_x * k, yc - 0.5f * fs), palette::text_muted, text.c_str());
     };
     if (window.hidden_before > 0)
-        hidden_note(0, tr_format(TextId::rail_earlier, {std::to_string(window.hidden_before)}));
+        hidden_note(0, tr_count(TextId::rail_earlier, window.hidden_before));
     if (window.hidden_after > 0)
-        hidden_note(slot_of_first + window.shown, tr_format(TextId::rail_more, {std::to_string(window.hidden_after)}));
+        hidden_note(slot_of_first + window.shown, tr_count(TextId::rail_more, window.hidden_after));
     const int n_end = window.first + window.shown;
     for (int i = window.first; i < n_end; ++i) {
         const float yc = step_centre_y(card_top, i - window.first + slot_of_first, pitch, k);
@@ -238,6 +239,7 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
     layout.content_width = (right - main_left) - 2 * frame::content_inset * k;
     layout.card_top = card_top;
     layout.card_bottom = card_bottom;
+    layout.content_bottom = card_bottom - (frame::child_height_trim - frame::content_top) * k;
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x, card_top + frame::content_top * k));
     ImGui::BeginChild("main", ImVec2(layout.content_width, card_bottom - card_top - frame::child_height_trim * k), 0,
                       frame::child_flags);
@@ -252,6 +254,11 @@ FrameLayout begin_window_frame(const ProgressModel& model, float scale, const Fr
 void end_main_content()
 {
     ImGui::PopTextWrapPos();
+    // What runs below the card is clipped away: a layout check names it.
+    const ImGuiWindow* main = ImGui::GetCurrentWindow();
+    const float bottom = main->InnerClipRect.Max.y;
+    if (main->DC.CursorMaxPos.y > bottom + 0.5f)
+        note_cut_text("the main card's content", main->DC.CursorMaxPos.y - main->Pos.y, bottom - main->Pos.y);
     ImGui::EndChild();
 }
 

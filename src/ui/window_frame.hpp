@@ -11,6 +11,7 @@ struct FrameLayout {
     float content_width = 0;
     float card_top = 0;
     float card_bottom = 0;
+    float content_bottom = 0; // the main card's content is clipped below this
     float origin_x = 0; // the viewport's work area
     float origin_y = 0;
     float scale = 1;

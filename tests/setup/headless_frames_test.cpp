@@ -227,19 +227,24 @@ TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
 
     writable = false;
     state.place_system.onedrive_folders = {fixtures::utf8(temp.path)};
+    state.place_system.disk_space = [](const std::string&) {
+        return std::optional<DiskSpace>(DiskSpace{uint64_t{1} << 30, "C:"});
+    };
+    state.notice = {"notes.txt is not a game package or keys file.", NoticeKind::Problem};
     mark_unevaluated(state.evaluation); // as a change of the choices would
     state.view.focus_primary = true;
     frame();
     frame();
     EXPECT_TRUE(state.place.cannot_write);
     EXPECT_NE(frame_text().find("This folder cannot be written to."), std::string::npos) << frame_text();
-    // Three notes: those shown whole and the count behind "+N more" add up.
+    // Four notes: those shown whole and the count behind "+N more" add up; the notice stays.
     int shown = 0;
-    for (const char* start : {"This folder cannot", "This folder is synced", "Your prod.keys may"})
+    for (const char* start : {"This folder cannot", "This folder is synced", "Only 1.0", "Your prod.keys may"})
         shown += frame_text().find(start) != std::string::npos ? 1 : 0;
     const std::size_t more = frame_text().find(" more (hover here to read)");
     ASSERT_NE(more, std::string::npos) << frame_text();
-    EXPECT_EQ(shown + std::atoi(frame_text().c_str() + frame_text().rfind('+', more) + 1), 3) << frame_text();
+    EXPECT_EQ(shown + std::atoi(frame_text().c_str() + frame_text().rfind('+', more) + 1), 4) << frame_text();
+    EXPECT_NE(frame_text().find("notes.txt is not"), std::string::npos) << frame_text();
     EXPECT_TRUE(state.view.focus_primary) << "Build the game is disabled";
     press(ImGuiKey_Enter);
     EXPECT_EQ(state.view.screen, SetupScreen::Files);

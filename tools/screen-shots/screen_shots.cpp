@@ -82,6 +82,9 @@ void draw_frames(SDL_Renderer* renderer, const ShotSize& size, const std::functi
     io.DisplaySize = ImVec2(static_cast<float>(size.width), static_cast<float>(size.height));
     apply_ui_scale(size.scale);
     for (int frame = 0; frame < frames_per_shot; ++frame) {
+        // The screen settles over the first frames (a popup sizes itself, a crowded card hides its reassurance line):
+        // only the last one's cut texts count.
+        if (frame == frames_per_shot - 1) take_cut_texts();
         io.DeltaTime = frame_seconds;
         ImGui_ImplSDLRenderer3_NewFrame();
         ImGui::NewFrame();
@@ -272,7 +275,7 @@ int main(int argc, char** argv)
              out / "setup-files-message.bmp",
              [](SetupState& s) {
                  s.choices.update = s.choices.base; // the base game where the update belongs
-                 s.notice = {"notes.txt is not a game package or keys file.", NoticeKind::Problem};
+                 s.notice = {tr_format(TextId::drop_refused, {"notes.txt"}), NoticeKind::Problem};
                  s.view.drag_over = true;
              },
              fixture) &&
@@ -295,6 +298,23 @@ int main(int argc, char** argv)
                  };
                  s.place_system.onedrive_folders = {utf8(fs::path(fixture.setup_folder).parent_path())};
                  s.place_system.can_write_in = [](const std::string&) { return false; };
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-crowded.bmp",
+             [&](SetupState& s) {
+                 // Everything at once: two verdicts that wrap, every note, and a notice under the buttons.
+                 const fs::path broken = fs::path(fixture.setup_folder).parent_path() / "Broken Dumps";
+                 s.choices.base = utf8(broken / "Crown Forge Tactics (copy stopped).nsp");
+                 s.choices.update = s.choices.base;
+                 s.choices.keys = utf8(broken / "old prod.keys");
+                 s.place_system.disk_space = [](const std::string&) {
+                     return std::optional<DiskSpace>(DiskSpace{uint64_t{3} << 30, "C:"});
+                 };
+                 s.place_system.onedrive_folders = {utf8(fs::path(fixture.setup_folder).parent_path())};
+                 s.place_system.can_write_in = [](const std::string&) { return false; };
+                 s.notice = {tr_format(TextId::drop_refused, {"notes.txt"}), NoticeKind::Problem};
              },
              fixture) &&
          ok;
