@@ -152,7 +152,8 @@ void draw_notes(const std::vector<std::string>& notes, const FrameLayout& layout
             continue;
         }
         // No room for this one and a line after it: the rest waits behind one line.
-        const std::string more_text = tr_format(TextId::more_notes, {count_text(static_cast<int64_t>(notes.size() - i))});
+        const std::string more_text =
+            tr_format(TextId::more_notes, {count_text(static_cast<int64_t>(notes.size() - i))});
         const char* more = more_text.c_str();
         ImGui::SetCursorScreenPos(ImVec2(layout.content_x, y));
         ImGui::PushStyleColor(ImGuiCol_Text, palette::warning_amber);

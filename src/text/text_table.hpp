@@ -275,8 +275,8 @@ CFT_TEXT(stopped_reason_unknown, "See the build log for the reason.", "Veja o mo
 CFT_TEXT(stopped_hint,
          "Building again continues where it stopped. If it stops at the same place, attach the build log when you report "
          "it.",
-         "Ao compilar de novo, ela retoma de onde parou. Se parar no mesmo ponto, anexe o log da compilação ao relatar o "
-         "problema.")
+         "Ao compilar de novo, ela retoma de onde parou. Se parar no mesmo ponto, anexe o log da compilação ao relatar "
+         "o problema.")
 CFT_TEXT(button_build_again, "Build again", "Compilar de novo")
 CFT_TEXT(button_open_build_log, "Open the build log", "Abrir o log")
 CFT_TEXT(button_change_files, "Change files", "Trocar arquivos")

@@ -88,8 +88,9 @@ PanelStatistics panel_statistics(const ProgressModel& model, const StatusFallbac
 {
     PanelStatistics stats;
     if (shows_time_left(model)) {
-        stats[0] = {true, tr(TextId::stat_build_steps),
-                    tr_format(TextId::count_of, {count_text(model.step.done_count), count_text(model.step.total_count)})};
+        stats[0] = {
+            true, tr(TextId::stat_build_steps),
+            tr_format(TextId::count_of, {count_text(model.step.done_count), count_text(model.step.total_count)})};
         stats[1] = {true, tr(TextId::stat_time_left), time_left_text(model.step.eta_seconds)};
     } else {
         std::string status = model.step.status_text;

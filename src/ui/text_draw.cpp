@@ -54,7 +54,8 @@ std::vector<Glyph> glyphs_of(std::string_view text)
         unsigned c = static_cast<unsigned char>(*s);
         const int bytes = c < 0x80 ? 1 : ImTextCharFromUtf8(&c, s, end);
         const float advance = c == '\n' || c == '\r' ? 0.0f : baked->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
-        glyphs.push_back({static_cast<std::size_t>(s - start), static_cast<std::size_t>(s - start + bytes), c, advance});
+        glyphs.push_back(
+            {static_cast<std::size_t>(s - start), static_cast<std::size_t>(s - start + bytes), c, advance});
         s += bytes;
     }
     return glyphs;

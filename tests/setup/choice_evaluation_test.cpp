@@ -185,9 +185,11 @@ TEST_F(Evaluation, ALookJudgesAgainWhatChangedOnDisk)
         bool ready_after;
     } cases[] = {
         {"a half-copied base finishes", true, [&] { write_package(base, us_base, 4u << 20); }, "base",
-         "This file is incomplete (2\u00A0MB of 4\u00A0MB). Copy or dump it again.", "Crown Forge Tactics, US release", true},
-        {"the base is cut short", false, [&] { fs::resize_file(base, 3u << 20); }, "base", "Crown Forge Tactics, US release",
-         "This file is incomplete (3\u00A0MB of 4\u00A0MB). Copy or dump it again.", false},
+         "This file is incomplete (2\u00A0MB of 4\u00A0MB). Copy or dump it again.", "Crown Forge Tactics, US release",
+         true},
+        {"the base is cut short", false, [&] { fs::resize_file(base, 3u << 20); }, "base",
+         "Crown Forge Tactics, US release", "This file is incomplete (3\u00A0MB of 4\u00A0MB). Copy or dump it again.",
+         false},
         {"the update is deleted", false, [&] { fs::remove(at("us/update.nsp")); }, "update", "US release", "not found",
          false},
         {"the keys are replaced", false, [&] { write_file(at("prod.keys"), "title_key = 00\n"); }, "keys", "found",
@@ -226,8 +228,14 @@ TEST_F(Evaluation, ALookJudgesAgainWhatChangedOnDisk)
 TEST(SizeText, AsTheFileManagerShowsIt)
 {
     const std::pair<uint64_t, const char*> cases[] = {
-        {0, "0\u00A0KB"},          {1, "1\u00A0KB"},           {1024, "1\u00A0KB"},         {1025, "2\u00A0KB"},
-        {1048575, "1,024\u00A0KB"}, {1048576, "1\u00A0MB"},     {536870912, "512\u00A0MB"},  {1073741824, "1.0\u00A0GB"},
+        {0, "0\u00A0KB"},
+        {1, "1\u00A0KB"},
+        {1024, "1\u00A0KB"},
+        {1025, "2\u00A0KB"},
+        {1048575, "1,024\u00A0KB"},
+        {1048576, "1\u00A0MB"},
+        {536870912, "512\u00A0MB"},
+        {1073741824, "1.0\u00A0GB"},
         {15676946432, "14.6\u00A0GB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(size_text(bytes), text) << bytes;

@@ -53,7 +53,8 @@ TEST(SetupFrameOptions, RunningScreenCountsFromNowAndNeverBelowZero)
     state.follower.model.start_time = 1000.0;
     state.follower.model.last_event_time = 1001.0;
     EXPECT_EQ(setup_frame_options(state, 900.0).header_note, "Elapsed  0\u00A0s");
-    EXPECT_EQ(setup_frame_options(state, 4600.0).header_note, "Elapsed  1\u00A0h\u00A000\u00A0min") << "now, not the last event";
+    EXPECT_EQ(setup_frame_options(state, 4600.0).header_note, "Elapsed  1\u00A0h\u00A000\u00A0min")
+        << "now, not the last event";
     // Done or an error read while PowerShell still runs: the screen is still the running one, and so is its clock.
     for (const BuildState read : {BuildState::Done, BuildState::Failed}) {
         state.follower.model.state = read;

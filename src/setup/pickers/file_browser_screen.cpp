@@ -92,7 +92,8 @@ BrowserOutcome draw_file_browser(FileBrowser& browser, float scale)
 
     if (!browser.problem.empty()) ui_text::coloured(palette::error_red, browser.problem.c_str());
     if (browser.more) {
-        const std::string bounded = tr_format(TextId::browser_limited, {count_text(static_cast<int64_t>(browser_entry_limit))});
+        const std::string bounded =
+            tr_format(TextId::browser_limited, {count_text(static_cast<int64_t>(browser_entry_limit))});
         ui_text::coloured(palette::text_muted, bounded.c_str());
     }
     if (nothing_listed && browser.problem.empty())
