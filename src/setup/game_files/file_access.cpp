@@ -45,9 +45,30 @@ std::optional<FileStamp> stamp_of(const std::string& path)
 std::optional<FileStamp> folder_stamp_of(const std::string& path)
 {
     if (!is_folder_at(path)) return std::nullopt;
-    const std::optional<int64_t> modified = modified_time(path);
-    if (!modified) return std::nullopt;
-    return FileStamp{path, 0, *modified};
+    // FNV-1a over each entry's name, size and time: the same folder content gives the same stamp.
+    uint64_t digest = 0xcbf29ce484222325ull;
+    const auto fold = [&](const void* data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            digest ^= static_cast<const unsigned char*>(data)[i];
+            digest *= 0x100000001b3ull;
+        }
+    };
+    uint64_t bytes = 0;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(path_from_utf8(path), error);
+    for (std::size_t seen = 0; !error && entries != std::filesystem::directory_iterator() && seen < folder_stamp_entries;
+         entries.increment(error), ++seen) {
+        const std::filesystem::path& entry = entries->path();
+        const std::u8string name = entry.filename().u8string();
+        fold(name.data(), name.size());
+        std::error_code entry_error;
+        const uint64_t size = entries->is_regular_file(entry_error) ? entries->file_size(entry_error) : 0;
+        const int64_t modified = static_cast<int64_t>(entries->last_write_time(entry_error).time_since_epoch().count());
+        fold(&size, sizeof size);
+        fold(&modified, sizeof modified);
+        bytes += size;
+    }
+    return FileStamp{path, bytes, static_cast<int64_t>(digest)};
 }
 
 bool anything_at(const std::string& path)

@@ -31,7 +31,9 @@ struct FileStamp {
 
 // Nullopt for anything but a regular file.
 std::optional<FileStamp> stamp_of(const std::string& path);
-// A folder's stamp (size 0; its time changes when an entry is added, removed or renamed); nullopt for anything else.
+// A folder's stamp, from its entries' names, sizes and times (its own time stays put on FAT-formatted cards when a
+// file comes or goes): size is the entries' bytes, modified a digest of them. Nullopt for anything but a folder.
+inline constexpr std::size_t folder_stamp_entries = 4096; // a folder with more is stamped by its first ones
 std::optional<FileStamp> folder_stamp_of(const std::string& path);
 
 // At most max_bytes from the start of the regular file at path; nullopt when none is there or it does not open.
