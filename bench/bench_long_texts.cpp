@@ -1,5 +1,5 @@
-// What a frame pays for texts from outside: a chosen path shortened to its row, and a failure reason kept to three
-// lines, measured with the UI library's own text measurement (the embedded font, the base size). Paths longer than
+// What a frame pays for texts from outside: a chosen path shortened to its row, a failure reason kept to three lines,
+// and a text wrapped by the program's rule beside the library's, with the embedded font at the base size. Paths longer than
 // the system allows are refused before they reach a row, so the path cases stop at the Windows limit.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -59,6 +59,33 @@ void reason_within_three_lines(benchmark::State& state)
     state.SetLabel(std::to_string(reason.size()) + " bytes");
 }
 BENCHMARK(reason_within_three_lines)->Arg(80)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+// The program's own line wrapping (which never breaks inside a number) against the library's, on the same text.
+std::string reason_of(std::size_t bytes)
+{
+    std::string reason;
+    while (reason.size() < bytes) reason += "error: 1,234 of 9.664,5 GB stopped here ";
+    return reason;
+}
+
+void wrapped_height_ours(benchmark::State& state)
+{
+    ensure_context();
+    const std::string reason = reason_of(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ui_text::wrapped_size(reason, 646.0f));
+    state.SetLabel(std::to_string(reason.size()) + " bytes");
+}
+BENCHMARK(wrapped_height_ours)->Arg(80)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+void wrapped_height_library(benchmark::State& state)
+{
+    ensure_context();
+    const std::string reason = reason_of(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImGui::CalcTextSize(reason.data(), reason.data() + reason.size(), false, 646.0f));
+    state.SetLabel(std::to_string(reason.size()) + " bytes");
+}
+BENCHMARK(wrapped_height_library)->Arg(80)->Arg(4096)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <vector>
 
@@ -185,13 +186,47 @@ std::string within_lines(std::string_view text, float wrap_width, int max_lines)
     constexpr std::string_view cut_mark = "...";
     const float room = ImGui::GetFontSize() * static_cast<float>(max_lines) + 0.5f;
     const auto height = [&](std::string_view shown) { return wrapped_size(shown, wrap_width).y; };
-    if (height(text) <= room) return std::string(text);
+    const std::string wrapped = wrap_text(text, wrap_width);
+    if (ImGui::CalcTextSize(wrapped.data(), wrapped.data() + wrapped.size()).y <= room) return std::string(text);
+    // The cut lies within the start of the text that its first max_lines + 1 lines hold (a part of the next line's
+    // first word with the mark may still fit): walked beside the wrapped text, whose breaks took the blanks before
+    // them, so a long text is wrapped whole only once.
+    std::size_t covered = 0;
+    int lines = 1;
+    for (std::size_t j = 0; covered < text.size() && j < wrapped.size(); ++j) {
+        if (wrapped[j] != '\n') {
+            ++covered;
+            continue;
+        }
+        if (++lines > max_lines + 1) break;
+        if (text[covered] == '\n') {
+            ++covered;
+            continue;
+        }
+        for (;;) { // the blanks the break dropped
+            if (text.substr(covered, 1) == " " || text.substr(covered, 1) == "\t") {
+                ++covered;
+            } else if (text.substr(covered, 3) == "\xE3\x80\x80") {
+                covered += 3;
+            } else {
+                break;
+            }
+        }
+    }
     // The lines only grow with the length, so the longest start that fits is found by halving.
     std::size_t fits = 0;
-    std::size_t too_long = text.size();
+    std::size_t too_long = std::min(text.size(), covered + 1);
     std::string shown;
+    const auto inside_character = [&](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
     while (too_long - fits > 1) {
-        const std::size_t middle = fits + (too_long - fits) / 2;
+        // Only whole characters are tried: a cut one would read as another glyph, and could swallow the mark.
+        std::size_t middle = fits + (too_long - fits) / 2;
+        while (middle > fits && inside_character(middle)) --middle;
+        if (middle == fits) {
+            middle = fits + (too_long - fits) / 2;
+            while (middle < too_long && inside_character(middle)) ++middle;
+            if (middle == too_long) break;
+        }
         shown.assign(text.substr(0, middle));
         shown += cut_mark;
         if (height(shown) <= room)

@@ -33,14 +33,16 @@ TEST(WithinLines, LongTextsAreCutToTheLinesOnACharacterBoundary)
         for (const int most : {1, 3}) {
             const std::string shown = ui_text::within_lines(text, wrap, most);
             ASSERT_GE(shown.size(), 4u);
-            EXPECT_LE(lines_of(shown), static_cast<float>(most) + 0.01f) << most;
+            EXPECT_LE(lines_of(shown), static_cast<float>(most) + 0.01f)
+                << most << " " << text.substr(0, 12) << " " << shown.size();
             ASSERT_EQ(shown.substr(shown.size() - 3), "...");
             const std::string kept = shown.substr(0, shown.size() - 3);
             EXPECT_EQ(text.compare(0, kept.size(), kept), 0) << "the start of the text";
             EXPECT_NE(static_cast<unsigned char>(text[kept.size()]) & 0xC0, 0x80) << "cut before a character";
             std::size_t next = kept.size() + 1; // one character more would not fit: the lines are used
             while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-            EXPECT_GT(lines_of(text.substr(0, next) + "..."), static_cast<float>(most) + 0.01f) << most;
+            EXPECT_GT(lines_of(text.substr(0, next) + "..."), static_cast<float>(most) + 0.01f)
+                << most << " " << text.substr(0, 12) << " " << shown.size();
         }
     }
     HeadlessImGui::end_canvas();
