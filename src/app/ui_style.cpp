@@ -27,27 +27,6 @@ constexpr ColourOverride colour_overrides[] = {
     {ImGuiCol_HeaderActive, palette::list_pressed},
 };
 
-} // namespace
-
-void configure_imgui(float display_scale)
-{
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
-    io.ConfigErrorRecoveryEnableAssert = false;
-    io.ConfigErrorRecoveryEnableTooltip = false;
-
-    // The bytes live in the executable's read-only data; the atlas must neither own nor free them.
-    ImFontConfig font_config;
-    font_config.FontDataOwnedByAtlas = false;
-    io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(roboto_medium_ttf),
-                                   static_cast<int>(roboto_medium_ttf_size), ui_text::base_font, &font_config);
-
-    apply_ui_scale(display_scale); // until the first frame sets it from the window's size
-}
-
-namespace {
-
 // The style at UI scale 1: every size in pixels of the base layout.
 ImGuiStyle base_style()
 {
@@ -64,12 +43,34 @@ ImGuiStyle base_style()
     return style;
 }
 
-} // namespace
-
-void apply_ui_scale(float ui_scale)
+void set_style(float ui_scale)
 {
     ImGuiStyle style = base_style();
     style.ScaleAllSizes(ui_scale);
     style.FontScaleMain = ui_scale;
     ImGui::GetStyle() = style;
+}
+
+} // namespace
+
+void configure_imgui(float display_scale)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+    io.ConfigErrorRecoveryEnableAssert = false;
+    io.ConfigErrorRecoveryEnableTooltip = false;
+
+    // The bytes live in the executable's read-only data; the atlas must neither own nor free them.
+    ImFontConfig font_config;
+    font_config.FontDataOwnedByAtlas = false;
+    io.Fonts->AddFontFromMemoryTTF(const_cast<unsigned char*>(roboto_medium_ttf),
+                                   static_cast<int>(roboto_medium_ttf_size), ui_text::base_font, &font_config);
+
+    set_style(display_scale); // until the first frame sets it from the window's size
+}
+
+void apply_ui_scale(float ui_scale)
+{
+    if (ImGui::GetStyle().FontScaleMain != ui_scale) set_style(ui_scale); // made anew only when the scale changes
 }

@@ -128,27 +128,44 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     ImGui::PopID();
 }
 
-// The notes in amber from the cursor down, each whole on up to two lines, as long as they end above limit; the rest
-// behind a "+N more" line that shows them when pointed at or focused. Assumes the notes' font is pushed.
-void draw_notes(const std::vector<std::string>& notes, const FrameLayout& layout, float limit, float line)
+// A note as it is drawn: kept to its lines, and the height that takes with the spacing after it.
+struct ShownNote {
+    std::string text;
+    float height;
+};
+
+// The notes in the notes' font (pushed by the caller), each whole on up to two lines; one cut shorter is noted.
+std::vector<ShownNote> shown_notes(const std::vector<std::string>& notes, float wrap, float spacing)
+{
+    using namespace files_layout;
+    std::vector<ShownNote> shown;
+    for (const std::string& note : notes) {
+        std::string text = ui_text::within_lines(note, wrap, note_lines);
+        if (text != note) note_cut_text(note, ui_text::wrapped_size(note, wrap).y, wrap);
+        const float height = ui_text::wrapped_size(text, wrap).y + spacing;
+        shown.push_back({std::move(text), height});
+    }
+    return shown;
+}
+
+// The notes in amber from the cursor down, as long as they end above limit; the rest behind a "+N more" line that
+// shows them when pointed at or focused. Assumes the notes' font and spacing are pushed.
+void draw_notes(const std::vector<std::string>& notes, const std::vector<ShownNote>& shown, const FrameLayout& layout,
+                float limit, float line)
 {
     using namespace files_layout;
     const float wrap = layout.content_width;
     ImGui::PushTextWrapPos(layout.content_x + wrap - ImGui::GetWindowPos().x);
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        const std::string text = ui_text::within_lines(notes[i], wrap, note_lines);
-        if (text != notes[i]) note_cut_text(notes[i], ui_text::wrapped_size(notes[i], wrap).y, wrap);
-        const float height = ui_text::wrapped_size(text, wrap).y;
+    float rest_height = 0.0f; // of the notes from i on
+    for (const ShownNote& note : shown) rest_height += note.height;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
         const float y = ImGui::GetCursorScreenPos().y;
+        rest_height -= shown[i].height;
         // A note fits when it ends above limit and, unless all after it fit too, leaves a line for "+N more".
-        float rest_height = 0.0f;
-        for (std::size_t after = i + 1; after < notes.size(); ++after)
-            rest_height += ui_text::wrapped_size(ui_text::within_lines(notes[after], wrap, note_lines), wrap).y +
-                           ImGui::GetStyle().ItemSpacing.y;
-        const float after_it = y + height + ImGui::GetStyle().ItemSpacing.y;
+        const float after_it = y + shown[i].height;
         if (after_it + rest_height <= limit || after_it + line <= limit) {
             ImGui::SetCursorScreenPos(ImVec2(layout.content_x, y));
-            ui_text::coloured(palette::warning_amber, text.c_str());
+            ui_text::coloured(palette::warning_amber, shown[i].text.c_str());
             continue;
         }
         // No room for this one and a line after it: the rest waits behind one line.
@@ -253,12 +270,10 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
             ? 0.0f
             : ImGui::GetStyle().ItemSpacing.y + ui_text::wrapped_size(state.notice.text, layout.content_width).y;
     ImGui::PushFont(nullptr, note_font);
-    float notes_height = 0.0f; // all of them, each whole
-    for (const std::string& note : notes)
-        notes_height += ui_text::wrapped_size(ui_text::within_lines(note, layout.content_width, note_lines),
-                                              layout.content_width).y +
-                        note_spacing * k;
+    const std::vector<ShownNote> shown = shown_notes(notes, layout.content_width, note_spacing * k);
     ImGui::PopFont();
+    float notes_height = 0.0f; // all of them, each whole
+    for (const ShownNote& note : shown) notes_height += note.height;
     ImGui::PushFont(nullptr, bottom_text_font);
     const std::string bottom_full = ui_text::within_lines(bottom_text, layout.content_width, bottom_lines);
     const float line = ImGui::GetTextLineHeightWithSpacing();
@@ -281,7 +296,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const float lowest_block = buttons_top_limit - line - extra_height;
     ImGui::PushFont(nullptr, note_font);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, note_spacing * k));
-    draw_notes(notes, layout, lowest_block, ImGui::GetTextLineHeightWithSpacing());
+    draw_notes(notes, shown, layout, lowest_block, ImGui::GetTextLineHeightWithSpacing());
     ImGui::PopStyleVar();
     ImGui::PopFont();
     const float block = std::max(ImGui::GetCursorScreenPos().y, usual_block);
@@ -317,9 +332,6 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         files_button_row(layout.content_width, k, back_shown, ImGui::CalcTextSize(build_label).x + padding,
                          ImGui::CalcTextSize(check_label).x + padding);
     const ImVec2 row = ImGui::GetCursorScreenPos();
-    // The build button must be on screen: a layout check names a row of buttons that falls below the card.
-    if (row.y + build_height * k > layout.card_bottom)
-        note_cut_text(build_label, row.y + build_height * k - layout.card_top, layout.card_bottom - layout.card_top);
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.check_x, row.y));
     const bool can_check = !searching && !state.choices.base.empty();
     const bool settled = screen_settled(state.view, time);

@@ -17,34 +17,36 @@ bool is_continuation_byte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-} // namespace
-
-namespace {
-
-int32_t needed_count(const FileRows& rows)
+// The required rows that are not good: not chosen, not what the row wants, or incomplete.
+std::vector<const ChoiceSpec*> needed_specs(const FileRows& rows)
 {
-    int32_t count = 0;
+    std::vector<const ChoiceSpec*> needed;
     for (const ChoiceSpec& spec : choice_specs)
-        if (!spec.optional && !(rows.*spec.row).good) ++count; // not chosen, not what the row wants, or incomplete
-    return count;
+        if (!spec.optional && !(rows.*spec.row).good) needed.push_back(&spec);
+    return needed;
+}
+
+std::string needed_list(const std::vector<const ChoiceSpec*>& needed)
+{
+    std::string list;
+    for (const ChoiceSpec* spec : needed) {
+        if (!list.empty()) list += tr(TextId::list_separator);
+        list += tr(spec->needed);
+    }
+    return list;
 }
 
 } // namespace
 
 std::string still_needed(const FileRows& rows)
 {
-    std::string list;
-    for (const ChoiceSpec& spec : choice_specs) {
-        if (spec.optional || (rows.*spec.row).good) continue;
-        if (!list.empty()) list += tr(TextId::list_separator);
-        list += tr(spec.needed);
-    }
-    return list;
+    return needed_list(needed_specs(rows));
 }
 
 std::string still_needed_line(const FileRows& rows)
 {
-    return tr_form(TextId::still_needed, needed_count(rows), {still_needed(rows)});
+    const std::vector<const ChoiceSpec*> needed = needed_specs(rows);
+    return tr_form(TextId::still_needed, static_cast<int64_t>(needed.size()), {needed_list(needed)});
 }
 
 FilesButtonRow files_button_row(float content_width, float scale, bool back_shown, float build_least,

@@ -54,8 +54,6 @@ struct SetupView {
     bool files_tight = false;   // not even for its rows and one line of notes: the gaps between its rows give way
 };
 
-
-
 struct SetupState {
     SetupPlaces places;  // where setup lives; fixed once init_setup has run
     FileChoices choices; // what the user chose, saved at every change
