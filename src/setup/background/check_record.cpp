@@ -141,13 +141,18 @@ void begin_record_write(RecordWrite& write, const std::string& record_path, std:
     std::promise<std::vector<CheckedFile>> done;
     write.path = record_path;
     write.merged = done.get_future();
-    write.stop = std::make_shared<std::atomic<bool>>(false);
+    write.signals = std::make_shared<WriteSignals>();
     // The worker owns all it uses, so that a write given up at exit never reaches into this record.
     write.worker = std::thread([path = record_path, results = std::move(results), ours = std::move(ours),
-                                stop = write.stop, done = std::move(done)]() mutable {
-        const std::vector<CheckedFile> on_disk = read_check_records(path); // another setup's results too
-        std::vector<CheckedFile> merged = merged_records(results, {&on_disk, &ours});
-        if (!stop->load()) write_check_records(path, merged, stop.get()); // a failure only costs a re-check
+                                signals = write.signals, done = std::move(done)]() mutable {
+        signals->started.store(true);
+        std::vector<CheckedFile> merged;
+        if (!signals->stop.load()) {
+            const std::vector<CheckedFile> on_disk = read_check_records(path); // another setup's results too
+            merged = merged_records(results, {&on_disk, &ours});
+            // A failure only costs a re-check.
+            if (!signals->stop.load()) write_check_records(path, merged, &signals->stop);
+        }
         done.set_value(std::move(merged));
     });
 }
@@ -173,7 +178,11 @@ std::optional<std::vector<CheckedFile>> finish_record_write(RecordWrite& write, 
         write.worker.join();
         return write.merged.get();
     }
-    write.stop->store(true);
+    write.signals->stop.store(true);
+    if (!write.signals->started.load()) { // it sees the stop first thing: nothing to wait for
+        write.worker.join();
+        return std::nullopt;
+    }
     remove_temporaries(write.path);
     write.worker.detach();
     return std::nullopt;

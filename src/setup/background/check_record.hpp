@@ -56,11 +56,19 @@ void merge_check_records(std::vector<CheckedFile>& records, const std::vector<Ch
 
 // A write of the record beside the window: the record is read again, merged (the results first, then what is on disk,
 // then ours) and replaced, all on a thread of its own; the window only takes the merged list when it is done.
+struct WriteSignals {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> started{false};
+};
+
 struct RecordWrite {
     std::string path;
     std::thread worker;
     std::future<std::vector<CheckedFile>> merged;
-    std::shared_ptr<std::atomic<bool>> stop; // shared with the worker, which a write given up at exit leaves running
+    // Shared with the worker, which a write given up at exit leaves running. A worker that has not started yet is
+    // waited for instead (it stops at once): a thread detached before it first runs may never run at all (seen with
+    // mingw-w64's threads), and its result would never come.
+    std::shared_ptr<WriteSignals> signals;
 
     RecordWrite() = default;
     RecordWrite(const RecordWrite&) = delete;
