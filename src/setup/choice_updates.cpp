@@ -1,6 +1,6 @@
 #include "setup/choice_updates.hpp"
 
-#include <set>
+#include <map>
 #include <utility>
 
 #include "platform/known_folders.hpp"
@@ -11,6 +11,7 @@
 #include "setup/check_flow.hpp"
 #include "setup/choices/discovery.hpp"
 #include "setup/choices/file_drop.hpp"
+#include "setup/game_files/split_parts.hpp"
 #include "setup/setup_state.hpp"
 
 namespace {
@@ -40,8 +41,17 @@ void start_folder_search(SetupState& state, std::vector<std::string> folders)
 
 namespace {
 
-void apply_search_result(SetupState& state, FileChoices found)
+void apply_search_result(SetupState& state, FileChoices found, const std::string& other_form_path)
 {
+    // What the search passed over for its form, so that a folder holding only a cartridge image says why.
+    if (!other_form_path.empty()) {
+        PackageFacts facts;
+        const PackageVerdict verdict = identify_package(other_form_path, &facts);
+        if (other_form(facts))
+            state.notice = {tr_format(TextId::dump_named,
+                                      {file_name_of(other_form_path), other_form_text(verdict, facts)}),
+                            NoticeKind::Problem};
+    }
     for (const ChoiceSpec& spec : choice_specs) {
         if (const char* refusal = path_refusal(found.*spec.field)) { // a found name the settings cannot hold
             found.*spec.field = state.choices.*spec.field;
@@ -57,14 +67,14 @@ void apply_search_result(SetupState& state, FileChoices found)
 bool take_folder_search(SetupState& state)
 {
     std::optional<FileChoices> found = take_search_result(state.search, state.choices);
-    if (found) apply_search_result(state, std::move(*found));
+    if (found) apply_search_result(state, std::move(*found), state.search.other_form);
     return found.has_value();
 }
 
 void finish_folder_search(SetupState& state)
 {
     if (std::optional<FileChoices> found = wait_for_search(state.search, state.choices))
-        apply_search_result(state, std::move(*found));
+        apply_search_result(state, std::move(*found), state.search.other_form);
 }
 
 namespace {
@@ -94,32 +104,42 @@ bool take_picker_result(SetupState& state)
         state.notice = {refusal, NoticeKind::Problem};
         return false;
     }
-    if (apply_pick(state, picked->kind, picked->path, false) && picked->kind != PickerKind::AllFilesFolderPicker) save(state);
+    // Part 00 of a split package stands for the package: the dialogs offer files only.
+    const std::string split = picked->kind == PickerKind::AllFilesFolderPicker ? std::string()
+                                                                               : split_package_of_part(picked->path);
+    const std::string& path = split.empty() ? picked->path : split;
+    if (apply_pick(state, picked->kind, path, false) && picked->kind != PickerKind::AllFilesFolderPicker) save(state);
     return true;
 }
 
 bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
 {
     std::string refused;
+    std::string named; // a dump refused for its form, with what to do instead
     const char* refusal = nullptr;
     bool placed = false;
-    std::set<PickerKind> whole_placed; // an incomplete package never replaces a whole one dropped with it
+    std::map<PickerKind, DropRank> placed_ranks; // a worse package never replaces a better one dropped with it
     for (const std::string& path : paths) {
         if (const char* why = path_refusal(path)) {
             refusal = why;
             continue;
         }
-        bool incomplete = false;
-        const PickerKind kind = picker_of_drop(path, &incomplete);
-        if (incomplete && whole_placed.contains(kind)) continue;
-        if (!incomplete) whole_placed.insert(kind);
-        if (!apply_pick(state, kind, path, true)) {
-            refused = file_name_of(path);
+        const DropPick pick = pick_of_drop(path);
+        if (const auto best = placed_ranks.find(pick.picker); best != placed_ranks.end() && pick.rank < best->second)
+            continue;
+        if (!apply_pick(state, pick.picker, pick.path, true)) {
+            if (!pick.other_form.empty() && named.empty())
+                named = tr_format(TextId::dump_named, {file_name_of(pick.path), pick.other_form});
+            else if (pick.other_form.empty())
+                refused = file_name_of(path);
             continue;
         }
+        placed_ranks[pick.picker] = pick.rank;
         placed = true;
     }
-    if (!refused.empty())
+    if (!named.empty())
+        state.notice = {named, NoticeKind::Problem};
+    else if (!refused.empty())
         state.notice = {tr_format(TextId::drop_refused, {refused}), NoticeKind::Problem};
     else if (refusal != nullptr)
         state.notice = {refusal, NoticeKind::Problem};

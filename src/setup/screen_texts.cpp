@@ -17,12 +17,15 @@ bool is_continuation_byte(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The required rows that are not good: not chosen, not what the row wants, or incomplete.
+// The required rows that are not good: not chosen, not what the row wants, or incomplete. A split package to join is
+// there, one click from good.
 std::vector<const ChoiceSpec*> needed_specs(const FileRows& rows)
 {
     std::vector<const ChoiceSpec*> needed;
-    for (const ChoiceSpec& spec : choice_specs)
-        if (!spec.optional && !(rows.*spec.row).good) needed.push_back(&spec);
+    for (const ChoiceSpec& spec : choice_specs) {
+        const FileRowStatus& row = rows.*spec.row;
+        if (!spec.optional && !row.good && !row.warning) needed.push_back(&spec);
+    }
     return needed;
 }
 
@@ -70,7 +73,7 @@ FilesButtonRow files_button_row(float content_width, float scale, bool back_show
 
 RowLook row_look(bool good, bool warning, bool path_empty, bool dlc_row)
 {
-    if (good && warning) return {true, palette::warning_amber, palette::warning_amber};
+    if (warning) return {good, palette::warning_amber, palette::warning_amber};
     if (good) return {true, palette::good_green, palette::good_green};
     if (path_empty || dlc_row) return {false, palette::text_dim, palette::text_muted};
     return {false, palette::error_red, palette::error_red};

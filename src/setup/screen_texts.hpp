@@ -16,8 +16,8 @@ std::string still_needed(const FileRows& rows);
 // "Still needed: <that list>.", in the form the number of things in it takes.
 std::string still_needed_line(const FileRows& rows);
 
-// The marker and verdict colours of a file row: green when good, amber when good but with a warning; grey for an empty
-// choice or the optional DLC row (which never turns red); red otherwise.
+// The marker and verdict colours of a file row: green when good, amber with a warning (a filled marker when good); grey
+// for an empty choice or the optional DLC row (which never turns red); red otherwise.
 struct RowLook {
     bool filled_marker = false;
     ImU32 marker = 0;

@@ -163,6 +163,28 @@ CFT_TEXT(verdict_not_a_file, "this is not a file", "isto não é um arquivo")
 CFT_TEXT(verdict_cannot_read, "cannot be read", "o arquivo não pode ser lido")
 CFT_TEXT(verdict_incomplete, "This file is incomplete ({0} of {1}). Copy or dump it again.",
          "Arquivo incompleto ({0} de {1}). Copie de novo ou refaça o dump.")
+CFT_TEXT(verdict_cartridge_image,
+         "This is a cartridge image (XCI); the build needs the .nsp packages: dump the base game and the update as .nsp.",
+         "Esta é uma imagem de cartucho (XCI); a compilação precisa dos pacotes .nsp: faça o dump do jogo base e da "
+         "atualização como .nsp.")
+CFT_TEXT(verdict_cartridge_image_of,
+         "This is a cartridge image (XCI) {0}; the build needs the .nsp packages: dump the base game and the update as "
+         ".nsp.",
+         "Esta é uma imagem de cartucho (XCI) {0}; a compilação precisa dos pacotes .nsp: faça o dump do jogo base e "
+         "da atualização como .nsp.")
+CFT_TEXT(verdict_compressed, "This is a compressed package ({0}); decompress it to .nsp first.",
+         "Este é um pacote compactado ({0}); descompacte-o para .nsp antes.")
+CFT_TEXT(verdict_compressed_of, "This is a compressed package ({0}) {1}; decompress it to .nsp first.",
+         "Este é um pacote compactado ({0}) {1}; descompacte-o para .nsp antes.")
+CFT_TEXT(holds_base, "of the base game ({0})", "do jogo base ({0})")
+CFT_TEXT(holds_update, "of an update ({0})", "de uma atualização ({0})")
+CFT_TEXT(holds_dlc, "of a DLC ({0})", "de uma DLC ({0})")
+CFT_TEXT(holds_other_game, "of another game", "de outro jogo")
+CFT_COUNTED(verdict_split, "{1}, split into {0} part, {2}", "{1}, split into {0} parts, {2}",
+            "{1}, dividido em {0} parte, {2}", "{1}, dividido em {0} partes, {2}")
+CFT_TEXT(verdict_split_part_missing, "Part {0} of this split dump is missing. Copy it again from the card.",
+         "Falta a parte {0} deste dump dividido. Copie-a de novo do cartão.")
+CFT_TEXT(dump_named, "{0}: {1}", "{0}: {1}")
 CFT_TEXT(note_keys_old_base,
          "Your prod.keys may be too old for the base game: it has no {0}. If the build stops, dump your keys again.",
          "Seu prod.keys pode estar desatualizado para o jogo base: falta {0}. Se a compilação parar, refaça o dump das "

@@ -12,6 +12,7 @@
 #include "game_files.hpp"
 #include "setup/screen_texts.hpp"
 #include "test_files.hpp"
+#include "ui/palette.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
@@ -353,6 +354,79 @@ TEST(EvaluationStart, AFreshEvaluationAlwaysRuns)
     EXPECT_FALSE(evaluate_choices(evaluation, FileChoices{}));
     EXPECT_EQ(evaluation.base.verdict, PackageVerdict{});
     EXPECT_FALSE(choices_ready(evaluation));
+}
+
+} // namespace
+
+namespace {
+
+// Dumps in forms the build does not take: a split package says what it is and waits to be joined (amber, not needed,
+// not ready); cartridge images and compressed packages say what to do instead, in red.
+TEST_F(Evaluation, DumpsInOtherFormsSayWhatToDo)
+{
+    const std::string base = whole_package_bytes(us_base, 0x20000);
+    write_split_parts(at("card/Base Game.nsp"), base, base.size() / 3 + 1);
+    write_split_parts(at("card/Gap.nsp"), base, base.size() / 3 + 1);
+    fs::remove(at("card/Gap.nsp/01"));
+    const std::string update = whole_package_bytes(us_update);
+    write_split_parts(at("card/Update.nsp"), update, update.size() / 2 + 1);
+    write_file(at("card/Game [0100A7C2095D8000].xci"), xci_bytes(cartridge_names(false)));
+    write_file(at("card/game.xci"), xci_bytes(cartridge_names(false)));
+    write_file(at("card/update.nsz"), nsz_bytes(us_update));
+    write_file(at("card/update.xcz"), xci_bytes(cartridge_names(true)));
+    const struct {
+        const char *base, *update;
+        const char *base_text, *update_text;
+        bool base_warning, ready;
+        const char* still_needed;
+    } cases[] = {
+        {"card/Base Game.nsp", "us/update.nsp", "Crown Forge Tactics, US release, split into 3 parts, 129\u00A0KB",
+         "US release", true, false, ""},
+        {"card/Gap.nsp", "us/update.nsp", "Part 01 of this split dump is missing. Copy it again from the card.",
+         "US release", false, false, "the base game"},
+        {"card/Update.nsp", "us/update.nsp", "this is the update, not the base game", "US release", false, false,
+         "the base game"},
+        {"card/Game [0100A7C2095D8000].xci", "card/update.nsz",
+         "This is a cartridge image (XCI) of the base game (US release); the build needs the .nsp packages: dump the "
+         "base game and the update as .nsp.",
+         "This is a compressed package (NSZ) of an update (US release); decompress it to .nsp first.", false, false,
+         "the base game, update 1.5.0"},
+        {"card/game.xci", "card/update.xcz",
+         "This is a cartridge image (XCI); the build needs the .nsp packages: dump the base game and the update as "
+         ".nsp.",
+         "This is a compressed package (XCZ); decompress it to .nsp first.", false, false,
+         "the base game, update 1.5.0"},
+    };
+    for (const auto& c : cases) {
+        const FileChoices choices{p(c.base), p(c.update), p("prod.keys"), ""};
+        ChoiceEvaluation evaluation;
+        EXPECT_TRUE(evaluate_choices(evaluation, choices));
+        const FileRows rows = file_rows(choices, evaluation);
+        EXPECT_EQ(rows.base.text, c.base_text) << c.base;
+        EXPECT_EQ(rows.update.text, c.update_text) << c.update;
+        EXPECT_FALSE(rows.base.good) << c.base;
+        EXPECT_EQ(rows.base.warning, c.base_warning) << c.base;
+        EXPECT_EQ(choices_ready(evaluation), c.ready) << c.base;
+        EXPECT_EQ(still_needed(rows), c.still_needed) << c.base;
+        const RowLook look = row_look(rows.base.good, rows.base.warning, false, false);
+        EXPECT_EQ(look.verdict, c.base_warning ? palette::warning_amber : palette::error_red) << c.base;
+    }
+}
+
+// A split package is looked at by its parts: the missing part that arrives turns the row.
+TEST_F(Evaluation, ALookSeesAPartArrive)
+{
+    const std::string base = whole_package_bytes(us_base, 0x20000);
+    const std::vector<fs::path> parts = write_split_parts(at("card/Base Game.nsp"), base, base.size() / 3 + 1);
+    const std::string last = fixtures::read_text(parts[2]);
+    fs::remove(parts[2]);
+    const FileChoices choices{utf8(at("card/Base Game.nsp")), p("us/update.nsp"), p("prod.keys"), ""};
+    ChoiceEvaluation evaluation;
+    ASSERT_TRUE(evaluate_choices(evaluation, choices));
+    EXPECT_FALSE(file_rows(choices, evaluation).base.warning);
+    write_file(parts[2], last);
+    EXPECT_TRUE(evaluate_choices(evaluation, choices, DiskLook::Look));
+    EXPECT_TRUE(file_rows(choices, evaluation).base.warning) << file_rows(choices, evaluation).base.text;
 }
 
 } // namespace

@@ -42,6 +42,16 @@ TEST_F(FileBrowserTest, OffersFoldersFirstThenTheFilesThePickerTakes)
     EXPECT_EQ(names("f", PickerKind::DlcFolderPicker), (std::vector<std::string>{"Alpha/", "zeta/"}));
 }
 
+// A split package is chosen like the package it makes by the package pickers; the folder pickers open it.
+TEST_F(FileBrowserTest, ASplitPackageIsOfferedAsAFile)
+{
+    touch("f/Base.nsp/00");
+    touch("f/Base.nsp/01");
+    touch("f/Empty.nsp/notes.txt");
+    EXPECT_EQ(names("f", PickerKind::BaseGamePicker), (std::vector<std::string>{"Empty.nsp/", "Base.nsp"}));
+    EXPECT_EQ(names("f", PickerKind::DlcFolderPicker), (std::vector<std::string>{"Base.nsp/", "Empty.nsp/"}));
+}
+
 TEST_F(FileBrowserTest, AFolderThatCannotBeReadSaysSo)
 {
     std::string problem;

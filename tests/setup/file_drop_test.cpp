@@ -56,7 +56,7 @@ TEST_F(FileDrop, EachPathStandsForItsPicker)
         {"dump/notes.txt", PickerKind::NoPicker},
         {"dump/gone.nsp", PickerKind::NoPicker},
     };
-    for (const auto& c : cases) EXPECT_EQ(picker_of_drop(p(c.path)), c.picker) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(pick_of_drop(p(c.path)).picker, c.picker) << c.path;
 }
 
 TEST_F(FileDrop, SeveralFilesAreEachPlacedAndSavedOnce)
@@ -173,6 +173,88 @@ TEST_F(FileDrop, APathThatCannotBeTakenIsRefusedByEveryRoute)
                                            << ", keys " << state.choices.keys << ", dlc " << state.choices.dlc_dir;
         EXPECT_EQ(state.notice.text, tr(c.says));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Dumps as they come off a card: a split package (its folder or any part) is placed like the package it makes, and a
+// whole package outranks it; a cartridge image or compressed package is refused and named with what to do.
+TEST_F(FileDrop, DumpsOffTheCardArePlacedOrNamed)
+{
+    const std::string base = whole_package_bytes(us_base);
+    write_split_parts(at("card/Base.nsp"), base, base.size() / 2 + 1);
+    write_file(at("card/game.xci"), xci_bytes(cartridge_names(false)));
+    write_file(at("card/update.nsz"), nsz_bytes(us_update));
+    const std::string xci_named =
+        "game.xci: This is a cartridge image (XCI); the build needs the .nsp packages: dump the base game and the "
+        "update as .nsp.";
+    const struct {
+        std::vector<std::string> dropped;
+        std::string base;
+        std::string notice;
+    } cases[] = {
+        {{p("card/Base.nsp")}, p("card/Base.nsp"), ""},
+        {{p("card/Base.nsp/01")}, p("card/Base.nsp"), ""},
+        {{p("card/Base.nsp"), p("dump/base.nsp")}, p("dump/base.nsp"), ""},
+        {{p("dump/base.nsp"), p("card/Base.nsp/00")}, p("dump/base.nsp"), ""},
+        {{p("card/game.xci")}, "before", xci_named},
+        {{p("card/update.nsz"), p("card/game.xci")}, "before",
+         "update.nsz: This is a compressed package (NSZ) of an update (US release); decompress it to .nsp first."},
+        {{p("card/game.xci"), p("dump/notes.txt")}, "before", xci_named},
+    };
+    for (const auto& c : cases) {
+        state.choices = {"before", "", "", ""};
+        apply_drops(state, c.dropped);
+        EXPECT_EQ(state.choices.base, c.base) << c.dropped.front();
+        EXPECT_EQ(state.notice.text, c.notice) << c.dropped.front();
+    }
+}
+
+// A search passes cartridge images and compressed packages over but names the first one, so that a folder holding
+// only such a dump says why nothing was found; a split package is taken when no whole one is there.
+TEST_F(FileDrop, ASearchNamesWhatItPassedOver)
+{
+    write_file(at("only xci/game.xci"), xci_bytes(cartridge_names(false)));
+    const std::string base = whole_package_bytes(us_base);
+    write_split_parts(at("card/Base.nsp"), base, base.size() / 2 + 1);
+    write_package(at("card/update.nsp"), us_update);
+    write_split_parts(at("both/Base.nsp"), base, base.size() / 2 + 1);
+    write_package(at("both/base.nsp"), us_base);
+    write_package(at("both/cut.nsp"), us_base);
+    fs::resize_file(at("both/cut.nsp"), 100);
+    const struct {
+        const char* folder;
+        std::string base;
+        const char* notice_starts;
+    } cases[] = {
+        {"only xci", "", "game.xci: This is a cartridge image (XCI)"},
+        {"card", p("card/Base.nsp"), ""},
+        {"both", p("both/base.nsp"), ""},
+    };
+    for (const auto& c : cases) {
+        state.choices = {};
+        state.notice = {};
+        start_folder_search(state, {p(c.folder)});
+        finish_folder_search(state);
+        EXPECT_EQ(state.choices.base, c.base) << c.folder;
+        EXPECT_EQ(state.notice.text.substr(0, std::string(c.notice_starts).size()), c.notice_starts) << c.folder;
+    }
+}
+
+// The dialogs offer files only: part 00 of a split package chosen in one stands for the package.
+TEST_F(FileDrop, APickedPartStandsForItsSplitPackage)
+{
+    const std::string base = whole_package_bytes(us_base);
+    write_split_parts(at("card/Base.nsp"), base, base.size() / 2 + 1);
+    ASSERT_TRUE(begin_picker(state.pickers.mailbox, PickerKind::BaseGamePicker));
+    const std::string part = p("card/Base.nsp/00");
+    const char* paths[] = {part.c_str(), nullptr};
+    on_picker_done(&state.pickers.mailbox, paths, 0);
+    EXPECT_TRUE(take_picker_result(state));
+    EXPECT_EQ(state.choices.base, p("card/Base.nsp"));
+    EXPECT_EQ(saved().base, p("card/Base.nsp"));
 }
 
 } // namespace

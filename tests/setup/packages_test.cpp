@@ -340,3 +340,140 @@ TEST_F(PackageFiles, MasterKeyNamesAreTakenFromEntryNamesOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Dumps in the forms the build does not take are named by their header, else by their extension; what they hold comes
+// from a ticket's name when one is there, else from a bracketed id in the file name. Nothing is decrypted.
+TEST_F(PackageFiles, CartridgeImagesAndCompressedPackagesAreNamed)
+{
+    const std::string ticket_of_update = ticket_name(us_update);
+    std::vector<std::string> secure_with_ticket = cartridge_names(false);
+    secure_with_ticket.push_back(ticket_of_update);
+    std::string damaged_nsz = nsz_bytes(us_update);
+    damaged_nsz[0] = 'X'; // no PFS0 magic
+    std::string root_past_the_end = xci_bytes(cartridge_names(false));
+    root_past_the_end[0x131] = '\x7F';
+    const struct {
+        const char* name;
+        std::string bytes;
+        PackageForm form;
+        PackageVerdict verdict;
+    } cases[] = {
+        {"game.xci", xci_bytes(cartridge_names(false)), PackageForm::CartridgeImage, {PackageKind::Unreadable, 0}},
+        {"Game [0100A7C2095D8000].xci", xci_bytes(cartridge_names(false)), PackageForm::CartridgeImage,
+         base_of(us_base)},
+        {"with ticket.xci", xci_bytes(secure_with_ticket), PackageForm::CartridgeImage,
+         {PackageKind::UpdatePackage, us_base}},
+        {"game.xcz", xci_bytes(cartridge_names(true)), PackageForm::CompressedCartridge,
+         {PackageKind::Unreadable, 0}},
+        {"renamed.nsp", xci_bytes(cartridge_names(false)), PackageForm::CartridgeImage, {PackageKind::Unreadable, 0}},
+        {"cut before its header.xci", xci_bytes(cartridge_names(false)).substr(0, 0x104), PackageForm::CartridgeImage,
+         {PackageKind::Unreadable, 0}},
+        {"empty [0100B3D40C71E000].xcz", "", PackageForm::CompressedCartridge, base_of(jp_base)},
+        {"root table past the end.xci", root_past_the_end, PackageForm::CartridgeImage, {PackageKind::Unreadable, 0}},
+        {"update.nsz", nsz_bytes(us_update), PackageForm::CompressedPackage, {PackageKind::UpdatePackage, us_base}},
+        {"dlc.nsp", nsz_bytes(us_dlc), PackageForm::CompressedPackage, {PackageKind::DlcPackage, us_base}},
+        {"damaged [0100A7C2095D8800].nsz", damaged_nsz, PackageForm::CompressedPackage,
+         {PackageKind::UpdatePackage, us_base}},
+        {"plain.nsp", package_bytes(us_base), PackageForm::Package, base_of(us_base)},
+        {"not a dump.nsp", "hello", PackageForm::Package, {PackageKind::Unreadable, 0}},
+    };
+    for (const auto& c : cases) {
+        write_file(file(c.name), c.bytes);
+        PackageFacts facts;
+        EXPECT_EQ(identify_package(utf8(file(c.name)), &facts, TicketRead::Read), c.verdict) << c.name;
+        EXPECT_EQ(facts.form, c.form) << c.name;
+        EXPECT_EQ(other_form(facts), c.form != PackageForm::Package) << c.name;
+        fs::remove(file(c.name));
+    }
+}
+
+// A folder named like a package that holds parts 00, 01, ... is the package they make: identified from part 00's
+// header, as large as its parts in a row, incomplete when a last part is short or missing, and a gap names the part.
+TEST_F(PackageFiles, SplitPackagesAreReadAcrossTheirParts)
+{
+    const std::string whole = whole_package_bytes(us_base, 0x10000);
+    const std::size_t tenth = (whole.size() + 9) / 10;
+    const struct {
+        const char* what;
+        std::size_t part_size;
+        std::vector<int> removed; // parts taken away after writing
+        int32_t parts;
+        int32_t missing;
+        bool incomplete;
+    } cases[] = {
+        {"two parts", whole.size() / 2 + 1, {}, 2, -1, false},
+        {"parts 00 to 09", tenth, {}, 10, -1, false},
+        {"parts 00 to 1F", (whole.size() + 31) / 32, {}, 32, -1, false},
+        {"200 parts", (whole.size() + 199) / 200, {}, 200, -1, false},
+        {"the last part missing", tenth, {9}, 9, -1, true},
+        {"a gap: 00, 02", whole.size() / 3 + 1, {1}, 1, 1, true},
+        {"part 00 alone of three", whole.size() / 3 + 1, {1, 2}, 1, -1, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(file("Base Game.nsp"));
+        const std::vector<fs::path> parts = write_split_parts(file("Base Game.nsp"), whole, c.part_size);
+        for (int number : c.removed) fs::remove(parts[static_cast<std::size_t>(number)]);
+        PackageFacts facts;
+        EXPECT_EQ(identify_package(utf8(file("Base Game.nsp")), &facts, TicketRead::Read), base_of(us_base)) << c.what;
+        EXPECT_EQ(facts.form, PackageForm::SplitPackage) << c.what;
+        EXPECT_EQ(facts.parts, c.parts) << c.what;
+        EXPECT_EQ(facts.missing_part, c.missing) << c.what;
+        EXPECT_EQ(package_incomplete(facts), c.incomplete) << c.what;
+        EXPECT_EQ(facts.key_generation, 0x0B) << c.what << ": the ticket, wherever it lies";
+        EXPECT_EQ(facts.data_end, whole.size()) << c.what;
+    }
+
+    // A short last part and an empty middle one: the data falls short of what the tables name.
+    fs::remove_all(file("Base Game.nsp"));
+    std::vector<fs::path> parts = write_split_parts(file("Base Game.nsp"), whole, whole.size() / 3 + 1);
+    fs::resize_file(parts[2], 10);
+    PackageFacts facts;
+    identify_package(utf8(file("Base Game.nsp")), &facts);
+    EXPECT_TRUE(package_incomplete(facts));
+    EXPECT_EQ(facts.file_size, 2 * (whole.size() / 3 + 1) + 10);
+    fs::resize_file(parts[1], 0);
+    identify_package(utf8(file("Base Game.nsp")), &facts);
+    EXPECT_TRUE(package_incomplete(facts));
+    EXPECT_EQ(facts.missing_part, -1) << "an empty part is there, only short";
+}
+
+TEST_F(PackageFiles, OnlyAFolderNamedLikeAPackageWithPartZeroIsSplit)
+{
+    const std::string whole = whole_package_bytes(us_update);
+    write_split_parts(file("Update.NSP"), whole, whole.size() / 2 + 1);
+    write_file(file("Update.NSP/desktop.ini"), "[.ShellClassInfo]"); // what else a card's folder holds
+    write_split_parts(file("no parts.nsp/sub"), whole, whole.size());
+    write_package(file("x.nsp/x.nsp"), us_dlc); // a folder holding a whole package
+    write_split_parts(file("not a package"), whole, whole.size() / 2 + 1);
+    write_split_parts(file("lower.nsp"), whole, whole.size() / 12 + 1);
+    fs::rename(file("lower.nsp/0A"), file("lower.nsp/0a"));
+    fs::rename(file("lower.nsp/0B"), file("lower.nsp/0b"));
+
+    PackageFacts facts;
+    EXPECT_EQ(identify_package(utf8(file("Update.NSP")), &facts), (PackageVerdict{PackageKind::UpdatePackage, us_base}));
+    EXPECT_EQ(facts.parts, 2);
+    EXPECT_EQ(identify_package(utf8(file("lower.nsp")), &facts), (PackageVerdict{PackageKind::UpdatePackage, us_base}));
+    EXPECT_EQ(facts.parts, 12) << "hex digits in either case";
+    for (const char* folder : {"no parts.nsp", "x.nsp", "not a package"})
+        EXPECT_EQ(identify_package(utf8(file(folder))).kind, PackageKind::NoFile) << folder;
+
+    // Listed as packages, never looked into; the folder holding a whole package is searched as any folder.
+    std::vector<std::string> listed = list_packages(utf8(temp.path), false);
+    for (std::string& path : listed) path = utf8(from_utf8(path).lexically_relative(temp.path));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Update.NSP", "lower.nsp", utf8(fs::path("x.nsp") / "x.nsp")}));
+}
+
+TEST_F(PackageFiles, OtherFormsAreListedOnlyWhenAskedFor)
+{
+    write_file(file("game.xci"), xci_bytes(cartridge_names(false)));
+    write_file(file("sub/update.nsz"), nsz_bytes(us_update));
+    write_file(file("sub/dlc.XCZ"), xci_bytes(cartridge_names(true)));
+    write_package(file("base.nsp"), us_base);
+    EXPECT_EQ(list_packages(utf8(temp.path), false).size(), 1u);
+    EXPECT_EQ(list_packages(utf8(temp.path), false, DumpNames::AnyForm).size(), 4u);
+}
+
+} // namespace

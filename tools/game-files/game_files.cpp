@@ -166,6 +166,93 @@ std::vector<std::string> write_content_package(const fs::path& path, uint64_t id
     return names;
 }
 
+namespace {
+
+constexpr std::size_t hfs0_entry_bytes = 0x40;
+
+// An HFS0 table: header, 0x40-byte entries (offset, size, name offset, hashed size, reserved, hash), names.
+std::string hfs0_bytes(const std::vector<std::pair<std::string, uint64_t>>& entries)
+{
+    std::string names;
+    std::string table;
+    uint64_t offset = 0;
+    for (const auto& [name, size] : entries) {
+        std::string entry;
+        put_u64(entry, offset);
+        put_u64(entry, size);
+        put_u32(entry, static_cast<uint32_t>(names.size()));
+        entry.resize(hfs0_entry_bytes, '\0');
+        table += entry;
+        names += name;
+        names.push_back('\0');
+        offset += size;
+    }
+    std::string out = "HFS0";
+    put_u32(out, static_cast<uint32_t>(entries.size()));
+    put_u32(out, static_cast<uint32_t>(names.size()));
+    put_u32(out, 0);
+    return out + table + names;
+}
+
+} // namespace
+
+std::string xci_bytes(const std::vector<std::string>& secure_names)
+{
+    constexpr std::size_t root_at = 0x200;
+    std::vector<std::pair<std::string, uint64_t>> contents;
+    for (const std::string& name : secure_names) contents.emplace_back(name, 0);
+    const std::string secure = hfs0_bytes(contents);
+    // The root's partitions: the secure one's data is its own table, first in the root's data area.
+    const std::string root = hfs0_bytes({{"secure", secure.size()}, {"update", 0}, {"normal", 0}});
+    std::string out(root_at, '\0');
+    out.replace(0x100, 4, "HEAD");
+    std::string root_offset;
+    put_u64(root_offset, root_at);
+    out.replace(0x130, 8, root_offset);
+    return out + root + secure;
+}
+
+std::vector<std::string> cartridge_names(bool compressed)
+{
+    const char* extension = compressed ? ".ncz" : ".nca";
+    return {std::string("0123456789abcdef0123456789abcdef") + extension,
+            std::string("fedcba9876543210fedcba9876543210") + (compressed ? ".cnmt.ncz" : ".cnmt.nca")};
+}
+
+std::string nsz_bytes(uint64_t id)
+{
+    std::vector<Pfs0Entry> entries{{"0123456789abcdef0123456789abcdef.ncz"}};
+    if (id != 0) entries.push_back({ticket_name(id)});
+    entries.push_back({"0123456789abcdef0123456789abcdef.cnmt.nca"});
+    const std::string header = pfs0_bytes(entries);
+    return header + std::string(entries.size() * 0x1000, '\0');
+}
+
+std::string whole_package_bytes(uint64_t id, uint64_t data_size)
+{
+    std::string bytes = package_bytes(id, data_size);
+    const std::size_t header = bytes.size();
+    bytes.resize(header + data_size, '\0');
+    if (id != 0) {
+        const std::string ticket = ticket_bytes({});
+        bytes.replace(header + 0x1000, ticket.size(), ticket);
+    }
+    return bytes;
+}
+
+std::vector<fs::path> write_split_parts(const fs::path& folder, const std::string& bytes, std::size_t part_size)
+{
+    fs::create_directories(folder);
+    std::vector<fs::path> parts;
+    for (std::size_t at = 0, number = 0; at < bytes.size() || number == 0; at += part_size, ++number) {
+        char name[3];
+        std::snprintf(name, sizeof name, "%02X", static_cast<unsigned>(number));
+        parts.push_back(folder / name);
+        write_file(parts.back(), bytes.substr(at, part_size));
+    }
+    return parts;
+}
+
 std::string keys_bytes(std::size_t header_key_offset, const char* entry_name, int master_keys)
 {
     std::string text;

@@ -57,6 +57,22 @@ void write_package(const std::filesystem::path& path, uint64_t id, uint64_t tota
 std::vector<std::string> write_content_package(const std::filesystem::path& path, uint64_t id,
                                                const std::vector<std::string>& contents, int damaged = -1);
 
+// A cartridge image's header and tables, no data: "HEAD" at 0x100, a root partition table of "update", "normal" and
+// "secure", and a secure partition whose entries have these names (".nca" contents, or ".ncz" when compressed).
+std::string xci_bytes(const std::vector<std::string>& secure_names);
+// A cartridge image's contents as a dump tool names them: two contents, with ".ncz" when compressed.
+std::vector<std::string> cartridge_names(bool compressed);
+
+// A compressed package (.nsz) of id: a package whose contents end in ".ncz", header only, then its data area.
+std::string nsz_bytes(uint64_t id);
+
+// A split package as a card's file system holds it: the bytes cut into files 00, 01, ... of part_size bytes (the last
+// one shorter) in folder, which is made. Returns the parts' paths.
+std::vector<std::filesystem::path> write_split_parts(const std::filesystem::path& folder, const std::string& bytes,
+                                                     std::size_t part_size);
+// The whole bytes of a package write_package would write for id (header, ticket, zeros).
+std::string whole_package_bytes(uint64_t id, uint64_t data_size = package_data_size);
+
 // A prod.keys file of entry names and zero values (no real key), with "header_key" at the given offset and the names
 // master_key_00 up to master_key_<master_keys - 1>.
 std::string keys_bytes(std::size_t header_key_offset = 0, const char* entry_name = "header_key", int master_keys = 16);

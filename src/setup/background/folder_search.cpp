@@ -17,9 +17,11 @@ void start_worker(FolderSearch& search, SearchRequest request)
     search.stop = false;
     search.done = false;
     search.packages_read = 0;
+    search.other_form.clear();
     search.request = std::move(request);
     search.worker = std::thread([&search] {
-        search.found = search.work(search.request, SearchSignals{search.stop, search.packages_read});
+        search.found =
+            search.work(search.request, SearchSignals{search.stop, search.packages_read, &search.other_form});
         search.done = true;
     });
 }

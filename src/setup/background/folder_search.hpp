@@ -33,6 +33,7 @@ struct FolderSearch {
     std::atomic<uint32_t> packages_read{0};
     SearchRequest request;              // of the running search; the worker reads it, nobody writes it meanwhile
     FileChoices found;                  // written by the worker before done
+    std::string other_form;             // likewise: the first dump it passed over for its form (a cartridge image)
     std::optional<SearchRequest> queued; // asked for while another ran: starts once that one has stopped
 
     FolderSearch() = default;
@@ -48,7 +49,8 @@ void begin_search(FolderSearch& search, SearchRequest request);
 bool search_running(const FolderSearch& search);
 
 // The finished search's choices merged into now, once; a stopped search gives nothing and lets the queued one start
-// (from now). A choice that differs from what it was when the search began keeps its value from now.
+// (from now). A choice that differs from what it was when the search began keeps its value from now. other_form then
+// holds what that search passed over.
 std::optional<FileChoices> take_search_result(FolderSearch& search, const FileChoices& now);
 
 // Waits for the running search and gives its result as take_search_result would (tools and tests; never per frame).

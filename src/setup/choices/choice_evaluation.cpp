@@ -7,6 +7,8 @@
 #include <set>
 
 #include "platform/utf8_path.hpp"
+#include "setup/game_files/file_names.hpp"
+#include "setup/game_files/split_parts.hpp"
 #include "text/texts.hpp"
 
 namespace {
@@ -26,7 +28,15 @@ const char* fault_text(PathFault fault)
 
 PathFault fault_of_choice(const std::string& path)
 {
-    return path.empty() ? PathFault::None : fault_at(path);
+    if (path.empty() || split_parts_of(path)) return PathFault::None; // a split package is a folder that reads
+    return fault_at(path);
+}
+
+// A chosen package as it stands: a split package by its parts (a new part shows), a file by its own stamp.
+std::optional<FileStamp> package_stamp_of(const std::string& path)
+{
+    if (std::optional<FileStamp> stamp = stamp_of(path)) return stamp;
+    return split_parts_of(path) ? folder_stamp_of(path) : std::nullopt;
 }
 
 // Distinct DLC of the base game's release in the folder (copies of one DLC count once); none without a base game.
@@ -35,6 +45,7 @@ int32_t dlc_count_in(const std::string& folder, const PackageVerdict& base)
     if (folder.empty() || base.kind != PackageKind::BaseGame) return 0;
     std::set<uint64_t> dlc_ids;
     for (const std::string& path : list_packages(folder, true)) {
+        if (split_parts_of(path)) continue; // the build takes whole files only
         const uint64_t id = package_title_id(path);
         const PackageVerdict verdict = classify_title_id(id);
         if (verdict.kind == PackageKind::DlcPackage && verdict.title_id == base.title_id) dlc_ids.insert(id);
@@ -74,7 +85,12 @@ namespace {
 
 std::optional<FileStamp> stamp_of_choice(const ChoiceJudgement& judged, ChoiceJudged how, const std::string& path)
 {
-    return how == ChoiceJudged::DlcFolder ? folder_stamp_of(judged.folder) : stamp_of(path);
+    switch (how) {
+    case ChoiceJudged::DlcFolder: return folder_stamp_of(judged.folder);
+    case ChoiceJudged::Package: return package_stamp_of(path);
+    case ChoiceJudged::KeysFile: break;
+    }
+    return stamp_of(path);
 }
 
 // Reads one chosen file afresh. Its stamp is taken before: a change while it is read shows on the next look.
@@ -187,6 +203,35 @@ SizePair size_texts(uint64_t first, uint64_t second)
     return {tr_format(form.unit, {numbers.first}), tr_format(form.unit, {numbers.second})};
 }
 
+std::string other_form_text(const PackageVerdict& verdict, const PackageFacts& facts)
+{
+    std::string holds;
+    const char* release = verdict.title_id != 0 ? release_name(verdict.title_id) : "";
+    switch (verdict.kind) {
+    case PackageKind::BaseGame: holds = tr_format(TextId::holds_base, {release}); break;
+    case PackageKind::UpdatePackage: holds = tr_format(TextId::holds_update, {release}); break;
+    case PackageKind::DlcPackage: holds = tr_format(TextId::holds_dlc, {release}); break;
+    case PackageKind::OtherTitle: holds = tr(TextId::holds_other_game); break;
+    case PackageKind::NoFile:
+    case PackageKind::Unreadable: break;
+    }
+    if (facts.form == PackageForm::CartridgeImage) {
+        if (holds.empty()) return tr(TextId::verdict_cartridge_image);
+        return tr_format(TextId::verdict_cartridge_image_of, {holds});
+    }
+    const char* kind = facts.form == PackageForm::CompressedCartridge ? "XCZ" : "NSZ";
+    if (holds.empty()) return tr_format(TextId::verdict_compressed, {kind});
+    return tr_format(TextId::verdict_compressed_of, {kind, holds});
+}
+
+std::string split_text(const std::string& verdict, const PackageFacts& facts)
+{
+    if (facts.missing_part >= 0)
+        return tr_format(TextId::verdict_split_part_missing, {split_part_name(facts.missing_part)});
+    if (package_incomplete(facts)) return incomplete_text(facts);
+    return tr_count(TextId::verdict_split, facts.parts, {verdict, size_text(facts.file_size)});
+}
+
 std::string incomplete_text(const PackageFacts& facts)
 {
     const SizePair sizes = size_texts(facts.file_size, facts.data_end);
@@ -215,8 +260,16 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
             const uint64_t release = spec.expected == PackageKind::BaseGame ? 0 : base_id; // the release to match
             row.text = verdict_text(judged.verdict, spec.expected, release);
             row.good = judged.verdict.kind == spec.expected && (release == 0 || release == judged.verdict.title_id);
-            // A package that lacks part of its data says so, whatever it is.
-            if (judged.verdict.kind != PackageKind::NoFile && package_incomplete(judged.facts)) {
+            if (judged.facts.form == PackageForm::SplitPackage) {
+                // What it is once joined, and how far it is from that; the build takes only the joined file.
+                if (row.good) row.text = split_text(row.text, judged.facts);
+                row.warning = row.good && split_joinable(judged.facts);
+                row.good = false;
+            } else if (other_form(judged.facts)) {
+                row.text = other_form_text(judged.verdict, judged.facts);
+                row.good = false;
+            } else if (judged.verdict.kind != PackageKind::NoFile && package_incomplete(judged.facts)) {
+                // A package that lacks part of its data says so, whatever it is.
                 row.text = incomplete_text(judged.facts);
                 row.good = false;
             }

@@ -34,6 +34,17 @@ struct SizePair {
 };
 SizePair size_texts(uint64_t first, uint64_t second);
 
+// The verdict of a cartridge image or a compressed package: what it is, what it holds when its names tell, and what
+// to do instead.
+std::string other_form_text(const PackageVerdict& verdict, const PackageFacts& facts);
+
+// A split package whose parts are all there and hold all its data: joining them makes the package.
+inline bool split_joinable(const PackageFacts& facts)
+{
+    return facts.form == PackageForm::SplitPackage && facts.missing_part < 0 && facts.parts > 0 &&
+           !package_incomplete(facts);
+}
+
 // The verdict of a package that is shorter than its header says.
 std::string incomplete_text(const PackageFacts& facts);
 

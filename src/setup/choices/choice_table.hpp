@@ -62,7 +62,7 @@ struct FileRowStatus {
     std::string path;
     std::string text;
     bool good = false;
-    bool warning = false; // good enough to build with, but said in amber
+    bool warning = false; // said in amber: good enough to build with, or (not good) a split package to join
 };
 
 struct FileRows {

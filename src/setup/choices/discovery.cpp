@@ -8,16 +8,30 @@ namespace {
 constexpr const char* keys_file_name = "prod.keys";
 constexpr const char* emulator_keys_folder = ".switch";
 
-// Last seen of each kind, per release; a whole package outranks any incomplete one.
+// How good a find is: a whole package outranks a split one to join, which outranks an incomplete one.
+enum class FindRank : int32_t { Incomplete = 0, Split = 1, Whole = 2 };
+
+// Best seen of each kind, per release (the last of equal rank).
 struct ReleaseFinds {
     std::string base;
     std::string update;
-    std::string partial_base;
-    std::string partial_update;
+    FindRank base_rank = FindRank::Incomplete;
+    FindRank update_rank = FindRank::Incomplete;
 
-    std::string best_base() const { return base.empty() ? partial_base : base; }
-    std::string best_update() const { return update.empty() ? partial_update : update; }
+    void offer(std::string& kept, FindRank& kept_rank, const std::string& path, FindRank rank)
+    {
+        if (!kept.empty() && rank < kept_rank) return;
+        kept = path;
+        kept_rank = rank;
+    }
 };
+
+FindRank rank_of(const PackageFacts& facts)
+{
+    if (facts.form == PackageForm::SplitPackage)
+        return facts.missing_part < 0 && !package_incomplete(facts) ? FindRank::Split : FindRank::Incomplete;
+    return package_incomplete(facts) ? FindRank::Incomplete : FindRank::Whole;
+}
 
 } // namespace
 
@@ -30,34 +44,39 @@ FileChoices detect_files_in(const std::string& folder, FileChoices choices, cons
     std::string dlc_folder;
     std::string partial_dlc_folder;
     bool game_package_found = false;
-    for (const std::string& path : list_packages(folder, false)) {
+    for (const std::string& path : list_packages(folder, false, DumpNames::AnyForm)) {
         if (signals != nullptr) {
             if (signals->stop.load()) return choices;
             signals->packages_read.fetch_add(1);
         }
         PackageFacts facts;
         const PackageVerdict verdict = identify_package(path, &facts);
-        const bool whole = !package_incomplete(facts);
+        if (other_form(facts) && facts.form != PackageForm::SplitPackage) {
+            if (signals != nullptr && signals->other_form != nullptr && signals->other_form->empty())
+                *signals->other_form = path;
+            continue;
+        }
+        const FindRank rank = rank_of(facts);
         if (verdict.title_id != 0) game_package_found = true;
         ReleaseFinds& finds = verdict.title_id == japanese_release.base_id ? japanese : us;
-        if (verdict.kind == PackageKind::BaseGame) (whole ? finds.base : finds.partial_base) = path;
-        if (verdict.kind == PackageKind::UpdatePackage) (whole ? finds.update : finds.partial_update) = path;
-        std::string& dlc_find = whole ? dlc_folder : partial_dlc_folder;
-        if (verdict.kind == PackageKind::DlcPackage && dlc_find.empty()) dlc_find = parent_folder(path);
+        if (verdict.kind == PackageKind::BaseGame) finds.offer(finds.base, finds.base_rank, path, rank);
+        if (verdict.kind == PackageKind::UpdatePackage) finds.offer(finds.update, finds.update_rank, path, rank);
+        if (verdict.kind == PackageKind::DlcPackage && facts.form == PackageForm::Package) { // DLC count as files
+            std::string& dlc_find = rank == FindRank::Whole ? dlc_folder : partial_dlc_folder;
+            if (dlc_find.empty()) dlc_find = parent_folder(path);
+        }
     }
     if (dlc_folder.empty()) dlc_folder = partial_dlc_folder;
 
-    // A whole base game of either release outranks an incomplete one; then the US release comes first.
-    const ReleaseFinds* chosen = !us.base.empty()                ? &us
-                                 : !japanese.base.empty()        ? &japanese
-                                 : !us.partial_base.empty()      ? &us
-                                 : !japanese.partial_base.empty() ? &japanese
-                                                                  : nullptr;
+    // The better base game of either release; on a tie the US release comes first.
+    const ReleaseFinds* chosen = nullptr;
+    if (!us.base.empty()) chosen = &us;
+    if (!japanese.base.empty() && (chosen == nullptr || japanese.base_rank > us.base_rank)) chosen = &japanese;
     if (chosen != nullptr) {
-        choices.base = chosen->best_base();
-        if (!chosen->best_update().empty()) choices.update = chosen->best_update();
-    } else if (!us.best_update().empty()) {
-        choices.update = us.best_update(); // a Japanese update alone is no reason to change anything
+        choices.base = chosen->base;
+        if (!chosen->update.empty()) choices.update = chosen->update;
+    } else if (!us.update.empty()) {
+        choices.update = us.update; // a Japanese update alone is no reason to change anything
     }
 
     // A search that found packages of the game rewrites the DLC folder (empty: beside the base game, or none); one

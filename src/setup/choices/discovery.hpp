@@ -18,9 +18,12 @@ struct KeysPlaces {
 struct SearchSignals {
     const std::atomic<bool>& stop;        // set: return at the next package, the result is not used
     std::atomic<uint32_t>& packages_read; // counts up as packages are identified
+    std::string* other_form = nullptr;    // when empty: the first dump found in a form the build does not take
 };
 
 // The choices after searching folder; what is not found keeps its value, except the DLC folder, which a search that
-// finds packages of the game rewrites. A path that is no folder changes nothing.
+// finds packages of the game rewrites. A path that is no folder changes nothing. Of each kind a whole package comes
+// first, then a split one that can be joined, then an incomplete one; cartridge images and compressed packages are
+// never chosen (the first one met is named in signals).
 FileChoices detect_files_in(const std::string& folder, FileChoices choices, const KeysPlaces& places,
                             const SearchSignals* signals = nullptr);

@@ -9,29 +9,20 @@
 #include <system_error>
 
 #include "platform/utf8_path.hpp"
+#include "setup/game_files/cartridge_image.hpp"
 #include "setup/game_files/file_access.hpp"
 #include "setup/game_files/file_names.hpp"
+#include "setup/game_files/table_bytes.hpp"
+#include "setup/game_files/package_source.hpp"
+#include "setup/game_files/split_parts.hpp"
 #include "text/hex_digits.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t ticket_name_length = 36;
-constexpr std::size_t title_id_digits = 16;
-constexpr std::string_view ticket_extension = ".tik";
 constexpr std::string_view keys_entry_name = "header_key";
 
-uint32_t read_u32le(const unsigned char* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-uint64_t read_u64le(const unsigned char* bytes)
-{
-    return static_cast<uint64_t>(read_u32le(bytes)) | static_cast<uint64_t>(read_u32le(bytes + 4)) << 32;
-}
 
 // a + b, or the largest value when that does not fit: a table that names such an end is never complete.
 uint64_t saturating_add(uint64_t a, uint64_t b)
@@ -57,19 +48,12 @@ constexpr std::size_t ticket_key_generation_at = 0x145; // in the ticket data: t
 constexpr std::string_view master_key_prefix = "master_key_";
 
 
-// 16 hex digits as a number; 0 when any character is no hex digit.
-uint64_t parse_title_id(std::string_view digits)
+bool listed(std::string_view name, DumpNames names)
 {
-    uint64_t id = 0;
-    for (const char c : digits.substr(0, title_id_digits)) {
-        const int value = hex_digit_value(c);
-        if (value < 0) return 0;
-        id = id << 4 | static_cast<uint64_t>(value);
-    }
-    return id;
+    return is_package_name(name) || (names == DumpNames::AnyForm && is_other_dump_name(name));
 }
 
-void append_packages(const fs::path& folder, bool this_folder_only, std::vector<std::string>& found)
+void append_packages(const fs::path& folder, bool this_folder_only, DumpNames names, std::vector<std::string>& found)
 {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
@@ -78,10 +62,12 @@ void append_packages(const fs::path& folder, bool this_folder_only, std::vector<
         std::error_code status_error;
         const fs::file_status status = entry.status(status_error); // follows links; a broken one is an error
         if (status_error) continue;
+        const std::string path = utf8_from_path(entry.path());
         if (fs::is_directory(status)) {
-            if (!this_folder_only) append_packages(entry.path(), true, found);
-        } else if (fs::is_regular_file(status) && is_package_name(utf8_from_path(entry.path().filename()))) {
-            found.push_back(utf8_from_path(entry.path()));
+            if (split_parts_of(path)) found.push_back(path);
+            else if (!this_folder_only) append_packages(entry.path(), true, names, found);
+        } else if (fs::is_regular_file(status) && listed(utf8_from_path(entry.path().filename()), names)) {
+            found.push_back(path);
         }
     }
 }
@@ -123,13 +109,10 @@ Pfs0Contents pfs0_contents(const Pfs0Header& header, const unsigned char* tables
         const uint64_t offset = read_u64le(entry);
         const uint64_t entry_size = read_u64le(entry + 8);
         contents.data_end = std::max(contents.data_end, saturating_add(saturating_add(data_start, offset), entry_size));
+        const std::string_view name = table_name_at(names, read_u32le(entry + 16));
+        if (has_extension(name, compressed_content_extension)) contents.compressed = true;
         if (contents.title_id != 0) continue;
-        const uint32_t name_offset = read_u32le(entry + 16);
-        if (name_offset >= names.size()) continue;
-        std::string_view name = names.substr(name_offset);
-        name = name.substr(0, name.find('\0'));
-        if (name.size() != ticket_name_length || name.substr(32) != ticket_extension) continue;
-        if (const uint64_t id = parse_title_id(name)) {
+        if (const uint64_t id = title_id_of_ticket_name(name)) {
             contents.title_id = id;
             contents.ticket_offset = saturating_add(data_start, offset);
             contents.ticket_size = entry_size;
@@ -154,9 +137,7 @@ std::vector<Pfs0File> pfs0_files(const Pfs0Header& header, const unsigned char* 
     const std::string_view names(reinterpret_cast<const char*>(tables + entries_size), header.name_table_size);
     for (uint32_t i = 0; i < header.entry_count; ++i) {
         const unsigned char* entry = tables + std::size_t{i} * pfs0_entry_size;
-        const uint32_t name_offset = read_u32le(entry + 16);
-        std::string_view name = name_offset < names.size() ? names.substr(name_offset) : std::string_view();
-        name = name.substr(0, name.find('\0'));
+        const std::string_view name = table_name_at(names, read_u32le(entry + 16));
         files.push_back({std::string(name), saturating_add(data_start, read_u64le(entry)), read_u64le(entry + 8)});
     }
     return files;
@@ -199,40 +180,58 @@ int32_t master_key_index(int32_t key_generation)
 
 namespace {
 
-// read_package_header for a regular file of file_size bytes.
-uint64_t read_header_of(const std::string& path, uint64_t file_size, PackageFacts* facts, TicketRead ticket_read)
+// The form a file's name gives when its header says nothing of it.
+PackageForm form_by_name(const std::string& path)
 {
-    SDL_IOStream* file = SDL_IOFromFile(path.c_str(), "rb");
-    if (file == nullptr) return 0;
+    const std::string name = file_name_of(path);
+    if (has_extension(name, cartridge_image_extension)) return PackageForm::CartridgeImage;
+    if (has_extension(name, compressed_package_extension)) return PackageForm::CompressedPackage;
+    if (has_extension(name, compressed_cartridge_extension)) return PackageForm::CompressedCartridge;
+    return PackageForm::Package;
+}
+
+// The facts of a split package that its parts tell, whatever its header says.
+void add_split_facts(const std::string& path, PackageFacts& facts)
+{
+    const std::optional<SplitParts> parts = split_parts_of(path);
+    if (!parts) return;
+    facts.form = PackageForm::SplitPackage;
+    facts.parts = static_cast<int32_t>(parts->paths.size());
+    facts.missing_part = parts->missing;
+}
+
+// read_package_header for what is at path: the title id its tables name, and its facts.
+uint64_t read_header_of(const std::string& path, const PackageSource& source, PackageFacts* facts,
+                        TicketRead ticket_read)
+{
     PackageFacts found;
-    found.file_size = file_size;
-    std::array<unsigned char, pfs0_header_size> head{};
-    std::optional<Pfs0Header> header;
-    if (SDL_ReadIO(file, head.data(), head.size()) == head.size()) header = parse_pfs0_header(head.data(), head.size());
+    found.file_size = source.size;
+    std::array<unsigned char, cartridge_header_bytes> head{};
+    const std::size_t head_size = read_source_at(source, 0, head.data(), head.size());
     uint64_t id = 0;
-    if (header) {
+    if (const std::optional<Pfs0Header> header = parse_pfs0_header(head.data(), head_size)) {
         std::vector<unsigned char> tables(std::size_t{header->entry_count} * pfs0_entry_size + header->name_table_size);
-        std::size_t got = 0;
-        while (got < tables.size()) {
-            const std::size_t read = SDL_ReadIO(file, tables.data() + got, tables.size() - got);
-            if (read == 0) break;
-            got += read;
-        }
+        const std::size_t got = read_source_at(source, pfs0_header_size, tables.data(), tables.size());
         const Pfs0Contents contents = pfs0_contents(*header, tables.data(), got);
         id = contents.title_id;
         found.data_end = contents.data_end;
+        if (contents.compressed) found.form = PackageForm::CompressedPackage;
         // The ticket's few hundred bytes, only when asked for and when the file holds them.
         const std::size_t ticket_bytes =
             static_cast<std::size_t>(std::min<uint64_t>(contents.ticket_size, ticket_read_limit));
         if (facts != nullptr && ticket_read == TicketRead::Read && id != 0 && ticket_bytes > 0 &&
-            contents.ticket_offset < found.file_size &&
-            SDL_SeekIO(file, static_cast<Sint64>(contents.ticket_offset), SDL_IO_SEEK_SET) >= 0) {
+            contents.ticket_offset < found.file_size) {
             std::array<unsigned char, ticket_read_limit> ticket{};
-            const std::size_t read = SDL_ReadIO(file, ticket.data(), ticket_bytes);
+            const std::size_t read = read_source_at(source, contents.ticket_offset, ticket.data(), ticket_bytes);
             found.key_generation = ticket_key_generation(ticket.data(), read);
         }
+    } else if (const std::optional<CartridgeContents> cartridge = read_cartridge_contents(source)) {
+        id = cartridge->title_id;
+        found.form = cartridge->compressed ? PackageForm::CompressedCartridge : PackageForm::CartridgeImage;
+    } else {
+        found.form = form_by_name(path); // cut before its header, or damaged there
     }
-    SDL_CloseIO(file);
+    if (found.form == PackageForm::Package) add_split_facts(path, found);
     if (facts != nullptr) *facts = found;
     return id;
 }
@@ -242,8 +241,8 @@ uint64_t read_header_of(const std::string& path, uint64_t file_size, PackageFact
 uint64_t read_package_header(const std::string& path, PackageFacts* facts, TicketRead ticket_read)
 {
     if (facts != nullptr) *facts = {};
-    const std::optional<uint64_t> size = regular_file_size(path); // never open a FIFO or device: it could block
-    return size ? read_header_of(path, *size, facts, ticket_read) : 0;
+    const std::optional<PackageSource> source = package_source_of(path); // never a FIFO or device: it could block
+    return source ? read_header_of(path, *source, facts, ticket_read) : 0;
 }
 
 uint64_t read_title_id_from_name(const std::string& path)
@@ -252,7 +251,7 @@ uint64_t read_title_id_from_name(const std::string& path)
     for (std::size_t open = name.find('['); open != std::string::npos; open = name.find('[', open + 1)) {
         const std::size_t close = open + title_id_digits + 1;
         if (close >= name.size() || name[close] != ']') continue;
-        if (const uint64_t id = parse_title_id(std::string_view(name).substr(open + 1, title_id_digits))) return id;
+        if (const uint64_t id = title_id_of_digits(std::string_view(name).substr(open + 1, title_id_digits))) return id;
     }
     return 0;
 }
@@ -266,9 +265,9 @@ uint64_t package_title_id(const std::string& path)
 PackageVerdict identify_package(const std::string& path, PackageFacts* facts, TicketRead ticket)
 {
     if (facts != nullptr) *facts = {};
-    const std::optional<uint64_t> size = regular_file_size(path); // never open a FIFO or device: it could block
-    if (!size) return {};
-    const uint64_t id = read_header_of(path, *size, facts, ticket);
+    const std::optional<PackageSource> source = package_source_of(path); // never a FIFO or device: it could block
+    if (!source) return {};
+    const uint64_t id = read_header_of(path, *source, facts, ticket);
     return classify_title_id(id != 0 ? id : read_title_id_from_name(path));
 }
 
@@ -309,9 +308,9 @@ MasterKeyNames master_key_names(const std::string& path)
     return names;
 }
 
-std::vector<std::string> list_packages(const std::string& folder, bool this_folder_only)
+std::vector<std::string> list_packages(const std::string& folder, bool this_folder_only, DumpNames names)
 {
     std::vector<std::string> found;
-    if (!folder.empty()) append_packages(path_from_utf8(folder), this_folder_only, found);
+    if (!folder.empty()) append_packages(path_from_utf8(folder), this_folder_only, names, found);
     return found;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // What a chosen file is: Nintendo Switch packages (.nsp, PFS0) identified by the title id in their ticket's name or,
 // failing that, a bracketed id in the file name; prod.keys recognised by an entry name. Only a package's header, entry
-// table and name table are read, never its data, and nothing needs keys.
+// table and name table are read, never its data, and nothing needs keys. A split package (a folder of parts) is read
+// as the one package its parts make; cartridge images and compressed packages are named for what they are.
 
 #include <bitset>
 #include <cstddef>
@@ -29,15 +30,33 @@ struct PackageVerdict {
     bool operator==(const PackageVerdict&) const = default;
 };
 
+// The form a dump comes in: only a whole package is what the build takes.
+enum class PackageForm : int32_t {
+    Package = 0,         // one .nsp file (or something unreadable: the verdict says)
+    SplitPackage,        // a folder "X.nsp" of parts 00, 01, ...: joined, a package
+    CartridgeImage,      // .xci: a "HEAD" header
+    CompressedPackage,   // .nsz: a PFS0 whose contents end in ".ncz"
+    CompressedCartridge, // .xcz: a cartridge image whose contents end in ".ncz"
+};
+
 // What a package's header says beyond its title: whether the file holds all the data its entry table names, and the
 // key generation its ticket asks for.
 struct PackageFacts {
-    uint64_t file_size = 0;
+    uint64_t file_size = 0;      // a split package: its parts' sum, up to the first one missing
     uint64_t data_end = 0;       // where the last entry's data ends; 0 when no entry table was read
     int32_t key_generation = -1; // the ticket's; -1 when no ticket could be read
+    PackageForm form = PackageForm::Package;
+    int32_t parts = 0;         // a split package: how many parts are there in a row from 00
+    int32_t missing_part = -1; // a split package: the first number missing below a later part; -1: none
 
     bool operator==(const PackageFacts&) const = default;
 };
+
+// A dump in a form the build does not take as it is: its row says what to do with it instead of a verdict.
+inline bool other_form(const PackageFacts& facts)
+{
+    return facts.form != PackageForm::Package;
+}
 
 // The file is shorter than its own entry table says: copied or dumped only in part.
 inline bool package_incomplete(const PackageFacts& facts)
@@ -83,6 +102,7 @@ struct Pfs0Contents {
     uint64_t ticket_offset = 0;  // from the file's start
     uint64_t ticket_size = 0;
     uint64_t data_end = 0;       // from the file's start; at least the end of the tables
+    bool compressed = false;     // an entry ends in ".ncz"
 };
 Pfs0Contents pfs0_contents(const Pfs0Header& header, const unsigned char* tables, std::size_t size);
 uint64_t title_id_from_pfs0_tables(const Pfs0Header& header, const unsigned char* tables, std::size_t size);
@@ -112,7 +132,8 @@ int32_t master_key_index(int32_t key_generation);
 // hundred bytes for the key generation, which only the chosen packages need.
 enum class TicketRead : int32_t { Skip, Read };
 
-// The title id of the ticket the package's tables name (0: none), and what its header says.
+// The title id of the ticket the package's tables name (0: none), and what its header says. The path may be a file
+// or a split package.
 uint64_t read_package_header(const std::string& path, PackageFacts* facts = nullptr,
                              TicketRead ticket = TicketRead::Skip);
 
@@ -135,6 +156,11 @@ bool is_prod_keys(const std::string& path);
 using MasterKeyNames = std::bitset<256>;
 MasterKeyNames master_key_names(const std::string& path);
 
-// The .nsp files of folder in enumeration order, and, unless this_folder_only, those of its direct subfolders at the
-// place where each subfolder is met. Links are followed; nothing that goes wrong escapes.
-std::vector<std::string> list_packages(const std::string& folder, bool this_folder_only);
+// Which dumps a listing names: the packages (.nsp files and split packages), or also the forms setup only names.
+enum class DumpNames : int32_t { Packages, AnyForm };
+
+// The .nsp files and split packages of folder in enumeration order, and, unless this_folder_only, those of its direct
+// subfolders at the place where each subfolder is met (a split package is not looked into). With AnyForm, .xci, .nsz
+// and .xcz files too. Links are followed; nothing that goes wrong escapes.
+std::vector<std::string> list_packages(const std::string& folder, bool this_folder_only,
+                                       DumpNames names = DumpNames::Packages);

@@ -8,6 +8,7 @@
 #include "platform/utf8_path.hpp"
 #include "text/texts.hpp"
 #include "setup/game_files/file_names.hpp"
+#include "setup/game_files/split_parts.hpp"
 #include "setup/choices/places.hpp"
 
 namespace fs = std::filesystem;
@@ -54,7 +55,9 @@ std::vector<BrowserEntry> list_browser_folder(const std::string& folder, PickerK
         if (name.empty() || name.front() == '.') continue; // hidden, as file managers do
         std::error_code kind_error;
         if (it->is_directory(kind_error)) {
-            entries.push_back({std::move(name), utf8_from_path(path), true});
+            // A split package is chosen like the package it makes, not opened.
+            const bool split = picker_spec(kind).takes == PickerTakes::Packages && split_parts_of(utf8_from_path(path));
+            entries.push_back({std::move(name), utf8_from_path(path), !split});
         } else if (it->is_regular_file(kind_error) && picker_offers_file(kind, name)) {
             entries.push_back({std::move(name), utf8_from_path(path), false});
         }

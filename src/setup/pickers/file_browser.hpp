@@ -39,7 +39,8 @@ struct FileBrowser {
     bool focus_first = false;           // the next frame puts the keyboard and gamepad focus on the first entry
 };
 
-// The folder's subfolders and offered files (links followed), each group sorted by name without regard to case.
+// The folder's subfolders and offered files (links followed; a split package is offered as a file), each group sorted
+// by name without regard to case.
 // Nothing that goes wrong escapes: problem says what, and the list is what could be read.
 std::vector<BrowserEntry> list_browser_folder(const std::string& folder, PickerKind kind, std::string& problem,
                                               bool& more);
