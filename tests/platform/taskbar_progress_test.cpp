@@ -12,6 +12,10 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <future>
+#include <optional>
+#include <thread>
+
 #include "wait_until.hpp"
 #endif
 
@@ -73,22 +77,55 @@ TEST(TaskbarProgress, OnlyChangesAreCalledAndARefusalIsTriedAgain)
 }
 
 #ifdef _WIN32
+// A message-only window (what can be made without a display), made and kept by a thread of its own until the test
+// ends. Under Wine a thread keeps the desktop it first looked up; when the prefix's desktop process was just ending
+// (the tests beside this one had left it), every window that thread asks for fails, without an error code. A new
+// thread looks the desktop up again, and the next desktop is made for it.
+struct OwnedWindow {
+    HWND window = nullptr;
+    DWORD error = 0;
+    std::promise<HWND> made; // set by the owner: a member, so that it outlives the owner's use of it
+    std::thread owner;
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+    bool make()
+    {
+        std::future<HWND> result = made.get_future();
+        owner = std::thread([this] {
+            HWND created = CreateWindowExW(0, L"STATIC", L"taskbar test", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                           GetModuleHandleW(nullptr), nullptr);
+            error = GetLastError();
+            made.set_value(created);
+            if (created == nullptr) return;
+            WaitForSingleObject(done, INFINITE);
+            DestroyWindow(created);
+        });
+        window = result.get();
+        if (window == nullptr) owner.join();
+        return window != nullptr;
+    }
+    ~OwnedWindow()
+    {
+        SetEvent(done);
+        if (owner.joinable()) owner.join();
+        CloseHandle(done);
+    }
+};
+
 TEST(TaskbarProgress, EveryMarkReachesTheTaskbar)
 {
-    // The unit tests run without a display: a message-only window is what can be made there. Under Wine the first
-    // window of a process waits for the prefix's desktop, which a test started beside this one may still be making
-    // (CreateWindowExW then fails without an error code): asked again until it comes.
-    HWND window = nullptr;
+    std::optional<OwnedWindow> owned;
     DWORD error = 0;
     ASSERT_TRUE(fixtures::wait_until(
         [&] {
-            window = CreateWindowExW(0, L"STATIC", L"taskbar test", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
-            error = GetLastError();
-            return window != nullptr;
+            owned.emplace();
+            const bool made = owned->make();
+            error = owned->error;
+            return made;
         },
         fixtures::wait_limit, "a message-only window", std::chrono::milliseconds(100)))
         << "last error " << error;
+    const HWND window = owned->window;
     TaskbarProgress progress = open_taskbar_progress(window);
     ASSERT_TRUE(taskbar_available(progress)) << "no ITaskbarList3";
     const struct {
@@ -113,7 +150,6 @@ TEST(TaskbarProgress, EveryMarkReachesTheTaskbar)
     close_taskbar_progress(progress);
     EXPECT_FALSE(taskbar_available(progress));
     EXPECT_TRUE(show_taskbar_progress(progress, TaskbarMark::Normal, 0.5)) << "after closing, nothing happens";
-    DestroyWindow(window);
 }
 #endif
 

@@ -5,6 +5,7 @@
 #include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_iostream.h>
 #include <SDL3/SDL_stdinc.h>
+#include <SDL3/SDL_timer.h>
 #include <SDL3/SDL_main.h> // on Windows, SDL's entry point hands main the arguments in UTF-8
 
 #include <cmath>
@@ -49,10 +50,14 @@ bool env_positive(const char* name, double fallback, double& out, std::string& e
     return true;
 }
 
-// Lets a test see exactly what the setup passed, one argument per line.
+// Lets a test see exactly what the setup passed, one argument per line. A test may be reading the file just then: on
+// Windows its open shares no writing, so the open is tried again for a while.
 bool write_arguments(const std::string& path, const std::vector<std::string>& args)
 {
-    SDL_IOStream* file = SDL_IOFromFile(path.c_str(), "wb");
+    constexpr Uint64 open_tries_ms = 30000;
+    const Uint64 given_up_at = SDL_GetTicks() + open_tries_ms;
+    SDL_IOStream* file = nullptr;
+    while ((file = SDL_IOFromFile(path.c_str(), "wb")) == nullptr && SDL_GetTicks() < given_up_at) SDL_Delay(5);
     if (!file) return false;
     bool ok = true;
     for (const std::string& arg : args) {
