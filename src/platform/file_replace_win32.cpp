@@ -4,24 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/error_words_win32.hpp"
 #include "platform/utf16_win32.hpp"
 
 namespace {
-
-// The system's words for an error, without the trailing full stop and line end.
-std::string system_words(DWORD error)
-{
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string words = length > 0 ? to_utf8(std::wstring_view(text, length)) : std::string();
-    if (text != nullptr) LocalFree(text);
-    while (!words.empty() && (words.back() == '.' || words.back() == '\n' || words.back() == '\r' ||
-                              words.back() == ' '))
-        words.pop_back();
-    return words.empty() ? "error " + std::to_string(error) : words;
-}
 
 ReplaceResult failed(DWORD error)
 {
@@ -40,13 +26,6 @@ bool write_all(HANDLE file, std::string_view bytes)
         left -= written;
     }
     return true;
-}
-
-// CREATE_NEW refuses a taken name; a folder there may answer "access denied" instead.
-bool name_taken(DWORD error, const std::wstring& name)
-{
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return true;
-    return error == ERROR_ACCESS_DENIED && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 } // namespace

@@ -16,6 +16,13 @@ std::string read_text(const fs::path& path)
     return text.str();
 }
 
+std::string patterned_bytes(std::size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + i / 251 + seed * 101) & 0xff);
+    return bytes;
+}
+
 std::vector<std::string> names_holding(const fs::path& folder, std::string_view part)
 {
     std::vector<std::string> names;

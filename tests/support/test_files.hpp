@@ -10,6 +10,9 @@ namespace fixtures {
 
 std::string read_text(const std::filesystem::path& path); // the whole file; empty when it does not open
 
+// size bytes that differ by offset and by seed, so that a run of them in the wrong place or order shows.
+std::string patterned_bytes(std::size_t size, unsigned seed);
+
 // The names of the entries in folder that hold part (temporary files left beside a file, for instance).
 std::vector<std::string> names_holding(const std::filesystem::path& folder, std::string_view part);
 

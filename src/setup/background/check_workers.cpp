@@ -1,6 +1,8 @@
 #include "setup/background/check_workers.hpp"
 
 #include <algorithm>
+
+#include "setup/background/byte_progress.hpp"
 #include "text/texts.hpp"
 
 namespace {
@@ -86,15 +88,12 @@ void cancel_files_check(FilesCheck& check)
 
 float files_check_fraction(const FilesCheck& check)
 {
-    if (check.bytes_total == 0) return files_check_running(check) ? 0.0f : 1.0f;
-    return static_cast<float>(std::min(1.0, static_cast<double>(check.bytes_done.load()) /
-                                                static_cast<double>(check.bytes_total)));
+    return byte_fraction(check.bytes_done.load(), check.bytes_total, files_check_running(check));
 }
 
 double files_check_rate(const FilesCheck& check, double now)
 {
-    const double seconds = now - check.started_at;
-    return seconds > 0.0 ? static_cast<double>(check.bytes_done.load()) / seconds : 0.0;
+    return byte_rate(check.bytes_done.load(), check.started_at, now);
 }
 
 namespace {

@@ -1,0 +1,214 @@
+// The join's checks on the window's thread (parts, a join done before, free space) and its worker: the parts
+// appended to a temporary file, verified against their stamps, then given the first free joined name.
+#include "setup/background/part_join.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/disk_space.hpp"
+#include "platform/file_replace.hpp" // temporary_name
+#include "platform/utf8_path.hpp"
+#include "setup/background/byte_progress.hpp"
+
+namespace {
+
+// A whole file of the same size whose first bytes are part 00's is taken for this dump joined before: the parts of
+// two different dumps do not begin alike.
+constexpr std::size_t compared_head_bytes = 64u << 10;
+
+JoinResult read_failed(const std::string& part, std::string reason = {})
+{
+    JoinResult result{JoinOutcome::ReadFailed};
+    result.part = part;
+    result.part_fault = reason.empty() ? fault_at(part) : PathFault::None;
+    result.reason = std::move(reason);
+    return result;
+}
+
+JoinResult from_copy_fault(const CopyResult& copy, const std::string& part)
+{
+    switch (copy.fault) {
+    case CopyFault::Stopped: return JoinResult{JoinOutcome::Stopped};
+    case CopyFault::NotAFile: {
+        JoinResult result = read_failed(part);
+        if (result.part_fault == PathFault::None) result.part_fault = PathFault::NotAFile;
+        return result;
+    }
+    case CopyFault::ReadFailed: return read_failed(part, copy.system_reason);
+    case CopyFault::None:
+    case CopyFault::WriteFailed:
+    case CopyFault::DiskFull:
+    case CopyFault::NameTaken: break;
+    }
+    JoinResult result{JoinOutcome::WriteFailed};
+    result.reason = copy.system_reason;
+    result.disk_full = copy.fault == CopyFault::DiskFull;
+    return result;
+}
+
+// The whole file at path is this dump's: as large as the parts together, beginning as part 00 does.
+bool holds_the_parts(const std::string& path, uint64_t total, const std::string& head)
+{
+    if (regular_file_size(path) != total) return false;
+    return read_file_head(path, head.size()) == head;
+}
+
+// A whole file of this dump already at one of the joined names: the first free name ends the search.
+std::optional<std::string> joined_before(const PartJoin& join)
+{
+    std::optional<std::string> head;
+    for (int attempt = 0; attempt < joined_names_tried; ++attempt) {
+        const std::string name = joined_file_name(join.split_folder, attempt);
+        if (!anything_at(name)) break;
+        if (regular_file_size(name) != join.bytes_total) continue;
+        if (!head) head = read_file_head(join.parts.front(), compared_head_bytes);
+        if (head && holds_the_parts(name, join.bytes_total, *head)) return name;
+    }
+    return std::nullopt;
+}
+
+// Whatever happened, the temporary goes: no half-joined file is ever left beside the parts.
+JoinResult discard(const PartJoin& join, JoinResult result)
+{
+    std::error_code error;
+    std::filesystem::remove(path_from_utf8(join.temporary), error);
+    return result;
+}
+
+// The finished temporary takes the first free joined name; a name that a join of the same dump took meanwhile (by
+// another instance of the program) is kept, and ours goes.
+JoinResult take_a_name(const PartJoin& join)
+{
+    CopyResult renamed;
+    for (int attempt = 0; attempt < joined_names_tried; ++attempt) {
+        const std::string name = joined_file_name(join.split_folder, attempt);
+        renamed = rename_without_replacing(join.temporary, name);
+        if (renamed.fault == CopyFault::None) return JoinResult{JoinOutcome::Joined, name};
+        if (renamed.fault != CopyFault::NameTaken) break;
+        const std::optional<std::string> head = read_file_head(join.temporary, compared_head_bytes);
+        if (head && holds_the_parts(name, join.bytes_total, *head))
+            return discard(join, JoinResult{JoinOutcome::Joined, name});
+    }
+    return discard(join, from_copy_fault(renamed, {}));
+}
+
+JoinResult run_join(PartJoin& join)
+{
+    const std::string target = joined_file_name(join.split_folder, 0);
+    CopyResult created;
+    NewFile* file = nullptr;
+    for (int attempt = 0; attempt < temporary_names_tried && file == nullptr; ++attempt) {
+        join.temporary = temporary_name(target, attempt);
+        file = create_new_file(join.temporary, created);
+        if (file == nullptr && created.fault != CopyFault::NameTaken) break;
+    }
+    if (file == nullptr) return from_copy_fault(created, {}); // nothing of ours to remove
+
+    const CopySignals signals{join.stop, join.bytes_done, join.chunk_bytes, &join.after_chunk};
+    for (const std::string& part : join.parts) {
+        const CopyResult copied = append_file(file, part, signals);
+        if (copied.fault != CopyFault::None) {
+            close_new_file(file);
+            return discard(join, from_copy_fault(copied, part));
+        }
+    }
+    const CopyResult closed = close_new_file(file);
+    if (closed.fault != CopyFault::None) return discard(join, from_copy_fault(closed, {}));
+
+    // The bytes belong to the parts as they were when the join began, or to no file on disk.
+    for (std::size_t i = 0; i < join.parts.size(); ++i) {
+        if (stamp_of(join.parts[i]) != join.stamps[i]) {
+            JoinResult changed{JoinOutcome::PartChanged};
+            changed.part = join.parts[i];
+            return discard(join, changed);
+        }
+    }
+    if (regular_file_size(join.temporary) != join.bytes_total)
+        return discard(join, JoinResult{JoinOutcome::PartChanged});
+    if (join.stop.load()) return discard(join, JoinResult{JoinOutcome::Stopped});
+    return take_a_name(join);
+}
+
+} // namespace
+
+PartJoin::~PartJoin()
+{
+    cancel_part_join(*this);
+}
+
+std::string joined_file_name(const std::string& split_folder, int attempt)
+{
+    const std::filesystem::path folder = path_from_utf8(folder_named(split_folder));
+    const std::filesystem::path name = folder.filename();
+    const std::string counted = attempt == 0 ? " (joined)" : " (joined " + std::to_string(attempt + 1) + ")";
+    return utf8_from_path(folder.parent_path() /
+                          path_from_utf8(utf8_from_path(name.stem()) + counted + utf8_from_path(name.extension())));
+}
+
+std::optional<JoinResult> begin_part_join(PartJoin& join, const std::vector<std::string>& parts,
+                                          const std::string& split_folder, double now)
+{
+    if (part_join_running(join)) return std::nullopt;
+    join.parts = parts;
+    join.stamps.clear();
+    join.split_folder = split_folder;
+    join.temporary.clear();
+    join.stop = false;
+    join.finished = false;
+    join.bytes_done = 0;
+    join.bytes_total = 0;
+    join.started_at = now;
+    join.result.reset();
+    if (parts.empty()) return read_failed({});
+    for (const std::string& part : parts) {
+        const std::optional<FileStamp> stamp = stamp_of(part);
+        if (!stamp) return read_failed(part);
+        join.stamps.push_back(*stamp);
+        join.bytes_total += stamp->size;
+    }
+    if (const std::optional<std::string> found = joined_before(join)) return JoinResult{JoinOutcome::Joined, *found};
+
+    const std::string parent = parent_folder(folder_named(split_folder));
+    const std::optional<DiskSpace> space = disk_space_at(parent.empty() ? "." : parent);
+    if (space && space->free_bytes < join.bytes_total) {
+        JoinResult no_space{JoinOutcome::NoSpace};
+        no_space.bytes_needed = join.bytes_total;
+        no_space.bytes_free = space->free_bytes;
+        return no_space;
+    }
+    join.worker = std::thread([&join] {
+        join.result = run_join(join);
+        join.finished.store(true);
+    });
+    return std::nullopt;
+}
+
+bool part_join_running(const PartJoin& join)
+{
+    return join.worker.joinable();
+}
+
+std::optional<JoinResult> take_part_join(PartJoin& join)
+{
+    if (!join.finished.load()) return std::nullopt;
+    if (join.worker.joinable()) join.worker.join();
+    std::optional<JoinResult> result = std::move(join.result);
+    join.result.reset();
+    return result;
+}
+
+void cancel_part_join(PartJoin& join)
+{
+    join.stop = true;
+    if (join.worker.joinable()) join.worker.join();
+}
+
+float part_join_fraction(const PartJoin& join)
+{
+    return byte_fraction(join.bytes_done.load(), join.bytes_total, part_join_running(join));
+}
+
+double part_join_rate(const PartJoin& join, double now)
+{
+    return byte_rate(join.bytes_done.load(), join.started_at, now);
+}

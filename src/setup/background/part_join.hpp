@@ -1,0 +1,77 @@
+#pragma once
+// Joining a split package (a dump made to a FAT32 card: a folder named like the package holding parts 00, 01, ...)
+// into one whole file beside the folder, on a thread of its own while the window keeps drawing its progress;
+// stoppable. Nothing of the user's changes: the parts are only read, and the whole file is written under a temporary
+// name that it leaves, for a free name, only once it is complete and every part is still as it was; a stop or any
+// fault removes it.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_copy.hpp"
+#include "setup/game_files/file_access.hpp"
+
+enum class JoinOutcome : int32_t { Joined, Stopped, NoSpace, PartChanged, ReadFailed, WriteFailed };
+
+struct JoinResult {
+    JoinOutcome outcome = JoinOutcome::Joined;
+    std::string path;          // Joined: the whole file now on disk
+    uint64_t bytes_needed = 0; // NoSpace: the total; bytes_free: what the place had
+    uint64_t bytes_free = 0;
+    std::string reason;        // ReadFailed / WriteFailed: the system's own words, without the path
+    std::string part; // ReadFailed / PartChanged: the part concerned; PartChanged with none: the whole file came out
+                      // another size than the parts add up to
+    PathFault part_fault = PathFault::None; // ReadFailed: what stands there instead of a file; None: reason says why
+    bool disk_full = false;                 // WriteFailed: the place ran full while the file was written
+};
+
+struct PartJoin {
+    std::vector<std::string> parts; // in order; fixed while the join runs
+    std::vector<FileStamp> stamps;  // of each part when the join began
+    std::string split_folder;
+    std::string temporary; // the whole file while the worker writes it
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false}; // the worker has put its result and ends
+    std::atomic<uint64_t> bytes_done{0};
+    uint64_t bytes_total = 0;
+    double started_at = 0.0; // on the caller's clock, for bytes per second
+    std::optional<JoinResult> result; // the worker's, read once finished is set
+
+    // For the tests: a smaller chunk, and a call on the worker after each chunk, to act in the middle of a join.
+    uint64_t chunk_bytes = copy_chunk_bytes;
+    std::function<void()> after_chunk;
+
+    PartJoin() = default;
+    PartJoin(const PartJoin&) = delete;
+    PartJoin& operator=(const PartJoin&) = delete;
+    ~PartJoin(); // stops and waits: the worker refers to this record
+};
+
+// The name the whole file takes beside the split folder "X.nsp/": "X (joined).nsp" for attempt 0, then
+// "X (joined 2).nsp", ... (the folder itself holds the plain name).
+inline constexpr int joined_names_tried = 100;
+std::string joined_file_name(const std::string& split_folder, int attempt);
+
+// Starts joining parts (in order) of split_folder. Nullopt: the join runs (one that runs already is left to run). A
+// result: it ended at once, with nothing written: a part that is no readable file, too little free space for the
+// total where the whole file goes, or a whole file of this dump already beside the folder (Joined with its path).
+std::optional<JoinResult> begin_part_join(PartJoin& join, const std::vector<std::string>& parts,
+                                          const std::string& split_folder, double now);
+// Begun and neither taken nor cancelled.
+bool part_join_running(const PartJoin& join);
+
+// Once, when the worker has ended (also after a cancel: Stopped, or what it ended with before); joins its thread.
+std::optional<JoinResult> take_part_join(PartJoin& join);
+
+// Stops a running join at its next chunk and waits for its worker, which removes the temporary file.
+void cancel_part_join(PartJoin& join);
+
+// The fraction done and the bytes per second so far.
+float part_join_fraction(const PartJoin& join);
+double part_join_rate(const PartJoin& join, double now);
