@@ -1,16 +1,21 @@
 #include "setup/check_flow.hpp"
 
+#include "setup/game_files/split_parts.hpp"
 #include "setup/setup_state.hpp"
 
 std::vector<std::string> packages_to_check(const FileChoices& choices, const ChoiceEvaluation& evaluation)
 {
     std::vector<std::string> packages;
+    // Only whole files: the other forms have no content table of their own to check (a split package is checked
+    // once it is joined).
     for (const ChoiceSpec& spec : choice_specs)
-        if (spec.judged == ChoiceJudged::Package && !(choices.*spec.field).empty())
+        if (spec.judged == ChoiceJudged::Package && !(choices.*spec.field).empty() &&
+            !other_form((evaluation.*spec.judgement).facts))
             packages.push_back(choices.*spec.field);
     const PackageVerdict& base = evaluation.base.verdict;
     if (base.kind == PackageKind::BaseGame && !evaluation.dlcs.folder.empty()) {
         for (const std::string& path : list_packages(evaluation.dlcs.folder, true)) {
+            if (split_parts_of(path)) continue;
             const PackageVerdict verdict = classify_title_id(package_title_id(path));
             if (verdict.kind == PackageKind::DlcPackage && verdict.title_id == base.title_id)
                 packages.push_back(path);

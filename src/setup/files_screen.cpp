@@ -10,6 +10,7 @@
 #include "text/texts.hpp"
 #include "setup/build_flow.hpp"
 #include "setup/check_flow.hpp"
+#include "setup/join_flow.hpp"
 #include "setup/game_files/file_access.hpp"
 #include "setup/screen_texts.hpp"
 #include "setup/screens.hpp"
@@ -50,7 +51,7 @@ constexpr float text_x = 24.0f;
 constexpr float path_font = 0.8f * ui_text::base_font;
 constexpr float path_room = 40.0f; // kept free between the path and the button
 constexpr float verdict_gap = 12.0f; // kept free between the verdict and the button
-constexpr int verdict_lines = 3; // a verdict shows whole: an instruction at its end must not be cut
+constexpr int verdict_lines = 4; // a verdict shows whole: an instruction at its end must not be cut
 constexpr float button_height = 1.75f; // fs
 constexpr float min_height = 2.0f;     // fs
 constexpr float path_overlap = 6.0f;
@@ -64,6 +65,27 @@ std::string checking_text(const FilesCheck& check, double now)
 {
     return tr_format(TextId::checking_files, {size_text(check.bytes_done.load()), size_text(check.bytes_total),
                                               decimal_text(files_check_rate(check, now) / 1e6, 0)});
+}
+
+// "Joining the parts... 4.0 GB of 14.0 GB, 1500 MB/s"
+std::string joining_text(const PartJoin& join, double now)
+{
+    return tr_format(TextId::joining_parts, {size_text(join.bytes_done.load()), size_text(join.bytes_total),
+                                             decimal_text(part_join_rate(join, now) / 1e6, 0)});
+}
+
+// The thin bar of a background task in the gap under the bottom line.
+void draw_task_bar(const FrameLayout& layout, float fraction)
+{
+    using namespace files_layout;
+    const float k = layout.scale;
+    const float y = ImGui::GetCursorScreenPos().y - check_bar_lift * k;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->AddRectFilled(ImVec2(layout.content_x, y),
+                        ImVec2(layout.content_x + layout.content_width, y + check_bar_height * k), palette::bar_track);
+    list->AddRectFilled(ImVec2(layout.content_x, y),
+                        ImVec2(layout.content_x + layout.content_width * fraction, y + check_bar_height * k),
+                        palette::gold);
 }
 
 void open_picker_of(SetupState& state, SDL_Window* window, PickerKind kind)
@@ -243,6 +265,8 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const bool searching = search_running(state.search);
     const FilesCheck& check = state.checks.run;
     const bool checking = files_check_running(check);
+    const bool joining_now = joining(state);
+    const bool joinable = joining_now || package_to_join(state.choices, evaluation).has_value();
     const bool ready = rows_ready(rows) && !searching; // the search may change them yet
     const double time = ImGui::GetTime();
     std::string bottom_text = tr(TextId::files_first_build);
@@ -256,8 +280,13 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         bottom_repeats = false;
         bottom_text = checking_text(check, time);
         bottom_colour = palette::light_gold;
+    } else if (joining_now) {
+        bottom_repeats = false;
+        bottom_text = joining_text(state.joins.run, time);
+        bottom_colour = palette::light_gold;
     } else if (!ready) {
-        bottom_text = still_needed_line(rows);
+        // A split package to join is not missing: when it is all that holds the build, the line says what comes first.
+        bottom_text = joinable && still_needed(rows).empty() ? tr(TextId::join_first) : still_needed_line(rows);
         bottom_colour = palette::light_gold;
     } else if (state.checks.known) {
         bottom_repeats = false;
@@ -308,24 +337,18 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         ImGui::PopTextWrapPos();
     }
     ImGui::PopFont();
-    if (checking) { // a thin bar in the gap under the line
-        const float y = ImGui::GetCursorScreenPos().y - check_bar_lift * k;
-        ImDrawList* list = ImGui::GetWindowDrawList();
-        list->AddRectFilled(ImVec2(layout.content_x, y),
-                            ImVec2(layout.content_x + layout.content_width, y + check_bar_height * k),
-                            palette::bar_track);
-        list->AddRectFilled(ImVec2(layout.content_x, y),
-                            ImVec2(layout.content_x + layout.content_width * files_check_fraction(check),
-                                   y + check_bar_height * k),
-                            palette::gold);
-    }
+    if (checking) draw_task_bar(layout, files_check_fraction(check)); // a thin bar in the gap under the line
+    if (joining_now) draw_task_bar(layout, part_join_fraction(state.joins.run));
 
     const bool can_build = ready && !state.place.setup_folder_gone && !state.place.cannot_write &&
                            !checking; // a check reads the same files
+    // A split package chosen: the build button joins its parts first (and stops the join while it runs).
+    const bool can_join = joinable && !searching && !checking;
     // "Check the files" at the right end of the build button's row (drawn first, so the cursor is set only before
     // an item); while it runs, the same place stops it.
     const bool back_shown = anything_at(state.places.game_exe);
-    const char* build_label = tr(TextId::build_the_game);
+    const char* build_label =
+        tr(joining_now ? TextId::stop_joining : joinable ? TextId::join_parts : TextId::build_the_game);
     const char* check_label = tr(checking ? TextId::stop_checking : TextId::check_files);
     const float padding = 2 * ImGui::GetStyle().FramePadding.x;
     const FilesButtonRow buttons =
@@ -333,7 +356,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
                          ImGui::CalcTextSize(check_label).x + padding);
     const ImVec2 row = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.check_x, row.y));
-    const bool can_check = !searching && !state.choices.base.empty();
+    const bool can_check = !searching && !joining_now && !state.choices.base.empty();
     const bool settled = screen_settled(state.view, time);
     if (draw_button(check_label, ImVec2(buttons.check_width, build_height * k), false, checking || can_check) &&
         settled && activation_counts(state.view.check_button_since, time)) {
@@ -344,9 +367,20 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         state.view.check_button_since = time;
     }
     ImGui::SetCursorScreenPos(row);
-    if (can_build) focus_next_if(state.view.focus_primary); // until a build can start, the request waits
-    if (draw_button(build_label, ImVec2(buttons.build_width, build_height * k), true, can_build) && settled)
-        start_build(state);
+    if (joinable) {
+        if (draw_button(build_label, ImVec2(buttons.build_width, build_height * k), true, can_join) && settled &&
+            activation_counts(state.view.join_button_since, time)) {
+            if (joining_now)
+                cancel_joining(state);
+            else
+                start_part_join(state, time);
+            state.view.join_button_since = time;
+        }
+    } else {
+        if (can_build) focus_next_if(state.view.focus_primary); // until a build can start, the request waits
+        if (draw_button(build_label, ImVec2(buttons.build_width, build_height * k), true, can_build) && settled)
+            start_build(state);
+    }
     if (back_shown) {
         ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.back_x, row.y));
         if (draw_button(tr(TextId::back_to_play), ImVec2(files_buttons::back_width * k, build_height * k), false, true))

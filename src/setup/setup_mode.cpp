@@ -11,6 +11,7 @@
 #include "setup/build_flow.hpp"
 #include "setup/check_flow.hpp"
 #include "setup/choice_updates.hpp"
+#include "setup/join_flow.hpp"
 #include "setup/screens.hpp"
 #include "ui/window_frame.hpp"
 
@@ -45,6 +46,7 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
     if (input.quit_requested && state.view.screen != SetupScreen::Building) return false;
     if (take_folder_search(state)) continue_startup(state); // first: before a pick may start another search
     poll_content_check(state);
+    poll_part_join(state);
     take_picker_result(state);
     const bool files_screen = state.view.screen == SetupScreen::Files;
     state.view.drag_over = files_screen && input.dragging;
@@ -103,5 +105,6 @@ void setup_shutdown(SetupState& state)
     close_build_handles(state.run); // a running build is ended with everything it started
     end_search(state.search);
     finish_content_checks(state); // the record written whole, a running check stopped
+    cancel_part_join(state.joins.run); // nothing of a join left behind
     com_uninitialize_thread();
 }

@@ -12,6 +12,7 @@
 #include "setup/choices/choice_evaluation.hpp"
 #include "setup/background/check_workers.hpp"
 #include "setup/background/folder_search.hpp"
+#include "setup/background/part_join.hpp"
 #include "setup/choices/place_checks.hpp"
 #include "setup/pickers/pickers.hpp"
 #include "setup/choices/settings.hpp"
@@ -50,8 +51,16 @@ struct SetupView {
     std::optional<SetupScreen> drawn_screen; // the screen the last frame drew; none before the first
     double drawn_since = -1e9;               // frame clock: when that screen was first drawn after another
     double check_button_since = -1e9;        // when "Check the files" turned into "Stop checking" or back
+    double join_button_since = -1e9;         // when "Join the parts" turned into "Stop joining" or back
     bool files_crowded = false; // the files screen had no room for all it holds: its reassurance line gives way
     bool files_tight = false;   // not even for its rows and one line of notes: the gaps between its rows give way
+};
+
+// "Join the parts": the run and the choice it is for.
+struct PartJoins {
+    PartJoin run;
+    PickerKind picker = PickerKind::NoPicker;
+    std::string split_folder;
 };
 
 struct SetupState {
@@ -71,4 +80,5 @@ struct SetupState {
     PlaceSystem place_system;    // how the place is looked at (this machine's, from init_setup on)
     PlaceNotes place;            // where setup runs: checked with the choices and before each build
     ContentChecks checks;        // "Check the files": its run, its record, what is known of the chosen packages
+    PartJoins joins;             // "Join the parts", of a split package chosen
 };

@@ -120,6 +120,25 @@ CFT_TEXT(stop_checking, "Stop checking", "Parar verificação")
 CFT_TEXT(checking_files, "Checking the files... {0} of {1}, {2}\u00A0MB/s",
          "Verificando os arquivos... {0} de {1}, {2}\u00A0MB/s")
 CFT_TEXT(build_the_game, "Build the game", "Compilar o jogo")
+CFT_TEXT(join_parts, "Join the parts", "Juntar as partes")
+CFT_TEXT(stop_joining, "Stop joining", "Parar de juntar")
+CFT_TEXT(joining_parts, "Joining the parts... {0} of {1}, {2}\u00A0MB/s",
+         "Juntando as partes... {0} de {1}, {2}\u00A0MB/s")
+CFT_TEXT(joined_into, "The parts were joined into {0}.", "As partes foram juntadas em {0}.")
+CFT_TEXT(join_first, "Join the parts, then build the game.", "Junte as partes e depois compile o jogo.")
+CFT_TEXT(join_stopped, "Joining stopped. Nothing was kept.", "A junção foi interrompida. Nada foi mantido.")
+CFT_TEXT(join_no_space, "Not enough space to join the parts: {0} free on {1}, {2} needed.",
+         "Não há espaço para juntar as partes: {0} livres em {1}, são necessários {2}.")
+CFT_TEXT(join_disk_full,
+         "The disk ran full while the parts were joined. Nothing was kept; free some space and try again.",
+         "O disco encheu enquanto as partes eram juntadas. Nada foi mantido; libere espaço e tente de novo.")
+CFT_TEXT(join_write_failed, "The parts could not be joined ({0}). Nothing was kept.",
+         "Não foi possível juntar as partes ({0}). Nada foi mantido.")
+CFT_TEXT(join_read_failed, "Part {0} could not be read ({1}). Copy it again from the card.",
+         "Não foi possível ler a parte {0} ({1}). Copie-a de novo do cartão.")
+CFT_TEXT(join_part_changed, "A part changed while the parts were joined, so nothing was kept. Join them again.",
+         "Uma parte mudou enquanto as partes eram juntadas, então nada foi mantido. Junte-as de novo.")
+
 CFT_TEXT(back_to_play, "Back to Play", "Voltar para jogar")
 
 // The pickers: dialog titles, buttons, rows and the dialogs' filters.
@@ -165,17 +184,13 @@ CFT_TEXT(verdict_incomplete, "This file is incomplete ({0} of {1}). Copy or dump
          "Arquivo incompleto ({0} de {1}). Copie de novo ou refaça o dump.")
 CFT_TEXT(verdict_cartridge_image,
          "This is a cartridge image (XCI); the build needs the .nsp packages: dump the base game and the update as .nsp.",
-         "Esta é uma imagem de cartucho (XCI); a compilação precisa dos pacotes .nsp: faça o dump do jogo base e da "
-         "atualização como .nsp.")
-CFT_TEXT(verdict_cartridge_image_of,
-         "This is a cartridge image (XCI) {0}; the build needs the .nsp packages: dump the base game and the update as "
-         ".nsp.",
-         "Esta é uma imagem de cartucho (XCI) {0}; a compilação precisa dos pacotes .nsp: faça o dump do jogo base e "
-         "da atualização como .nsp.")
+         "É uma imagem de cartucho (XCI); a compilação usa .nsp: faça o dump do jogo base e da atualização em .nsp.")
+CFT_TEXT(verdict_cartridge_image_of, "This is a cartridge image (XCI) {0}: dump the base game and the update as .nsp.",
+         "Imagem de cartucho (XCI) {0}: faça o dump do jogo base e da atualização em .nsp.")
 CFT_TEXT(verdict_compressed, "This is a compressed package ({0}); decompress it to .nsp first.",
-         "Este é um pacote compactado ({0}); descompacte-o para .nsp antes.")
+         "É um pacote compactado ({0}); descompacte-o para .nsp antes.")
 CFT_TEXT(verdict_compressed_of, "This is a compressed package ({0}) {1}; decompress it to .nsp first.",
-         "Este é um pacote compactado ({0}) {1}; descompacte-o para .nsp antes.")
+         "É um pacote compactado ({0}) {1}; descompacte-o para .nsp antes.")
 CFT_TEXT(holds_base, "of the base game ({0})", "do jogo base ({0})")
 CFT_TEXT(holds_update, "of an update ({0})", "de uma atualização ({0})")
 CFT_TEXT(holds_dlc, "of a DLC ({0})", "de uma DLC ({0})")

@@ -81,11 +81,13 @@ std::vector<WrapUnit> wrap_units(const std::vector<Glyph>& glyphs)
         while (i < glyphs.size() && glyphs[i].c != '\n' && !is_blank(glyphs[i].c)) {
             unit.word_width += glyphs[i].advance;
             const unsigned c = glyphs[i++].c;
-            // After punctuation a new word starts, unless it is the mark inside a number ("14.0", "1,234").
+            // After punctuation a new word starts, unless it is the mark inside a number ("14.0", "1,234") or the dot
+            // that begins an extension (".nsp").
             const bool next_is_word = i < glyphs.size() && glyphs[i].c != '\n' && !is_blank(glyphs[i].c);
             const bool in_number = (c == '.' || c == ',') && unit.first + 1 < i && is_digit(glyphs[i - 2].c) &&
                                    next_is_word && is_digit(glyphs[i].c);
-            if (breaks_after(c) && next_is_word && !in_number) break;
+            const bool leads_extension = c == '.' && unit.first + 1 == i;
+            if (breaks_after(c) && next_is_word && !in_number && !leads_extension) break;
         }
         unit.words_end = i;
         while (i < glyphs.size() && is_blank(glyphs[i].c)) unit.blank_width += glyphs[i++].advance;

@@ -387,8 +387,7 @@ TEST_F(Evaluation, DumpsInOtherFormsSayWhatToDo)
         {"card/Update.nsp", "us/update.nsp", "this is the update, not the base game", "US release", false, false,
          "the base game"},
         {"card/Game [0100A7C2095D8000].xci", "card/update.nsz",
-         "This is a cartridge image (XCI) of the base game (US release); the build needs the .nsp packages: dump the "
-         "base game and the update as .nsp.",
+         "This is a cartridge image (XCI) of the base game (US release): dump the base game and the update as .nsp.",
          "This is a compressed package (NSZ) of an update (US release); decompress it to .nsp first.", false, false,
          "the base game, update 1.5.0"},
         {"card/game.xci", "card/update.xcz",

@@ -123,6 +123,17 @@ TEST(WrapText, AsTheLibraryWrapsButNeverInsideANumber)
             EXPECT_LE(ImGui::CalcTextSize(wrapped.c_str()).x, wrap + 1.0f) << wrap;
         }
     }
+
+    // An extension keeps its dot: ".nsp" is never broken into "." and "nsp".
+    const std::string extensions = "descompacte-o para .nsp antes; dump them as .nsp. Then .xci or .nsz.";
+    for (float wrap = 80.0f; wrap < 500.0f; wrap += 3.0f) { // from wider than any of its words
+        const std::vector<std::string> lines = lines_of(ui_text::wrap_text(extensions, wrap));
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            const bool split = !lines[i].empty() && lines[i].back() == '.' &&
+                               (lines[i].size() == 1 || lines[i][lines[i].size() - 2] == ' ');
+            EXPECT_FALSE(split) << wrap << ": " << lines[i] << " / " << lines[i + 1];
+        }
+    }
     HeadlessImGui::end_canvas();
     HeadlessImGui::end_frame();
 }

@@ -2,7 +2,8 @@
 // script, generated packages of the US release (base game, update, two DLC) and a prod.keys of names and zeros in
 // "Game Files", and a scenario of about a minute for cft-fake-build, which stands in for PowerShell. "Broken Dumps"
 // beside it holds what a bad dump looks like, to drop onto the window: a package copied only in half, a prod.keys too
-// old for the update, and an update with a damaged content entry.
+// old for the update, and an update with a damaged content entry. "Card Dumps" holds dumps as they come off a card: the
+// base game split into parts 00-02, a cartridge image and a compressed update.
 
 #include <cstdio>
 #include <filesystem>
@@ -89,6 +90,15 @@ int main(int argc, char** argv)
         // An update whose first content no longer matches its content id: what "Check the files" finds.
         write_content_package(broken / "Crown Forge Tactics [0100A7C2095D8800][v1.5.0] (bad sector).nsp", us_update,
                               {std::string(8u << 20, 'u'), "update meta"}, 0);
+
+        // Dumps as they come off a card: the base game split into three parts by a FAT32 card's file system, and the
+        // forms setup names but the build cannot take.
+        const fs::path card = setup / "Card Dumps";
+        const std::string split_base = whole_package_bytes(us_base, 12u << 20);
+        write_split_parts(card / "Crown Forge Tactics [0100A7C2095D8000][v0].nsp", split_base,
+                          split_base.size() / 3 + 1);
+        write_file(card / "Crown Forge Tactics [0100A7C2095D8000].xci", xci_bytes(cartridge_names(false)));
+        write_file(card / "Crown Forge Tactics [0100A7C2095D8800][v1.5.0].nsz", nsz_bytes(us_update));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cft-make-demo: %s\n", error.what());
         return 1;

@@ -196,6 +196,24 @@ Fixture make_fixture(const fs::path& folder)
     fixtures::write_keys(broken / "old prod.keys", 0, 10);
     // A base whose ticket asks for a newer master key than the update's does.
     fixtures::write_package(broken / "Crown Forge Tactics (newer ticket).nsp", fixtures::us_base, 0, {0x010004, 0x0C});
+    // Dumps off a card: a base game split into three parts (sparse: 14 GB in all), a cartridge image, a compressed
+    // update.
+    const fs::path card = folder / "Card Dumps";
+    const fs::path split = card / "Crown Forge Tactics [0100A7C2095D8000].nsp";
+    const uint64_t split_size = 14ull << 30;
+    const std::string header = fixtures::package_bytes(fixtures::us_base, split_size - fixtures::package_bytes(fixtures::us_base).size());
+    fs::create_directories(split);
+    fixtures::write_file(split / "00", header);
+    fs::resize_file(split / "00", 4ull << 30);
+    fixtures::write_file(split / "01", "");
+    fs::resize_file(split / "01", 4ull << 30);
+    fixtures::write_file(split / "02", "");
+    fs::resize_file(split / "02", split_size - (8ull << 30));
+    fixtures::write_file(card / "Crown Forge Tactics.xci", fixtures::xci_bytes(fixtures::cartridge_names(false)));
+    fixtures::write_file(card / "Crown Forge Tactics [0100A7C2095D8000].xci",
+                         fixtures::xci_bytes(fixtures::cartridge_names(false)));
+    fixtures::write_file(card / "Crown Forge Tactics Update [0100A7C2095D8800].nsz",
+                         fixtures::nsz_bytes(fixtures::us_update));
     fixture.choices.base = utf8(fixture.game_files / "Crown Forge Tactics [0100A7C2095D8000].nsp");
     fixture.choices.update = utf8(fixture.game_files / "Crown Forge Tactics Update 1.5.0.nsp");
     fixture.choices.keys = utf8(fixture.game_files / "prod.keys");
@@ -385,6 +403,46 @@ int main(int argc, char** argv)
                  };
                  start_folder_search(s, {s.places.setup_folder});
                  while (s.search.packages_read.load() == 0) std::this_thread::yield();
+             },
+             fixture) &&
+         ok;
+    const fs::path card = fs::path(fixture.setup_folder).parent_path() / "Card Dumps";
+    ok = shoot_setup(
+             out / "setup-files-split.bmp",
+             [&](SetupState& s) { s.choices.base = utf8(card / "Crown Forge Tactics [0100A7C2095D8000].nsp"); },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-joining.bmp",
+             [&](SetupState& s) {
+                 // A join held at 6.0 of 14.0 GB until the shot's state is gone.
+                 s.choices.base = utf8(card / "Crown Forge Tactics [0100A7C2095D8000].nsp");
+                 PartJoin& join = s.joins.run;
+                 join.bytes_total = 14ull << 30;
+                 join.bytes_done = 6ull << 30;
+                 join.started_at = -4.0; // about 1.6 GB/s by the shot's frame clock
+                 join.worker = std::thread([&join] {
+                     while (!join.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                     join.result = JoinResult{JoinOutcome::Stopped};
+                     join.finished = true;
+                 });
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-other-forms.bmp",
+             [&](SetupState& s) {
+                 s.choices.base = utf8(card / "Crown Forge Tactics.xci");
+                 s.choices.update = utf8(card / "Crown Forge Tactics Update [0100A7C2095D8800].nsz");
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
+             out / "setup-files-other-forms-named.bmp",
+             [&](SetupState& s) {
+                 // The longest verdicts these forms have: what each holds, said in both rows.
+                 s.choices.base = utf8(card / "Crown Forge Tactics [0100A7C2095D8000].xci");
+                 s.choices.update = utf8(card / "Crown Forge Tactics Update [0100A7C2095D8800].nsz");
              },
              fixture) &&
          ok;

@@ -1,0 +1,93 @@
+#include "setup/join_flow.hpp"
+
+#include "platform/disk_space.hpp"
+#include "platform/utf8_path.hpp"
+#include "setup/game_files/split_parts.hpp"
+#include "setup/setup_state.hpp"
+#include "text/texts.hpp"
+
+std::optional<JoinTarget> package_to_join(const FileChoices& choices, const ChoiceEvaluation& evaluation)
+{
+    const FileRows rows = file_rows(choices, evaluation);
+    for (const ChoiceSpec& spec : choice_specs) {
+        if (spec.judged != ChoiceJudged::Package) continue;
+        const FileRowStatus& row = rows.*spec.row;
+        // Only a split package of the kind its row wants, all of it there (the row says so in amber).
+        if (row.warning && !row.good && split_joinable((evaluation.*spec.judgement).facts))
+            return JoinTarget{spec.picker, choices.*spec.field};
+    }
+    return std::nullopt;
+}
+
+bool joining(const SetupState& state)
+{
+    return part_join_running(state.joins.run);
+}
+
+Notice join_notice(const JoinResult& result, const std::string& split_folder)
+{
+    switch (result.outcome) {
+    case JoinOutcome::Joined: return {tr_format(TextId::joined_into, {file_name_of(result.path)}), NoticeKind::Good};
+    case JoinOutcome::Stopped: return {tr(TextId::join_stopped), NoticeKind::Info};
+    case JoinOutcome::NoSpace: {
+        const std::optional<DiskSpace> space = disk_space_at(parent_folder(split_folder));
+        const SizePair sizes = size_texts(result.bytes_free, result.bytes_needed);
+        return {tr_format(TextId::join_no_space, {sizes.first, space ? space->drive : std::string(), sizes.second}),
+                NoticeKind::Problem};
+    }
+    case JoinOutcome::PartChanged: return {tr(TextId::join_part_changed), NoticeKind::Problem};
+    case JoinOutcome::ReadFailed:
+        return {tr_format(TextId::join_read_failed, {file_name_of(result.part), result.reason}), NoticeKind::Problem};
+    case JoinOutcome::WriteFailed:
+        if (result.disk_full) return {tr(TextId::join_disk_full), NoticeKind::Problem};
+        return {tr_format(TextId::join_write_failed, {result.reason}), NoticeKind::Problem};
+    }
+    return {};
+}
+
+namespace {
+
+// A join's end: a whole file becomes the choice it was for, unless the user chose another meanwhile; saved at once.
+void apply_join(SetupState& state, const JoinResult& result)
+{
+    state.notice = join_notice(result, state.joins.split_folder);
+    const ChoiceSpec* choice = choice_of(state.joins.picker);
+    if (result.outcome != JoinOutcome::Joined || choice == nullptr) return;
+    std::string& path = state.choices.*choice->field;
+    if (path != state.joins.split_folder) return; // the joined file stays beside the parts, unchosen
+    path = result.path;
+    std::string reason;
+    if (!save_choices(state.places.settings_path, state.choices, &reason))
+        state.notice = {tr_format(TextId::choices_not_saved, {reason}), NoticeKind::Problem};
+}
+
+} // namespace
+
+void start_part_join(SetupState& state, double now)
+{
+    if (joining(state)) return;
+    evaluate_choices(state.evaluation, state.choices);
+    const std::optional<JoinTarget> target = package_to_join(state.choices, state.evaluation);
+    if (!target) return;
+    const std::optional<SplitParts> parts = split_parts_of(target->split_folder);
+    if (!parts) return;
+    state.joins.picker = target->picker;
+    state.joins.split_folder = target->split_folder;
+    state.notice = {};
+    if (const std::optional<JoinResult> ended = begin_part_join(state.joins.run, parts->paths, target->split_folder, now))
+        apply_join(state, *ended);
+}
+
+void cancel_joining(SetupState& state)
+{
+    cancel_part_join(state.joins.run);
+    poll_part_join(state);
+}
+
+bool poll_part_join(SetupState& state)
+{
+    const std::optional<JoinResult> result = take_part_join(state.joins.run);
+    if (!result) return false;
+    apply_join(state, *result);
+    return true;
+}

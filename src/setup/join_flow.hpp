@@ -1,0 +1,34 @@
+#pragma once
+// "Join the parts" on the files screen: which split package it joins (the first chosen one whose parts are all there),
+// its start and cancel, and its end, whose whole file becomes the choice and is saved.
+
+#include <optional>
+#include <string>
+
+#include "setup/background/part_join.hpp"
+#include "setup/choices/choice_evaluation.hpp"
+#include "ui/notice.hpp"
+
+struct SetupState;
+
+// The choice a join is for and the split package it joins.
+struct JoinTarget {
+    PickerKind picker = PickerKind::NoPicker;
+    std::string split_folder;
+
+    bool operator==(const JoinTarget&) const = default;
+};
+
+// The first chosen package (in the rows' order) that is a split package ready to be joined; none when there is none.
+std::optional<JoinTarget> package_to_join(const FileChoices& choices, const ChoiceEvaluation& evaluation);
+
+bool joining(const SetupState& state);
+void start_part_join(SetupState& state, double now);
+void cancel_joining(SetupState& state);
+
+// Every turn: a join that has ended sets its choice (unless the user chose another file meanwhile) and says how it
+// went in the notice. True when one ended in this call.
+bool poll_part_join(SetupState& state);
+
+// The notice for the end of a join of split_folder.
+Notice join_notice(const JoinResult& result, const std::string& split_folder);
