@@ -221,7 +221,7 @@ TEST_F(FileDrop, ASearchNamesWhatItPassedOver)
     write_split_parts(at("card/Base.nsp"), base, base.size() / 2 + 1);
     write_package(at("card/update.nsp"), us_update);
     write_split_parts(at("both/Base.nsp"), base, base.size() / 2 + 1);
-    write_package(at("both/base.nsp"), us_base);
+    write_package(at("both/whole.nsp"), us_base);
     write_package(at("both/cut.nsp"), us_base);
     fs::resize_file(at("both/cut.nsp"), 100);
     const struct {
@@ -231,7 +231,7 @@ TEST_F(FileDrop, ASearchNamesWhatItPassedOver)
     } cases[] = {
         {"only xci", "", "game.xci: This is a cartridge image (XCI)"},
         {"card", p("card/Base.nsp"), ""},
-        {"both", p("both/base.nsp"), ""},
+        {"both", p("both/whole.nsp"), ""},
     };
     for (const auto& c : cases) {
         state.choices = {};
