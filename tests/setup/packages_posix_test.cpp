@@ -85,6 +85,53 @@ TEST_F(HostileFiles, LinksAreFollowedAndBrokenOnesAreNoFile)
     EXPECT_EQ(names, (std::vector<std::string>{"link.nsp", "real.nsp"}));
 }
 
+// A split package's part that is no file (a FIFO, a link to a folder, a link that leads nowhere) is missing: never
+// opened, and named as the part to copy again.
+TEST_F(HostileFiles, PartsThatAreNoFilesAreMissing)
+{
+    const std::string whole = whole_package_bytes(us_base);
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make; // turns part 01 of three into it
+    } cases[] = {
+        {"a FIFO", [](const fs::path& part) { ASSERT_EQ(mkfifo(part.c_str(), 0600), 0); }},
+        {"a link to a folder", [&](const fs::path& part) { fs::create_directory_symlink(temp.path, part); }},
+        {"a dangling link", [&](const fs::path& part) { fs::create_symlink(temp.path / "gone", part); }},
+    };
+    for (const auto& c : cases) {
+        const fs::path folder = temp.path / "Base.nsp";
+        fs::remove_all(folder);
+        write_split_parts(folder, whole, whole.size() / 3 + 1);
+        fs::remove(folder / "01");
+        c.make(folder / "01");
+        // In a child first, which a blocking open would hold; then here, where the facts can be seen.
+        ASSERT_TRUE(passes_within([&] { return identify_package(utf8(folder)).kind == PackageKind::BaseGame; }, 10))
+            << c.what;
+        PackageFacts facts;
+        identify_package(utf8(folder), &facts);
+        EXPECT_EQ(facts.missing_part, 1) << c.what;
+        EXPECT_EQ(facts.parts, 1) << c.what;
+        ChoiceEvaluation evaluation;
+        evaluate_choices(evaluation, {utf8(folder), "", "", ""});
+        EXPECT_EQ(file_rows({utf8(folder), "", "", ""}, evaluation).base.text,
+                  "Part 01 of this split dump is missing. Copy it again from the card.")
+            << c.what;
+    }
+    // Part 00 itself a FIFO: nothing to read, the part named.
+    fs::remove_all(temp.path / "Base.nsp");
+    write_split_parts(temp.path / "Base.nsp", whole, whole.size() / 2 + 1);
+    fs::remove(temp.path / "Base.nsp" / "00");
+    ASSERT_EQ(mkfifo((temp.path / "Base.nsp" / "00").c_str(), 0600), 0);
+    ASSERT_TRUE(passes_within([&] { return identify_package(at("Base.nsp")).kind == PackageKind::Unreadable; }, 10));
+    PackageFacts facts;
+    identify_package(at("Base.nsp"), &facts);
+    EXPECT_EQ(facts.missing_part, 0);
+    ChoiceEvaluation evaluation;
+    evaluate_choices(evaluation, {at("Base.nsp"), "", "", ""});
+    EXPECT_EQ(file_rows({at("Base.nsp"), "", "", ""}, evaluation).base.text,
+              "Part 00 of this split dump is missing. Copy it again from the card.");
+}
+
 TEST_F(HostileFiles, PermissionDeniedIsUnreadableNotACrash)
 {
     write_package(temp.path / "locked.nsp", us_base);

@@ -262,7 +262,8 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
             row.good = judged.verdict.kind == spec.expected && (release == 0 || release == judged.verdict.title_id);
             if (judged.facts.form == PackageForm::SplitPackage) {
                 // What it is once joined, and how far it is from that; the build takes only the joined file.
-                if (row.good) row.text = split_text(row.text, judged.facts);
+                // A missing part is said whatever part 00 reads as: without it there is no telling.
+                if (row.good || judged.facts.missing_part >= 0) row.text = split_text(row.text, judged.facts);
                 row.warning = row.good && split_joinable(judged.facts);
                 row.good = false;
             } else if (other_form(judged.facts)) {
