@@ -74,8 +74,8 @@ void start_part_join(SetupState& state, double now)
     state.joins.picker = target->picker;
     state.joins.split_folder = target->split_folder;
     state.notice = {};
-    if (const std::optional<JoinResult> ended = begin_part_join(state.joins.run, parts->paths, target->split_folder, now))
-        apply_join(state, *ended);
+    const std::optional<JoinResult> ended = begin_part_join(state.joins.run, parts->paths, target->split_folder, now);
+    if (ended) apply_join(state, *ended); // it ended at once: no room, a part that cannot be read, or joined before
 }
 
 void cancel_joining(SetupState& state)

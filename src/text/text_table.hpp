@@ -183,7 +183,8 @@ CFT_TEXT(verdict_cannot_read, "cannot be read", "o arquivo não pode ser lido")
 CFT_TEXT(verdict_incomplete, "This file is incomplete ({0} of {1}). Copy or dump it again.",
          "Arquivo incompleto ({0} de {1}). Copie de novo ou refaça o dump.")
 CFT_TEXT(verdict_cartridge_image,
-         "This is a cartridge image (XCI); the build needs the .nsp packages: dump the base game and the update as .nsp.",
+         "This is a cartridge image (XCI); the build needs the .nsp packages: dump the base game and the update as "
+         ".nsp.",
          "É uma imagem de cartucho (XCI); a compilação usa .nsp: faça o dump do jogo base e da atualização em .nsp.")
 CFT_TEXT(verdict_cartridge_image_of, "This is a cartridge image (XCI) {0}: dump the base game and the update as .nsp.",
          "Imagem de cartucho (XCI) {0}: faça o dump do jogo base e da atualização em .nsp.")

@@ -47,7 +47,8 @@ protected:
 TEST_F(JoinFlow, TheFirstChosenSplitPackageIsJoined)
 {
     evaluate_choices(state.evaluation, state.choices);
-    EXPECT_EQ(package_to_join(state.choices, state.evaluation), (JoinTarget{PickerKind::BaseGamePicker, p("card/Base.nsp")}));
+    EXPECT_EQ(package_to_join(state.choices, state.evaluation),
+              (JoinTarget{PickerKind::BaseGamePicker, p("card/Base.nsp")}));
 
     join_to_end();
     EXPECT_EQ(state.choices.base, p("card/Base (joined).nsp"));

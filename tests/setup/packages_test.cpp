@@ -452,7 +452,8 @@ TEST_F(PackageFiles, OnlyAFolderNamedLikeAPackageWithPartZeroIsSplit)
     fs::rename(file("lower.nsp/0B"), file("lower.nsp/0b"));
 
     PackageFacts facts;
-    EXPECT_EQ(identify_package(utf8(file("Update.NSP")), &facts), (PackageVerdict{PackageKind::UpdatePackage, us_base}));
+    EXPECT_EQ(identify_package(utf8(file("Update.NSP")), &facts),
+              (PackageVerdict{PackageKind::UpdatePackage, us_base}));
     EXPECT_EQ(facts.parts, 2);
     EXPECT_EQ(identify_package(utf8(file("lower.nsp")), &facts), (PackageVerdict{PackageKind::UpdatePackage, us_base}));
     EXPECT_EQ(facts.parts, 12) << "hex digits in either case";

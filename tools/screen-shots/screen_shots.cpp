@@ -201,7 +201,8 @@ Fixture make_fixture(const fs::path& folder)
     const fs::path card = folder / "Card Dumps";
     const fs::path split = card / "Crown Forge Tactics [0100A7C2095D8000].nsp";
     const uint64_t split_size = 14ull << 30;
-    const std::string header = fixtures::package_bytes(fixtures::us_base, split_size - fixtures::package_bytes(fixtures::us_base).size());
+    const uint64_t header_size = fixtures::package_bytes(fixtures::us_base).size();
+    const std::string header = fixtures::package_bytes(fixtures::us_base, split_size - header_size);
     fs::create_directories(split);
     fixtures::write_file(split / "00", header);
     fs::resize_file(split / "00", 4ull << 30);
