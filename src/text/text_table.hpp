@@ -135,7 +135,7 @@ CFT_TEXT(join_disk_full,
 CFT_TEXT(join_write_failed, "The parts could not be joined ({0}). Nothing was kept.",
          "Não foi possível juntar as partes ({0}). Nada foi mantido.")
 CFT_TEXT(join_read_failed, "Part {0} could not be read ({1}). Copy it again from the card.",
-         "Não foi possível ler a parte {0} ({1}). Copie-a de novo do cartão.")
+         "Não foi possível ler a parte {0} ({1}). Copie-a de novo do cartão SD.")
 CFT_TEXT(join_part_changed, "A part changed while the parts were joined, so nothing was kept. Join them again.",
          "Uma parte mudou enquanto as partes eram juntadas, então nada foi mantido. Junte-as de novo.")
 
@@ -199,7 +199,7 @@ CFT_TEXT(holds_other_game, "of another game", "de outro jogo")
 CFT_COUNTED(verdict_split, "{1}, split into {0} part, {2}", "{1}, split into {0} parts, {2}",
             "{1}, dividido em {0} parte, {2}", "{1}, dividido em {0} partes, {2}")
 CFT_TEXT(verdict_split_part_missing, "Part {0} of this split dump is missing. Copy it again from the card.",
-         "Falta a parte {0} deste dump dividido. Copie-a de novo do cartão.")
+         "Falta a parte {0} deste dump dividido. Copie-a de novo do cartão SD.")
 CFT_TEXT(dump_named, "{0}: {1}", "{0}: {1}")
 CFT_TEXT(note_keys_old_base,
          "Your prod.keys may be too old for the base game: it has no {0}. If the build stops, dump your keys again.",
