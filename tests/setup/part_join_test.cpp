@@ -9,6 +9,7 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/process.hpp"
 #include "split_dump.hpp"
 
 namespace fs = std::filesystem;
@@ -155,6 +156,29 @@ TEST_F(PartJoinTest, ADumpJoinedBeforeIsFoundNotCopiedAgain)
     EXPECT_EQ(raced.outcome, JoinOutcome::Joined);
     EXPECT_EQ(raced.path, joined_name(racing, 0));
     EXPECT_EQ(names_beside(racing), std::vector<std::string>{"Base Game (joined).nsp"}) << "ours removed";
+}
+
+// What a join ended by a crash or a kill left (its temporary, as large as the parts) goes at the next join; a running
+// process's temporary, anything that is no join's temporary and anything that is no file stay.
+TEST_F(PartJoinTest, TemporariesOfJoinsThatDiedAreRemoved)
+{
+    const SplitDump dump = make_split_dump(root(0), "Base Game.nsp", {70000, 70000});
+    const std::string own = std::to_string(current_process_id());
+    const fs::path beside = dump.folder.parent_path();
+    for (const char* name : {"Base Game (joined).nsp.tmp-2147480000-0", "Base Game (joined 2).nsp.tmp-2147480001-3"})
+        write_file(beside / name, std::string(1000, 'x')); // of processes that do not run
+    const std::vector<std::string> kept = {"Base Game (joined).nsp.tmp-" + own + "-5", "other.nsp.tmp-2147480000-0",
+                                           "Base Game (joined).nsp.tmp-abc-0", "Base Game (joined).nsp.tmp-99"};
+    for (const std::string& name : kept) write_file(beside / name, "keep");
+    fs::create_directory(beside / "Base Game (joined).nsp.tmp-2147480002-1");
+
+    const JoinResult result = join_to_end(join, dump);
+    ASSERT_EQ(result.outcome, JoinOutcome::Joined);
+    std::vector<std::string> expected = kept;
+    expected.push_back("Base Game (joined).nsp");
+    expected.push_back("Base Game (joined).nsp.tmp-2147480002-1");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_beside(dump), expected);
 }
 
 // Whatever else has the joined name is no join of this dump: the whole file takes the next free name.

@@ -2,11 +2,15 @@
 // appended to a temporary file, verified against their stamps, then given the first free joined name.
 #include "setup/background/part_join.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/disk_space.hpp"
 #include "platform/file_replace.hpp" // temporary_name
+#include "platform/process.hpp"
 #include "platform/utf8_path.hpp"
 #include "setup/background/byte_progress.hpp"
 
@@ -65,6 +69,42 @@ std::optional<std::string> joined_before(const PartJoin& join)
         if (head && holds_the_parts(name, join.bytes_total, *head)) return name;
     }
     return std::nullopt;
+}
+
+// The process id in a temporary's name ("<joined name>.tmp-<id>-<n>") when the name is one a join of this folder takes.
+std::optional<int32_t> temporary_owner(const std::string& name, const std::vector<std::string>& joined_names)
+{
+    constexpr std::string_view marker = ".tmp-";
+    const std::size_t at = name.rfind(marker);
+    if (at == std::string::npos) return std::nullopt;
+    if (std::find(joined_names.begin(), joined_names.end(), name.substr(0, at)) == joined_names.end())
+        return std::nullopt;
+    int64_t id = 0;
+    std::size_t i = at + marker.size();
+    const std::size_t digits_start = i;
+    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && id <= INT32_MAX; ++i) id = id * 10 + (name[i] - '0');
+    if (i == digits_start || i >= name.size() || name[i] != '-' || id > INT32_MAX) return std::nullopt;
+    return static_cast<int32_t>(id);
+}
+
+// A join that a crash or a kill ended leaves its temporary, as large as the parts: one whose process no longer runs is
+// removed before the free space is judged. A temporary of a running process (another setup joining) is left alone.
+void remove_abandoned_temporaries(const std::string& split_folder)
+{
+    std::vector<std::string> joined_names;
+    for (int attempt = 0; attempt < joined_names_tried; ++attempt)
+        joined_names.push_back(file_name_of(joined_file_name(split_folder, attempt)));
+    const std::string parent = parent_folder(folder_named(split_folder));
+    std::error_code error;
+    std::filesystem::directory_iterator entries(path_from_utf8(parent.empty() ? "." : parent), error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::optional<int32_t> owner =
+            temporary_owner(utf8_from_path(entries->path().filename()), joined_names);
+        if (!owner || *owner == current_process_id() || process_is_running(*owner)) continue;
+        std::error_code entry_error;
+        if (!entries->is_symlink(entry_error) && entries->is_regular_file(entry_error))
+            std::filesystem::remove(entries->path(), entry_error);
+    }
 }
 
 // Whatever happened, the temporary goes: no half-joined file is ever left beside the parts.
@@ -167,6 +207,7 @@ std::optional<JoinResult> begin_part_join(PartJoin& join, const std::vector<std:
         join.bytes_total += stamp->size;
     }
     if (const std::optional<std::string> found = joined_before(join)) return JoinResult{JoinOutcome::Joined, *found};
+    remove_abandoned_temporaries(split_folder);
 
     const std::string parent = parent_folder(folder_named(split_folder));
     const std::optional<DiskSpace> space = disk_space_at(parent.empty() ? "." : parent);
