@@ -14,17 +14,12 @@
 #include "setup/game_files/split_parts.hpp"
 #include "setup/setup_state.hpp"
 
-namespace {
-
-// Saves the choices; a failure is said on the screen (it outranks any other notice of the same change).
-void save(SetupState& state)
+void save_choices_of(SetupState& state)
 {
     std::string reason;
     if (!save_choices(state.places.settings_path, state.choices, &reason))
         state.notice = {tr_format(TextId::choices_not_saved, {reason}), NoticeKind::Problem};
 }
-
-} // namespace
 
 const char* path_refusal(std::string_view path)
 {
@@ -59,7 +54,7 @@ void apply_search_result(SetupState& state, FileChoices found, const std::string
         }
     }
     state.choices = std::move(found);
-    save(state);
+    save_choices_of(state);
 }
 
 } // namespace
@@ -108,7 +103,7 @@ bool take_picker_result(SetupState& state)
     const std::string split = picked->kind == PickerKind::AllFilesFolderPicker ? std::string()
                                                                                : split_package_of_part(picked->path);
     const std::string& path = split.empty() ? picked->path : split;
-    if (apply_pick(state, picked->kind, path, false) && picked->kind != PickerKind::AllFilesFolderPicker) save(state);
+    if (apply_pick(state, picked->kind, path, false) && picked->kind != PickerKind::AllFilesFolderPicker) save_choices_of(state);
     return true;
 }
 
@@ -118,7 +113,7 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
     std::string named; // a dump refused for its form, with what to do instead
     const char* refusal = nullptr;
     bool placed = false;
-    std::map<PickerKind, DropRank> placed_ranks; // a worse package never replaces a better one dropped with it
+    std::map<PickerKind, PackageRank> placed_ranks; // a worse package never replaces a better one dropped with it
     for (const std::string& path : paths) {
         if (const char* why = path_refusal(path)) {
             refusal = why;
@@ -145,7 +140,7 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
         state.notice = {refusal, NoticeKind::Problem};
     else
         state.notice = {};
-    if (placed) save(state);
+    if (placed) save_choices_of(state);
     return placed;
 }
 

@@ -11,6 +11,9 @@
 
 struct SetupState;
 
+// Saves the choices; a failure is said in the screen's notice (it outranks any other notice of the same change).
+void save_choices_of(SetupState& state);
+
 // Why a path cannot be a choice (too long for the system, or one the settings file cannot hold); null when it can.
 const char* path_refusal(std::string_view path);
 

@@ -266,7 +266,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const FilesCheck& check = state.checks.run;
     const bool checking = files_check_running(check);
     const bool joining_now = joining(state);
-    const bool joinable = joining_now || package_to_join(state.choices, evaluation).has_value();
+    const bool joinable = joining_now || package_to_join(state.choices, evaluation, rows).has_value();
     const bool ready = rows_ready(rows) && !searching; // the search may change them yet
     const double time = ImGui::GetTime();
     std::string bottom_text = tr(TextId::files_first_build);

@@ -2,13 +2,14 @@
 
 #include "platform/disk_space.hpp"
 #include "platform/utf8_path.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/game_files/split_parts.hpp"
 #include "setup/setup_state.hpp"
 #include "text/texts.hpp"
 
-std::optional<JoinTarget> package_to_join(const FileChoices& choices, const ChoiceEvaluation& evaluation)
+std::optional<JoinTarget> package_to_join(const FileChoices& choices, const ChoiceEvaluation& evaluation,
+                                          const FileRows& rows)
 {
-    const FileRows rows = file_rows(choices, evaluation);
     for (const ChoiceSpec& spec : choice_specs) {
         if (spec.judged != ChoiceJudged::Package) continue;
         const FileRowStatus& row = rows.*spec.row;
@@ -56,9 +57,7 @@ void apply_join(SetupState& state, const JoinResult& result)
     std::string& path = state.choices.*choice->field;
     if (path != state.joins.split_folder) return; // the joined file stays beside the parts, unchosen
     path = result.path;
-    std::string reason;
-    if (!save_choices(state.places.settings_path, state.choices, &reason))
-        state.notice = {tr_format(TextId::choices_not_saved, {reason}), NoticeKind::Problem};
+    save_choices_of(state);
 }
 
 } // namespace
@@ -67,7 +66,8 @@ void start_part_join(SetupState& state, double now)
 {
     if (joining(state)) return;
     evaluate_choices(state.evaluation, state.choices);
-    const std::optional<JoinTarget> target = package_to_join(state.choices, state.evaluation);
+    const std::optional<JoinTarget> target =
+        package_to_join(state.choices, state.evaluation, file_rows(state.choices, state.evaluation));
     if (!target) return;
     const std::optional<SplitParts> parts = split_parts_of(target->split_folder);
     if (!parts) return;

@@ -19,8 +19,10 @@ struct JoinTarget {
     bool operator==(const JoinTarget&) const = default;
 };
 
-// The first chosen package (in the rows' order) that is a split package ready to be joined; none when there is none.
-std::optional<JoinTarget> package_to_join(const FileChoices& choices, const ChoiceEvaluation& evaluation);
+// The first chosen package (in the rows' order) that is a split package ready to be joined, by the rows of these
+// choices; none when there is none.
+std::optional<JoinTarget> package_to_join(const FileChoices& choices, const ChoiceEvaluation& evaluation,
+                                          const FileRows& rows);
 
 bool joining(const SetupState& state);
 void start_part_join(SetupState& state, double now);

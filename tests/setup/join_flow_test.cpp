@@ -30,6 +30,10 @@ protected:
     }
     fs::path at(const std::string& relative) { return (temp.path / from_utf8(relative)).make_preferred(); }
     std::string p(const std::string& relative) { return utf8(at(relative)); }
+    std::optional<JoinTarget> to_join()
+    {
+        return package_to_join(state.choices, state.evaluation, file_rows(state.choices, state.evaluation));
+    }
     // Drives the join as the window's turns do, until it has ended.
     void join_to_end()
     {
@@ -47,7 +51,7 @@ protected:
 TEST_F(JoinFlow, TheFirstChosenSplitPackageIsJoined)
 {
     evaluate_choices(state.evaluation, state.choices);
-    EXPECT_EQ(package_to_join(state.choices, state.evaluation),
+    EXPECT_EQ(to_join(),
               (JoinTarget{PickerKind::BaseGamePicker, p("card/Base.nsp")}));
 
     join_to_end();
@@ -57,17 +61,17 @@ TEST_F(JoinFlow, TheFirstChosenSplitPackageIsJoined)
     EXPECT_EQ(read_text(at("card/Base (joined).nsp")), whole_package_bytes(us_base, 0x40000));
 
     evaluate_choices(state.evaluation, state.choices);
-    EXPECT_EQ(package_to_join(state.choices, state.evaluation),
+    EXPECT_EQ(to_join(),
               (JoinTarget{PickerKind::UpdatePicker, p("card/Update.nsp")}));
     join_to_end();
     evaluate_choices(state.evaluation, state.choices);
-    EXPECT_FALSE(package_to_join(state.choices, state.evaluation));
+    EXPECT_FALSE(to_join());
     EXPECT_TRUE(choices_ready(state.evaluation)) << "whole packages now";
 
     // The base game's split folder chosen as the update: its row wants another kind, so nothing is joined for it.
     state.choices.update = p("card/Base.nsp");
     evaluate_choices(state.evaluation, state.choices);
-    EXPECT_FALSE(package_to_join(state.choices, state.evaluation));
+    EXPECT_FALSE(to_join());
 }
 
 // A choice the user changed while the join ran stays as the user set it; the joined file stays beside the parts.

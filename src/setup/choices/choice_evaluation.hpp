@@ -45,6 +45,16 @@ inline bool split_joinable(const PackageFacts& facts)
            !package_incomplete(facts);
 }
 
+// How good a package found or dropped is, so that a worse one never takes a better one's place: a whole package
+// outranks a split one that can be joined, which outranks an incomplete one.
+enum class PackageRank : int32_t { Incomplete = 0, Split = 1, Whole = 2 };
+inline PackageRank package_rank(const PackageFacts& facts)
+{
+    if (facts.form == PackageForm::SplitPackage)
+        return split_joinable(facts) ? PackageRank::Split : PackageRank::Incomplete;
+    return package_incomplete(facts) ? PackageRank::Incomplete : PackageRank::Whole;
+}
+
 // The verdict of a package that is shorter than its header says.
 std::string incomplete_text(const PackageFacts& facts);
 

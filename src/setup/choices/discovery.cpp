@@ -1,6 +1,7 @@
 #include "setup/choices/discovery.hpp"
 
 #include "platform/utf8_path.hpp"
+#include "setup/choices/choice_evaluation.hpp"
 #include "setup/game_files/packages.hpp"
 
 namespace {
@@ -8,30 +9,20 @@ namespace {
 constexpr const char* keys_file_name = "prod.keys";
 constexpr const char* emulator_keys_folder = ".switch";
 
-// How good a find is: a whole package outranks a split one to join, which outranks an incomplete one.
-enum class FindRank : int32_t { Incomplete = 0, Split = 1, Whole = 2 };
-
 // Best seen of each kind, per release (the last of equal rank).
 struct ReleaseFinds {
     std::string base;
     std::string update;
-    FindRank base_rank = FindRank::Incomplete;
-    FindRank update_rank = FindRank::Incomplete;
+    PackageRank base_rank = PackageRank::Incomplete;
+    PackageRank update_rank = PackageRank::Incomplete;
 
-    void offer(std::string& kept, FindRank& kept_rank, const std::string& path, FindRank rank)
+    void offer(std::string& kept, PackageRank& kept_rank, const std::string& path, PackageRank rank)
     {
         if (!kept.empty() && rank < kept_rank) return;
         kept = path;
         kept_rank = rank;
     }
 };
-
-FindRank rank_of(const PackageFacts& facts)
-{
-    if (facts.form == PackageForm::SplitPackage)
-        return facts.missing_part < 0 && !package_incomplete(facts) ? FindRank::Split : FindRank::Incomplete;
-    return package_incomplete(facts) ? FindRank::Incomplete : FindRank::Whole;
-}
 
 } // namespace
 
@@ -56,13 +47,13 @@ FileChoices detect_files_in(const std::string& folder, FileChoices choices, cons
                 *signals->other_form = path;
             continue;
         }
-        const FindRank rank = rank_of(facts);
+        const PackageRank rank = package_rank(facts);
         if (verdict.title_id != 0) game_package_found = true;
         ReleaseFinds& finds = verdict.title_id == japanese_release.base_id ? japanese : us;
         if (verdict.kind == PackageKind::BaseGame) finds.offer(finds.base, finds.base_rank, path, rank);
         if (verdict.kind == PackageKind::UpdatePackage) finds.offer(finds.update, finds.update_rank, path, rank);
         if (verdict.kind == PackageKind::DlcPackage && facts.form == PackageForm::Package) { // DLC count as files
-            std::string& dlc_find = rank == FindRank::Whole ? dlc_folder : partial_dlc_folder;
+            std::string& dlc_find = rank == PackageRank::Whole ? dlc_folder : partial_dlc_folder;
             if (dlc_find.empty()) dlc_find = parent_folder(path);
         }
     }

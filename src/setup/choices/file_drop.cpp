@@ -18,12 +18,6 @@ PickerKind picker_of_kind(PackageKind kind)
     }
 }
 
-DropRank rank_of(const PackageFacts& facts)
-{
-    if (facts.form == PackageForm::SplitPackage) return split_joinable(facts) ? DropRank::Split : DropRank::Incomplete;
-    return package_incomplete(facts) ? DropRank::Incomplete : DropRank::Whole;
-}
-
 } // namespace
 
 DropPick pick_of_drop(const std::string& path)
@@ -45,7 +39,7 @@ DropPick pick_of_drop(const std::string& path)
             return pick;
         }
         if (!split && !is_package_name(name)) return pick; // only .nsp files count, as the dialogs offer them
-        pick.rank = rank_of(facts);
+        pick.rank = package_rank(facts);
         // A split DLC is no DLC the build can take; its folder would count nothing.
         if (!(split && verdict.kind == PackageKind::DlcPackage)) pick.picker = picker_of_kind(verdict.kind);
         return pick;

@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "setup/choices/choice_table.hpp"
-
-// How good a dropped package is, so that a worse one never replaces a better one dropped with it.
-enum class DropRank : int32_t { Incomplete = 0, Split = 1, Whole = 2 };
+#include "setup/choices/choice_evaluation.hpp"
 
 // What a drop stands for: the picker whose pick it is, the path that pick takes, and how good a package it is.
 struct DropPick {
     PickerKind picker = PickerKind::NoPicker;
     std::string path;                 // the dropped path, or the split package a dropped part belongs to
-    DropRank rank = DropRank::Whole;  // packages only
+    PackageRank rank = PackageRank::Whole; // packages only
     std::string other_form;           // refused for its form: what it is and what to do instead
 };
 

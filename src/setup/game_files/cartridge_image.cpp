@@ -14,14 +14,14 @@ constexpr std::string_view secure_partition = "secure";
 
 
 // The table at offset, read from the source; empty when it is no HFS0 table or is cut short.
-std::vector<Hfs0Entry> read_hfs0_table(const PackageSource& source, uint64_t offset)
+std::vector<Hfs0Entry> read_hfs0_table(PackageReader& reader, uint64_t offset)
 {
     std::array<unsigned char, hfs0_header_size> head{};
-    if (read_source_at(source, offset, head.data(), head.size()) != head.size()) return {};
+    if (read_source_at(reader, offset, head.data(), head.size()) != head.size()) return {};
     const std::optional<Hfs0Header> header = parse_hfs0_header(head.data(), head.size());
     if (!header) return {};
     std::vector<unsigned char> tables(std::size_t{header->entry_count} * hfs0_entry_size + header->name_table_size);
-    const std::size_t got = read_source_at(source, offset + hfs0_header_size, tables.data(), tables.size());
+    const std::size_t got = read_source_at(reader, offset + hfs0_header_size, tables.data(), tables.size());
     return hfs0_entries(*header, offset, tables.data(), got);
 }
 
@@ -60,14 +60,14 @@ std::vector<Hfs0Entry> hfs0_entries(const Hfs0Header& header, uint64_t table_off
     return entries;
 }
 
-std::optional<CartridgeContents> read_cartridge_contents(const PackageSource& source)
+std::optional<CartridgeContents> read_cartridge_contents(PackageReader& reader)
 {
     std::array<unsigned char, cartridge_header_bytes> head{};
-    if (!is_cartridge_header(head.data(), read_source_at(source, 0, head.data(), head.size()))) return std::nullopt;
+    if (!is_cartridge_header(head.data(), read_source_at(reader, 0, head.data(), head.size()))) return std::nullopt;
     CartridgeContents contents;
-    for (const Hfs0Entry& partition : read_hfs0_table(source, read_u64le(head.data() + cartridge_root_table_at))) {
+    for (const Hfs0Entry& partition : read_hfs0_table(reader, read_u64le(head.data() + cartridge_root_table_at))) {
         if (partition.name != secure_partition) continue;
-        for (const Hfs0Entry& entry : read_hfs0_table(source, partition.offset)) {
+        for (const Hfs0Entry& entry : read_hfs0_table(reader, partition.offset)) {
             if (has_extension(entry.name, compressed_content_extension)) contents.compressed = true;
             if (contents.title_id == 0) contents.title_id = title_id_of_ticket_name(entry.name);
         }

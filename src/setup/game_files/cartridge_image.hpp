@@ -47,4 +47,4 @@ struct CartridgeContents {
 };
 
 // Nullopt when the source does not start with a cartridge header; the contents as far as the tables can be read.
-std::optional<CartridgeContents> read_cartridge_contents(const PackageSource& source);
+std::optional<CartridgeContents> read_cartridge_contents(PackageReader& reader);

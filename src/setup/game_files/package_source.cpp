@@ -12,18 +12,40 @@ std::optional<PackageSource> package_source_of(const std::string& path)
     if (const std::optional<uint64_t> size = regular_file_size(path)) return PackageSource{{path}, {*size}, *size};
     std::optional<SplitParts> parts = split_parts_of(path);
     if (!parts) return std::nullopt;
-    return PackageSource{std::move(parts->paths), std::move(parts->sizes), parts->total_size};
+    return PackageSource{std::move(parts->paths), std::move(parts->sizes), parts->total_size, true, parts->missing};
 }
 
-std::size_t read_source_at(const PackageSource& source, uint64_t offset, unsigned char* out, std::size_t size)
+PackageReader::~PackageReader()
 {
+    if (file != nullptr) SDL_CloseIO(file);
+}
+
+namespace {
+
+// The part's file, open; null when it is no regular file (never open what could block) or does not open.
+SDL_IOStream* part_file(PackageReader& reader, std::size_t part)
+{
+    if (reader.file != nullptr && reader.open_part == part) return reader.file;
+    if (reader.file != nullptr) SDL_CloseIO(reader.file);
+    reader.file = nullptr;
+    const std::string& path = reader.source.paths[part];
+    if (!is_regular_file_at(path)) return nullptr;
+    reader.file = SDL_IOFromFile(path.c_str(), "rb");
+    reader.open_part = part;
+    return reader.file;
+}
+
+} // namespace
+
+std::size_t read_source_at(PackageReader& reader, uint64_t offset, unsigned char* out, std::size_t size)
+{
+    const PackageSource& source = reader.source;
     std::size_t got = 0;
     uint64_t part_start = 0;
     for (std::size_t i = 0; i < source.paths.size() && got < size; part_start += source.sizes[i], ++i) {
         const uint64_t at = offset + got;
         if (at >= part_start + source.sizes[i]) continue;
-        if (!is_regular_file_at(source.paths[i])) break; // never open what could block
-        SDL_IOStream* file = SDL_IOFromFile(source.paths[i].c_str(), "rb");
+        SDL_IOStream* file = part_file(reader, i);
         if (file == nullptr) break;
         const std::size_t wanted =
             static_cast<std::size_t>(std::min<uint64_t>(size - got, part_start + source.sizes[i] - at));
@@ -35,7 +57,6 @@ std::size_t read_source_at(const PackageSource& source, uint64_t offset, unsigne
                 read_here += read;
             }
         }
-        SDL_CloseIO(file);
         got += read_here;
         if (read_here < wanted) break; // a part shorter than it was: what follows is not where it should be
     }

@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::size_t head_read_bytes = 4096;
+static_assert(head_read_bytes >= cartridge_header_bytes && head_read_bytes > pfs0_header_size);
+
 constexpr std::string_view keys_entry_name = "header_key";
 
 
@@ -191,13 +194,12 @@ PackageForm form_by_name(const std::string& path)
 }
 
 // The facts of a split package that its parts tell, whatever its header says.
-void add_split_facts(const std::string& path, PackageFacts& facts)
+void add_split_facts(const PackageSource& source, PackageFacts& facts)
 {
-    const std::optional<SplitParts> parts = split_parts_of(path);
-    if (!parts) return;
+    if (!source.split) return;
     facts.form = PackageForm::SplitPackage;
-    facts.parts = static_cast<int32_t>(parts->paths.size());
-    facts.missing_part = parts->missing;
+    facts.parts = static_cast<int32_t>(source.paths.size());
+    facts.missing_part = source.missing_part;
 }
 
 // read_package_header for what is at path: the title id its tables name, and its facts.
@@ -206,12 +208,18 @@ uint64_t read_header_of(const std::string& path, const PackageSource& source, Pa
 {
     PackageFacts found;
     found.file_size = source.size;
-    std::array<unsigned char, cartridge_header_bytes> head{};
-    const std::size_t head_size = read_source_at(source, 0, head.data(), head.size());
+    // One read holds a cartridge header, or a package's header with the tables of a few dozen entries: a search
+    // opens each file once.
+    PackageReader reader(source);
+    std::array<unsigned char, head_read_bytes> head{};
+    const std::size_t head_size = read_source_at(reader, 0, head.data(), head.size());
     uint64_t id = 0;
     if (const std::optional<Pfs0Header> header = parse_pfs0_header(head.data(), head_size)) {
         std::vector<unsigned char> tables(std::size_t{header->entry_count} * pfs0_entry_size + header->name_table_size);
-        const std::size_t got = read_source_at(source, pfs0_header_size, tables.data(), tables.size());
+        std::size_t got = std::min(tables.size(), head_size - pfs0_header_size);
+        std::copy_n(head.data() + pfs0_header_size, got, tables.data());
+        if (got < tables.size())
+            got += read_source_at(reader, pfs0_header_size + got, tables.data() + got, tables.size() - got);
         const Pfs0Contents contents = pfs0_contents(*header, tables.data(), got);
         id = contents.title_id;
         found.data_end = contents.data_end;
@@ -222,16 +230,16 @@ uint64_t read_header_of(const std::string& path, const PackageSource& source, Pa
         if (facts != nullptr && ticket_read == TicketRead::Read && id != 0 && ticket_bytes > 0 &&
             contents.ticket_offset < found.file_size) {
             std::array<unsigned char, ticket_read_limit> ticket{};
-            const std::size_t read = read_source_at(source, contents.ticket_offset, ticket.data(), ticket_bytes);
+            const std::size_t read = read_source_at(reader, contents.ticket_offset, ticket.data(), ticket_bytes);
             found.key_generation = ticket_key_generation(ticket.data(), read);
         }
-    } else if (const std::optional<CartridgeContents> cartridge = read_cartridge_contents(source)) {
+    } else if (const std::optional<CartridgeContents> cartridge = read_cartridge_contents(reader)) {
         id = cartridge->title_id;
         found.form = cartridge->compressed ? PackageForm::CompressedCartridge : PackageForm::CartridgeImage;
     } else {
         found.form = form_by_name(path); // cut before its header, or damaged there
     }
-    if (found.form == PackageForm::Package) add_split_facts(path, found);
+    if (found.form == PackageForm::Package) add_split_facts(source, found);
     if (facts != nullptr) *facts = found;
     return id;
 }
