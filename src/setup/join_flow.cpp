@@ -37,8 +37,12 @@ Notice join_notice(const JoinResult& result, const std::string& split_folder)
                 NoticeKind::Problem};
     }
     case JoinOutcome::PartChanged: return {tr(TextId::join_part_changed), NoticeKind::Problem};
-    case JoinOutcome::ReadFailed:
-        return {tr_format(TextId::join_read_failed, {file_name_of(result.part), result.reason}), NoticeKind::Problem};
+    case JoinOutcome::ReadFailed: {
+        // The system's words, or what stands where the part should be when it was no file to read.
+        const char* fault = path_fault_text(result.part_fault);
+        const std::string why = !result.reason.empty() ? result.reason : fault != nullptr ? fault : "";
+        return {tr_format(TextId::join_read_failed, {file_name_of(result.part), why}), NoticeKind::Problem};
+    }
     case JoinOutcome::WriteFailed:
         if (result.disk_full) return {tr(TextId::join_disk_full), NoticeKind::Problem};
         return {tr_format(TextId::join_write_failed, {result.reason}), NoticeKind::Problem};

@@ -102,6 +102,8 @@ TEST_F(JoinFlow, EveryEndSaysHowItWent)
          "A part changed while the parts were joined, so nothing was kept. Join them again."},
         {{.outcome = JoinOutcome::ReadFailed, .reason = "Input/output error", .part = p("card/Base.nsp/01")},
          NoticeKind::Problem, "Part 01 could not be read (Input/output error). Copy it again from the card."},
+        {{.outcome = JoinOutcome::ReadFailed, .part = p("card/Base.nsp/02"), .part_fault = PathFault::NotAFile},
+         NoticeKind::Problem, "Part 02 could not be read (this is not a file). Copy it again from the card."},
         {{.outcome = JoinOutcome::WriteFailed, .reason = "Access denied"}, NoticeKind::Problem,
          "The parts could not be joined (Access denied). Nothing was kept."},
         {{.outcome = JoinOutcome::WriteFailed, .disk_full = true}, NoticeKind::Problem,

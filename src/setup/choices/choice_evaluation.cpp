@@ -13,19 +13,6 @@
 
 namespace {
 
-// Why a chosen file cannot be judged, in place of a verdict; null when it can.
-const char* fault_text(PathFault fault)
-{
-    switch (fault) {
-    case PathFault::Missing: return tr(TextId::verdict_not_found);
-    case PathFault::Folder: return tr(TextId::verdict_folder);
-    case PathFault::NotAFile: return tr(TextId::verdict_not_a_file);
-    case PathFault::Unreadable: return tr(TextId::verdict_cannot_read);
-    case PathFault::None: break;
-    }
-    return nullptr;
-}
-
 PathFault fault_of_choice(const std::string& path)
 {
     if (path.empty() || split_parts_of(path)) return PathFault::None; // a split package is a folder that reads
@@ -75,6 +62,19 @@ SizeForm size_form(uint64_t bytes)
 }
 
 } // namespace
+
+// Why a chosen file cannot be judged, in place of a verdict; null when it can.
+const char* path_fault_text(PathFault fault)
+{
+    switch (fault) {
+    case PathFault::Missing: return tr(TextId::verdict_not_found);
+    case PathFault::Folder: return tr(TextId::verdict_folder);
+    case PathFault::NotAFile: return tr(TextId::verdict_not_a_file);
+    case PathFault::Unreadable: return tr(TextId::verdict_cannot_read);
+    case PathFault::None: break;
+    }
+    return nullptr;
+}
 
 void mark_unevaluated(ChoiceEvaluation& evaluation)
 {
@@ -294,7 +294,7 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
             break;
         }
         // A chosen path that cannot be read says why instead of a verdict on what is not there.
-        if (const char* text = fault_text(judged.fault)) row.text = text;
+        if (const char* text = path_fault_text(judged.fault)) row.text = text;
     }
     return rows;
 }

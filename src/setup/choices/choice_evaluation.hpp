@@ -19,6 +19,10 @@ enum class DiskLook : int32_t { Skip, Look };
 // a look, those that changed on disk; true when it read any.
 bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices, DiskLook look = DiskLook::Skip);
 
+// Why a chosen file cannot be judged, in place of a verdict ("not found", "this is a folder, not a file"); null for
+// None.
+const char* path_fault_text(PathFault fault);
+
 // The text beside a chosen package in a row that expects one kind; base_id is the base game's id to match (0: none).
 std::string verdict_text(const PackageVerdict& verdict, PackageKind expected, uint64_t base_id);
 
