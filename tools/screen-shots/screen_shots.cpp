@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/backdrop_cache.hpp"
 #include "app/launch_options.hpp"
@@ -430,23 +431,19 @@ int main(int argc, char** argv)
              },
              fixture) &&
          ok;
-    ok = shoot_setup(
-             out / "setup-files-other-forms.bmp",
-             [&](SetupState& s) {
-                 s.choices.base = utf8(card / "Crown Forge Tactics.xci");
-                 s.choices.update = utf8(card / "Crown Forge Tactics Update [0100A7C2095D8800].nsz");
-             },
-             fixture) &&
-         ok;
-    ok = shoot_setup(
-             out / "setup-files-other-forms-named.bmp",
-             [&](SetupState& s) {
-                 // The longest verdicts these forms have: what each holds, said in both rows.
-                 s.choices.base = utf8(card / "Crown Forge Tactics [0100A7C2095D8000].xci");
-                 s.choices.update = utf8(card / "Crown Forge Tactics Update [0100A7C2095D8800].nsz");
-             },
-             fixture) &&
-         ok;
+    // A cartridge image and a compressed update; the named one gives the longest verdicts these forms have.
+    for (const auto& [shot, cartridge] : {std::pair{"setup-files-other-forms.bmp", "Crown Forge Tactics.xci"},
+                                          std::pair{"setup-files-other-forms-named.bmp",
+                                                    "Crown Forge Tactics [0100A7C2095D8000].xci"}}) {
+        ok = shoot_setup(
+                 out / shot,
+                 [&](SetupState& s) {
+                     s.choices.base = utf8(card / cartridge);
+                     s.choices.update = utf8(card / "Crown Forge Tactics Update [0100A7C2095D8800].nsz");
+                 },
+                 fixture) &&
+             ok;
+    }
     ok = shoot_setup(
              out / "setup-building.bmp",
              [](SetupState& s) {
