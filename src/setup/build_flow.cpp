@@ -1,11 +1,11 @@
 #include "setup/build_flow.hpp"
 
 #include <SDL3/SDL_filesystem.h>
-#include <SDL3/SDL_iostream.h>
 
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_writer.hpp"
 #include "platform/utf8_path.hpp"
 #include "text/texts.hpp"
 #include "setup/game_files/file_access.hpp"
@@ -37,9 +37,10 @@ void make_build_folder(const SetupPlaces& places)
     if (!places.build_folder.empty()) std::filesystem::create_directory(path_from_utf8(places.build_folder), error);
 }
 
+// A new plain file the script appends to by name: a link planted there since the check is replaced, not followed.
 void empty_events_file(const std::string& events_path)
 {
-    if (SDL_IOStream* file = SDL_IOFromFile(events_path.c_str(), "wb")) SDL_CloseIO(file);
+    close_file_writer(open_file_writer(events_path));
 }
 
 // The run as its end left it: Ready after a done event and exit code 0, Stopped with a reason otherwise.

@@ -634,6 +634,37 @@ TEST_F(BuildFlow, APathInTheWayIsNamedAndNothingStarts)
     }
 }
 
+#ifndef _WIN32
+// A link planted where a run writes its log or its events is replaced by a plain file: what it leads to stays as it
+// was, and the script appends its events to the new file by name.
+TEST_F(BuildFlow, ALinkPlantedForALogOrEventsIsReplacedNotFollowed)
+{
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"the log", state.places.log_path},
+        {"the events", state.places.events_path},
+    };
+    for (const auto& c : cases) {
+        const fs::path target = temp.path / "precious";
+        write_file(target, "someone else's");
+        fs::create_directories(from_utf8(c.path).parent_path());
+        fs::remove(from_utf8(c.path));
+        fs::create_symlink(target, from_utf8(c.path));
+        scenario("start\nprint building\ndone\nexit 0\n");
+        start_build(state);
+        ASSERT_EQ(state.notice.text, "") << c.what;
+        run_to_end();
+        EXPECT_EQ(state.view.screen, SetupScreen::Ready) << c.what;
+        EXPECT_EQ(read_text(target), "someone else's") << c.what << ": written through the link";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(from_utf8(c.path)))) << c.what;
+        EXPECT_NE(read_text(from_utf8(state.places.log_path)).find("building"), std::string::npos) << c.what;
+        EXPECT_NE(read_text(from_utf8(state.places.events_path)).find("\"done\""), std::string::npos) << c.what;
+    }
+}
+#endif
+
 TEST_F(BuildFlow, PowerShellGetsTheScriptAndTheChoicesAsArguments)
 {
     set_environment("CFT_FAKE_ARGS_OUT", utf8(temp.path / "args.txt"));

@@ -6,8 +6,15 @@
 
 #include <algorithm>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "game_files.hpp"
 #include "process_helpers.hpp"
+#include "platform/process.hpp"
 #include "text/texts.hpp"
 #include "setup/build_flow.hpp"
 #include "setup/setup_state.hpp"
@@ -111,6 +118,56 @@ TEST(PlaceChecks, EachNoteAndItsText)
     EXPECT_TRUE(notes.setup_folder_gone);
     EXPECT_EQ(place_note_texts(notes), std::vector<std::string>{tr(TextId::note_setup_gone)});
 }
+
+#ifndef _WIN32
+// Whatever already has the probe's name was put there by someone else: it is neither followed, nor written, nor
+// removed, and the folder is still found writable.
+TEST(PlaceChecks, ThePlantedProbeNameIsLeftAlone)
+{
+    enum class Planted { File, LinkToFile, LinkToFolder, FifoWithReader };
+    const struct {
+        const char* what;
+        Planted planted;
+    } cases[] = {
+        {"a file", Planted::File},
+        {"a link to a file", Planted::LinkToFile},
+        {"a link to a folder", Planted::LinkToFolder},
+        {"a FIFO someone reads", Planted::FifoWithReader},
+    };
+    for (const auto& c : cases) {
+        const TempFolder temp;
+        const fs::path build = temp.path / "build";
+        const fs::path probe = build / (".write-test-" + std::to_string(current_process_id()));
+        const fs::path target = temp.path / "precious";
+        fs::create_directories(build);
+        write_file(target, "keep");
+        int reader = -1;
+        switch (c.planted) {
+        case Planted::File: write_file(probe, "keep"); break;
+        case Planted::LinkToFile: fs::create_symlink(target, probe); break;
+        case Planted::LinkToFolder: fs::create_symlink(temp.path, probe); break;
+        case Planted::FifoWithReader:
+            ASSERT_EQ(mkfifo(probe.c_str(), 0600), 0);
+            reader = open(probe.c_str(), O_RDONLY | O_NONBLOCK); // a writer's open would not wait
+            ASSERT_GE(reader, 0);
+            break;
+        }
+        EXPECT_TRUE(PlaceSystem::can_create_file_in(utf8(build))) << c.what;
+        EXPECT_EQ(read_text(target), "keep") << c.what;
+        std::error_code error;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(probe, error))) << c.what << ": removed";
+        if (c.planted == Planted::File) {
+            EXPECT_EQ(read_text(probe), "keep") << c.what;
+        }
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0) << c.what << ": written into";
+            close(reader);
+        }
+        EXPECT_EQ(names_holding(build, ".write-test-").size(), 1u) << c.what << ": a probe of ours stayed";
+    }
+}
+#endif
 
 // The real write test and free space of a folder here.
 TEST(PlaceChecks, ThisMachine)

@@ -1,12 +1,11 @@
 #include "setup/choices/place_checks.hpp"
 
-#include <SDL3/SDL_iostream.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/environment.hpp"
+#include "platform/file_writer.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/process.hpp"
 #include "platform/utf8_path.hpp"
@@ -19,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t gigabyte = uint64_t{1} << 30;
+constexpr int probe_names_tried = 8;
 
 // Lower-case with one kind of separator and none at the end, for comparing paths as Windows does.
 std::string comparable(const std::string& path)
@@ -41,14 +41,20 @@ bool PlaceSystem::can_create_file_in(const std::string& folder)
 {
     std::error_code error;
     fs::create_directory(path_from_utf8(folder), error); // its parent, the setup folder, is never made again
-    std::string probe = join_path(folder, ".write-test-");
-    probe.append(std::to_string(current_process_id()));
-    SDL_IOStream* file = SDL_IOFromFile(probe.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool written = SDL_WriteIO(file, "x", 1) == 1;
-    const bool closed = SDL_CloseIO(file);
-    fs::remove(path_from_utf8(probe), error);
-    return written && closed;
+    const std::string probe_start = join_path(folder, ".write-test-") + std::to_string(current_process_id());
+    // Created exclusively: whatever has a probe's name (a planted link, a FIFO) is never opened and stays as it is.
+    for (int attempt = 0; attempt < probe_names_tried; ++attempt) {
+        const std::string probe = attempt == 0 ? probe_start : probe_start + "-" + std::to_string(attempt);
+        bool taken = false;
+        FileWriter* file = create_file_writer(probe, &taken);
+        if (file == nullptr && taken) continue;
+        if (file == nullptr) return false;
+        const bool written = write_file_writer(file, "x", 1);
+        const bool closed = close_file_writer(file);
+        fs::remove(path_from_utf8(probe), error);
+        return written && closed;
+    }
+    return false;
 }
 
 PlaceSystem place_system_of_this_machine(const std::optional<std::string>& onedrive_variable)
