@@ -34,7 +34,8 @@ bool gone(DWORD error)
 FileWriter* open_standing(const std::wstring& wide, bool& swapped, uint32_t* error)
 {
     swapped = false;
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, shared, nullptr, OPEN_EXISTING, own_name_only, nullptr);
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, shared, nullptr, OPEN_EXISTING, own_name_only, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD number = GetLastError();
         swapped = gone(number);

@@ -21,3 +21,14 @@ bool process_is_zombie(int32_t)
 {
     return false; // a Windows process that has ended is gone for OpenProcess's caller too
 }
+
+std::optional<uint64_t> process_start_time(int32_t pid)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) return std::nullopt;
+    FILETIME created{}, ended{}, kernel{}, user{};
+    const BOOL got = GetProcessTimes(process, &created, &ended, &kernel, &user);
+    CloseHandle(process);
+    if (!got) return std::nullopt;
+    return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}

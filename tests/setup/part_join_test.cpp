@@ -9,7 +9,9 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/child_process.hpp"
 #include "platform/process.hpp"
+#include "process_helpers.hpp"
 #include "split_dump.hpp"
 
 namespace fs = std::filesystem;
@@ -163,12 +165,12 @@ TEST_F(PartJoinTest, ADumpJoinedBeforeIsFoundNotCopiedAgain)
 TEST_F(PartJoinTest, TemporariesOfJoinsThatDiedAreRemoved)
 {
     const SplitDump dump = make_split_dump(root(0), "Base Game.nsp", {70000, 70000});
-    const std::string own = std::to_string(current_process_id());
     const fs::path beside = dump.folder.parent_path();
-    for (const char* name : {"Base Game (joined).nsp.tmp-2147480000-0", "Base Game (joined 2).nsp.tmp-2147480001-3"})
+    for (const char* name : {"Base Game (joined).nsp.tmp-2147480000-0", "Base Game (joined 2).nsp.tmp-2147480001-3",
+                             "Base Game (joined).nsp.tmp-2147480000-77-0"})
         write_file(beside / name, std::string(1000, 'x')); // of processes that do not run
-    const std::vector<std::string> kept = {"Base Game (joined).nsp.tmp-" + own + "-5", "other.nsp.tmp-2147480000-0",
-                                           "Base Game (joined).nsp.tmp-abc-0", "Base Game (joined).nsp.tmp-99"};
+    const std::vector<std::string> kept = {"other.nsp.tmp-2147480000-0", "Base Game (joined).nsp.tmp-abc-0",
+                                           "Base Game (joined).nsp.tmp-99", "Base Game (joined).nsp.tmp-1-2-3-4"};
     for (const std::string& name : kept) write_file(beside / name, "keep");
     fs::create_directory(beside / "Base Game (joined).nsp.tmp-2147480002-1");
 
@@ -179,6 +181,57 @@ TEST_F(PartJoinTest, TemporariesOfJoinsThatDiedAreRemoved)
     expected.push_back("Base Game (joined).nsp.tmp-2147480002-1");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_beside(dump), expected);
+}
+
+// A temporary names its writer by id and start, so that one left by an earlier process with the same id (under Wine
+// every setup has the same) is seen as abandoned; the older form, by id alone, is only kept for another process
+// that runs, since this one writes the newer form only.
+TEST_F(PartJoinTest, ATemporaryIsItsWritersByIdAndStart)
+{
+    ChildLaunch launch;
+    launch.program = native_program_path(CFT_FAKE_BUILD_EXE);
+    launch.args = {"--fake-sleeper"};
+    const ChildStart other = start_child(launch);
+    ASSERT_NE(other.process, nullptr);
+    const int32_t other_id = static_cast<int32_t>(child_pid(other.process));
+    const std::optional<uint64_t> other_start = process_start_time(other_id);
+    const std::optional<uint64_t> own_start = process_start_time(current_process_id());
+    ASSERT_TRUE(other_start && own_start);
+    const std::string own = std::to_string(current_process_id());
+    const std::string others = std::to_string(other_id);
+    const struct {
+        const char* what;
+        std::string owner; // between ".tmp-" and "-<n>"
+        bool kept;
+    } cases[] = {
+        {"this process's", own + "-" + std::to_string(*own_start), true},
+        {"an earlier process's with this id", own + "-" + std::to_string(*own_start - 1), false},
+        {"a running process's", others + "-" + std::to_string(*other_start), true},
+        {"an earlier process's with a running one's id", others + "-" + std::to_string(*other_start + 1), false},
+        {"the older form with this id", own, false},
+        {"the older form with a running process's id", others, true},
+    };
+    const SplitDump dump = make_split_dump(root(0), "Base Game.nsp", {70000, 70000});
+    const fs::path beside = dump.folder.parent_path();
+    std::vector<std::string> expected{"Base Game (joined).nsp"};
+    for (const auto& c : cases) {
+        const std::string name = "Base Game (joined 2).nsp.tmp-" + c.owner + "-4";
+        write_file(beside / name, c.what);
+        if (c.kept) expected.push_back(name);
+    }
+    const JoinResult result = join_to_end(join, dump);
+    kill_child_tree(other.process);
+    EXPECT_TRUE(wait_child(other.process, 30000).has_value());
+    release_child(other.process);
+    ASSERT_EQ(result.outcome, JoinOutcome::Joined) << result.reason;
+    std::sort(expected.begin(), expected.end());
+    const std::vector<std::string> left = names_beside(dump);
+    EXPECT_EQ(left, expected);
+    for (const auto& c : cases) {
+        const bool found = std::find(left.begin(), left.end(), "Base Game (joined 2).nsp.tmp-" + c.owner + "-4") !=
+                           left.end();
+        EXPECT_EQ(found, c.kept) << c.what;
+    }
 }
 
 // Whatever else has the joined name is no join of this dump: the whole file takes the next free name.

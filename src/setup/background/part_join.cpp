@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "platform/disk_space.hpp"
-#include "platform/file_replace.hpp" // temporary_name
+#include "platform/file_replace.hpp" // temporary_names_tried
 #include "platform/process.hpp"
 #include "platform/utf8_path.hpp"
 #include "setup/background/byte_progress.hpp"
@@ -71,24 +72,71 @@ std::optional<std::string> joined_before(const PartJoin& join)
     return std::nullopt;
 }
 
-// The process id in a temporary's name ("<joined name>.tmp-<id>-<n>") when the name is one a join of this folder takes.
-std::optional<int32_t> temporary_owner(const std::string& name, const std::vector<std::string>& joined_names)
+// A temporary's name: "<joined name>.tmp-<process id>-<start time>-<n>", the writer's id with its start so that a later
+// process given the same id (under Wine, every setup's is the same) still sees it abandoned. Older setups wrote
+// "<joined name>.tmp-<process id>-<n>".
+struct TemporaryOwner {
+    int32_t pid = 0;
+    std::optional<uint64_t> start; // none in the older form
+};
+
+std::optional<uint64_t> own_start_time()
+{
+    static const std::optional<uint64_t> start = process_start_time(current_process_id());
+    return start;
+}
+
+std::string join_temporary_name(const std::string& target, int attempt)
+{
+    const std::string owner = std::to_string(current_process_id()) + "-" + std::to_string(own_start_time().value_or(0));
+    return target + ".tmp-" + owner + "-" + std::to_string(attempt);
+}
+
+// The writer named in a temporary's name when the name is one a join of this folder takes: two or three numbers
+// after the marker, the last one the attempt.
+std::optional<TemporaryOwner> temporary_owner(const std::string& name, const std::vector<std::string>& joined_names)
 {
     constexpr std::string_view marker = ".tmp-";
     const std::size_t at = name.rfind(marker);
     if (at == std::string::npos) return std::nullopt;
     if (std::find(joined_names.begin(), joined_names.end(), name.substr(0, at)) == joined_names.end())
         return std::nullopt;
-    int64_t id = 0;
+    std::vector<uint64_t> numbers;
     std::size_t i = at + marker.size();
-    const std::size_t digits_start = i;
-    for (; i < name.size() && name[i] >= '0' && name[i] <= '9' && id <= INT32_MAX; ++i) id = id * 10 + (name[i] - '0');
-    if (i == digits_start || i >= name.size() || name[i] != '-' || id > INT32_MAX) return std::nullopt;
-    return static_cast<int32_t>(id);
+    for (;;) {
+        constexpr std::size_t most_digits = 19; // any such number fits in 64 bits; a longer one is no name of ours
+        const std::size_t digits_start = i;
+        uint64_t number = 0;
+        while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i - digits_start < most_digits)
+            number = number * 10 + static_cast<uint64_t>(name[i++] - '0');
+        if (i == digits_start) return std::nullopt;
+        numbers.push_back(number);
+        if (i == name.size()) break;
+        if (name[i] != '-' || numbers.size() == 3) return std::nullopt;
+        ++i;
+    }
+    if (numbers.size() < 2 || numbers.front() > INT32_MAX) return std::nullopt;
+    TemporaryOwner owner{static_cast<int32_t>(numbers.front()), std::nullopt};
+    if (numbers.size() == 3) owner.start = numbers[1];
+    return owner;
 }
 
-// A join that a crash or a kill ended leaves its temporary, as large as the parts: one whose process no longer runs is
-// removed before the free space is judged. A temporary of a running process (another setup joining) is left alone.
+// Whether the temporary's writer may still be writing it. An older form's is ours only by its id, and this process
+// writes only the newer form: one with our id is a predecessor's. An older form's of another running process may be
+// an older setup's join in progress, and stays until that process ends. A process that runs but whose start cannot be
+// read counts as the writer.
+bool writer_may_run(const TemporaryOwner& owner)
+{
+    const bool ours = owner.pid == current_process_id();
+    if (!owner.start) return !ours && process_is_running(owner.pid);
+    if (ours) return *owner.start == own_start_time().value_or(0);
+    if (!process_is_running(owner.pid)) return false;
+    const std::optional<uint64_t> start = process_start_time(owner.pid);
+    return !start || *start == *owner.start;
+}
+
+// A join that a crash or a kill ended leaves its temporary, as large as the parts: one whose writer no longer runs is
+// removed before the free space is judged. A temporary of a running writer (another setup joining) is left alone.
 void remove_abandoned_temporaries(const std::string& split_folder)
 {
     std::vector<std::string> joined_names;
@@ -98,9 +146,9 @@ void remove_abandoned_temporaries(const std::string& split_folder)
     std::error_code error;
     std::filesystem::directory_iterator entries(path_from_utf8(parent.empty() ? "." : parent), error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        const std::optional<int32_t> owner =
+        const std::optional<TemporaryOwner> owner =
             temporary_owner(utf8_from_path(entries->path().filename()), joined_names);
-        if (!owner || *owner == current_process_id() || process_is_running(*owner)) continue;
+        if (!owner || writer_may_run(*owner)) continue;
         std::error_code entry_error;
         if (!entries->is_symlink(entry_error) && entries->is_regular_file(entry_error))
             std::filesystem::remove(entries->path(), entry_error);
@@ -138,7 +186,7 @@ JoinResult run_join(PartJoin& join)
     CopyResult created;
     NewFile* file = nullptr;
     for (int attempt = 0; attempt < temporary_names_tried && file == nullptr; ++attempt) {
-        join.temporary = temporary_name(target, attempt);
+        join.temporary = join_temporary_name(target, attempt);
         file = create_new_file(join.temporary, created);
         if (file == nullptr && created.fault != CopyFault::NameTaken) break;
     }
