@@ -55,13 +55,16 @@ void cancel_content_check(SetupState& state)
 namespace {
 
 // A write that has ended brings in what other setups wrote meanwhile; results that came since go first again and are
-// written next, when no write is in flight.
+// written next, when no write is in flight, with those that another setup's long write kept out.
 void poll_record(SetupState& state)
 {
     ContentChecks& checks = state.checks;
     if (std::optional<std::vector<CheckedFile>> merged = take_record_write(checks.write)) {
         checks.records = std::move(*merged);
         merge_check_records(checks.records, checks.unwritten);
+        if (!checks.write.given_back.empty())
+            checks.unwritten = merged_records(checks.unwritten, {&checks.write.given_back});
+        checks.write.given_back.clear();
     }
     if (record_write_running(checks.write) || checks.unwritten.empty()) return;
     begin_record_write(checks.write, state.places.check_record_path, std::move(checks.unwritten), checks.records);

@@ -14,6 +14,7 @@
 
 #include "game_files.hpp"
 #include "platform/file_replace.hpp"
+#include "platform/tree_lock.hpp"
 #include "process_helpers.hpp"
 #include "setup/check_flow.hpp"
 #include "setup/startup.hpp"
@@ -176,8 +177,8 @@ TEST_F(CheckRecord, TwoSetupsAtOnceKeepEachOthersResults)
 }
 
 #ifndef _WIN32
-// A FIFO at the record's name or at the name the record was once written to first: setup starts, checks and records
-// without waiting for a writer that never comes, and the FIFO is left where it is.
+// A FIFO at the record's name, its lock's, or the name the record was once written to first: setup starts, checks and
+// records without waiting for a writer that never comes, and the FIFO is left where it is.
 TEST_F(CheckRecord, FifosAtTheRecordsNamesNeverBlock)
 {
     const struct {
@@ -187,6 +188,7 @@ TEST_F(CheckRecord, FifosAtTheRecordsNamesNeverBlock)
     } cases[] = {
         {"the record", "checked-files.txt", false},
         {"the record's old temporary", "checked-files.txt.new", true},
+        {"the record's lock: no write without it", "checked-files.txt.lock", false},
     };
     for (const auto& c : cases) {
         fs::remove_all(record().parent_path());
@@ -223,6 +225,84 @@ TEST_F(CheckRecord, ALinkedRecordIsWrittenWhereItLeads)
     EXPECT_TRUE(names_holding(temp.path / "elsewhere", ".tmp-").empty());
 }
 #endif
+
+// Two setups writing the record at once: the second waits for the first's read, merge and write to end, and then
+// merges what the first wrote, whichever order their steps would otherwise take.
+TEST_F(CheckRecord, TwoWritersAtOnceKeepBothResults)
+{
+    fs::remove_all(record().parent_path()); // not made yet: the first writer makes it, for its lock too
+    const std::vector<CheckedFile> first = {{{"/dumps/first.nsp", 1, 2}, {CheckOutcome::Match, 2, ""}}};
+    const std::vector<CheckedFile> second = {{{"/dumps/second.nsp", 3, 4}, {CheckOutcome::Damaged, 1, "a.nca"}}};
+    std::atomic<bool> first_has_read{false}, first_may_write{false}, second_waits{false};
+    RecordWriteHooks first_hooks;
+    first_hooks.after_read = [&] {
+        first_has_read = true;
+        EXPECT_TRUE(wait_until([&] { return first_may_write.load(); }, wait_limit, "the second writer to be seen"));
+    };
+    RecordWriteHooks second_hooks;
+    second_hooks.lock_busy = [&] { second_waits = true; };
+    second_hooks.lock_wait_ms = wait_limit_ms;
+    RecordWrite writer_one, writer_two;
+    begin_record_write(writer_one, utf8(record()), first, {}, first_hooks);
+    ASSERT_TRUE(wait_until([&] { return first_has_read.load(); }, wait_limit, "the first writer's read"));
+    begin_record_write(writer_two, utf8(record()), second, {}, second_hooks);
+    std::optional<std::vector<CheckedFile>> second_end;
+    ASSERT_TRUE(wait_until([&] { return second_waits.load() || (second_end = take_record_write(writer_two)); },
+                           wait_limit, "the second writer to wait or end"));
+    first_may_write = true;
+    std::optional<std::vector<CheckedFile>> first_end;
+    ASSERT_TRUE(wait_until([&] { return (first_end = take_record_write(writer_one)).has_value(); }, wait_limit,
+                           "the first write to end"));
+    ASSERT_TRUE(wait_until([&] { return second_end || (second_end = take_record_write(writer_two)); }, wait_limit,
+                           "the second write to end"));
+    const std::vector<CheckedFile> records = on_disk();
+    for (const std::vector<CheckedFile>* results : {&first, &second})
+        EXPECT_EQ(kept_result(records, results->front().stamp), results->front().result)
+            << results->front().stamp.path << " lost";
+    EXPECT_EQ(records.size(), 2u) << read_text(record());
+    EXPECT_EQ(*second_end, records) << "the second writer's list is what it wrote";
+}
+
+// A lock that another setup holds too long: nothing is written, so nothing of the other's can be lost, and the
+// results go with the window's next write, which writes them once the lock is free.
+TEST_F(CheckRecord, ALockHeldTooLongWritesNothingAndTheResultsGoNextTime)
+{
+    const std::string old = other_line(0);
+    write_file(record(), old);
+    TreeLockTake take = TreeLockTake::Unusable;
+    TreeLock* other_setup = take_tree_lock(check_record_lock_path(utf8(record())), &take);
+    ASSERT_NE(other_setup, nullptr);
+
+    const std::vector<CheckedFile> results = {{{"/dumps/first.nsp", 1, 2}, {CheckOutcome::Match, 2, ""}}};
+    RecordWriteHooks hooks;
+    hooks.lock_wait_ms = 100;
+    RecordWrite write;
+    begin_record_write(write, utf8(record()), results, {}, hooks);
+    std::optional<std::vector<CheckedFile>> merged;
+    ASSERT_TRUE(wait_until([&] { return (merged = take_record_write(write)).has_value(); }, wait_limit,
+                           "the write to give up"));
+    EXPECT_EQ(write.outcome, RecordWriteOutcome::LockBusy);
+    EXPECT_EQ(write.given_back, results);
+    EXPECT_EQ(*merged, results) << "what the record would hold";
+    EXPECT_EQ(read_text(record()), old) << "written while another setup held the lock";
+
+    // The window's own writes: given back, then written once the other setup lets go.
+    SetupState state;
+    ASSERT_TRUE(start(state, "base.nsp"));
+    ASSERT_TRUE(check_to_end(state));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            poll_content_check(state);
+            return state.checks.write.outcome == RecordWriteOutcome::LockBusy;
+        },
+        wait_limit, "the window's write to give up", std::chrono::milliseconds(1)));
+    EXPECT_EQ(read_text(record()), old) << "written while another setup held the lock";
+    release_tree_lock(other_setup);
+    ASSERT_TRUE(recorded(state));
+    EXPECT_EQ(state.checks.write.outcome, RecordWriteOutcome::Written);
+    EXPECT_TRUE(holds(on_disk(), "base.nsp"));
+    EXPECT_EQ(on_disk().size(), 2u) << "the other setup's line stays";
+}
 
 // At exit a check that has just ended is written, whole, with nothing left beside the record.
 TEST_F(CheckRecord, ExitWritesACheckThatHasEnded)

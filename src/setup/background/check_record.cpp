@@ -2,9 +2,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <unordered_set>
 
 #include "platform/file_replace.hpp"
+#include "platform/tree_lock.hpp"
+#include "platform/utf8_path.hpp"
 #include "setup/game_files/file_access.hpp"
 
 namespace {
@@ -134,26 +138,73 @@ RecordWrite::~RecordWrite()
     finish_record_write(*this, record_exit_wait_ms);
 }
 
+std::string check_record_lock_path(const std::string& record_path)
+{
+    return record_path + ".lock";
+}
+
+namespace {
+
+constexpr auto lock_retry_pause = std::chrono::milliseconds(20);
+
+// The lock, waited for while another setup holds it, until the stop or the wait's end; null with the outcome then.
+TreeLock* wait_for_lock(const std::string& lock_path, const WriteSignals& signals, const RecordWriteHooks& hooks,
+                        RecordWriteOutcome& outcome)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(hooks.lock_wait_ms);
+    for (;;) {
+        TreeLockTake take = TreeLockTake::Unusable;
+        if (TreeLock* lock = take_tree_lock(lock_path, &take)) return lock;
+        outcome = take == TreeLockTake::Held ? RecordWriteOutcome::LockBusy : RecordWriteOutcome::NotWritten;
+        if (take != TreeLockTake::Held || signals.stop.load() || std::chrono::steady_clock::now() >= deadline)
+            return nullptr;
+        if (hooks.lock_busy) hooks.lock_busy();
+        std::this_thread::sleep_for(lock_retry_pause);
+    }
+}
+
+RecordWriteEnd write_under_lock(const std::string& path, std::vector<CheckedFile> results,
+                                const std::vector<CheckedFile>& ours, const WriteSignals& signals,
+                                const RecordWriteHooks& hooks)
+{
+    RecordWriteEnd end;
+    std::error_code error; // the record's folder, made for its lock as replace_file would make it for the record
+    if (const std::string folder = parent_folder(path); !folder.empty())
+        std::filesystem::create_directories(path_from_utf8(folder), error);
+    TreeLock* lock = wait_for_lock(check_record_lock_path(path), signals, hooks, end.outcome);
+    if (lock == nullptr) {
+        end.merged = merged_records(results, {&ours}); // what the record would hold, as far as we know
+        if (end.outcome == RecordWriteOutcome::LockBusy) end.given_back = std::move(results);
+        return end;
+    }
+    const std::vector<CheckedFile> on_disk = read_check_records(path); // another setup's results too
+    if (hooks.after_read) hooks.after_read();
+    end.merged = merged_records(results, {&on_disk, &ours});
+    // A failure only costs a re-check.
+    if (!signals.stop.load() && write_check_records(path, end.merged, &signals.stop))
+        end.outcome = RecordWriteOutcome::Written;
+    release_tree_lock(lock);
+    return end;
+}
+
+} // namespace
+
 void begin_record_write(RecordWrite& write, const std::string& record_path, std::vector<CheckedFile> results,
-                        std::vector<CheckedFile> ours)
+                        std::vector<CheckedFile> ours, RecordWriteHooks hooks)
 {
     if (record_write_running(write)) return;
-    std::promise<std::vector<CheckedFile>> done;
+    std::promise<RecordWriteEnd> done;
     write.path = record_path;
     write.merged = done.get_future();
+    write.given_back.clear();
     write.signals = std::make_shared<WriteSignals>();
     // The worker owns all it uses, so that a write given up at exit never reaches into this record.
     write.worker = std::thread([path = record_path, results = std::move(results), ours = std::move(ours),
-                                signals = write.signals, done = std::move(done)]() mutable {
+                                signals = write.signals, hooks = std::move(hooks), done = std::move(done)]() mutable {
         signals->started.store(true);
-        std::vector<CheckedFile> merged;
-        if (!signals->stop.load()) {
-            const std::vector<CheckedFile> on_disk = read_check_records(path); // another setup's results too
-            merged = merged_records(results, {&on_disk, &ours});
-            // A failure only costs a re-check.
-            if (!signals->stop.load()) write_check_records(path, merged, &signals->stop);
-        }
-        done.set_value(std::move(merged));
+        RecordWriteEnd end;
+        if (!signals->stop.load()) end = write_under_lock(path, std::move(results), ours, *signals, hooks);
+        done.set_value(std::move(end));
     });
 }
 
@@ -162,22 +213,31 @@ bool record_write_running(const RecordWrite& write)
     return write.worker.joinable();
 }
 
+namespace {
+
+std::vector<CheckedFile> take_end(RecordWrite& write)
+{
+    write.worker.join();
+    RecordWriteEnd end = write.merged.get();
+    write.outcome = end.outcome;
+    write.given_back = std::move(end.given_back);
+    return std::move(end.merged);
+}
+
+} // namespace
+
 std::optional<std::vector<CheckedFile>> take_record_write(RecordWrite& write)
 {
     if (!record_write_running(write) ||
         write.merged.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return std::nullopt;
-    write.worker.join();
-    return write.merged.get();
+    return take_end(write);
 }
 
 std::optional<std::vector<CheckedFile>> finish_record_write(RecordWrite& write, int wait_ms)
 {
     if (!record_write_running(write)) return std::nullopt;
-    if (write.merged.wait_for(std::chrono::milliseconds(wait_ms)) == std::future_status::ready) {
-        write.worker.join();
-        return write.merged.get();
-    }
+    if (write.merged.wait_for(std::chrono::milliseconds(wait_ms)) == std::future_status::ready) return take_end(write);
     write.signals->stop.store(true);
     if (!write.signals->started.load()) { // it sees the stop first thing: nothing to wait for
         write.worker.join();

@@ -2,10 +2,12 @@
 // The record of earlier checks (checked-files.txt): what "Check the files" found of each package, good while the file
 // keeps its path, size and modification time. It is only a cache, so it stays small: newest first, the files of the
 // last check and a few hundred others. Read at start from a bounded prefix (a huge or hostile file costs no more);
-// rewritten after each check on a thread of its own, merged with what another setup may have written meanwhile.
+// rewritten after each check on a thread of its own, merged with what another setup may have written meanwhile. A lock
+// file beside it makes the read, the merge and the write one step between setups.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -54,17 +56,47 @@ std::vector<CheckedFile> merged_records(const std::vector<CheckedFile>& results,
 // Puts a finished check's results first, in place of older ones of the same paths.
 void merge_check_records(std::vector<CheckedFile>& records, const std::vector<CheckedFile>& results);
 
-// A write of the record beside the window: the record is read again, merged (the results first, then what is on disk,
-// then ours) and replaced, all on a thread of its own; the window only takes the merged list when it is done.
+// The lock file beside the record that a write holds from its read to its rename.
+std::string check_record_lock_path(const std::string& record_path);
+
+// How long a write waits for another setup's write to end before it gives its results back for the next write.
+inline constexpr int record_lock_wait_ms = 5000;
+
+// For the tests: calls on the worker, to put two writers' steps in an order.
+struct RecordWriteHooks {
+    std::function<void()> after_read; // with the lock held, between the read and the write
+    std::function<void()> lock_busy;  // each time the lock is found held by another writer
+    int lock_wait_ms = record_lock_wait_ms;
+};
+
+// A write of the record beside the window: under the lock, the record is read again, merged (the results first, then
+// what is on disk, then ours) and replaced, all on a thread of its own; the window only takes the merged list when it
+// is done. A lock held by another setup all the while writes nothing and gives the results back; a lock file that
+// cannot be used (a folder, a FIFO in its place) writes nothing either: no write without it can lose another's.
 struct WriteSignals {
     std::atomic<bool> stop{false};
     std::atomic<bool> started{false};
 };
 
+enum class RecordWriteOutcome : int32_t {
+    Written,
+    NotWritten, // the replace failed, or the lock file cannot be used: only a re-check is lost
+    LockBusy,   // another setup held the lock too long: the results are given back
+};
+
+struct RecordWriteEnd {
+    std::vector<CheckedFile> merged;
+    RecordWriteOutcome outcome = RecordWriteOutcome::NotWritten;
+    std::vector<CheckedFile> given_back; // LockBusy: the results
+};
+
 struct RecordWrite {
     std::string path;
     std::thread worker;
-    std::future<std::vector<CheckedFile>> merged;
+    std::future<RecordWriteEnd> merged;
+    // Set by take_record_write: the write's outcome, and the results a busy lock kept out of the record, for the next.
+    RecordWriteOutcome outcome = RecordWriteOutcome::NotWritten;
+    std::vector<CheckedFile> given_back;
     // Shared with the worker, which a write given up at exit leaves running. A worker that has not started yet is
     // waited for instead (it stops at once): a thread detached before it first runs may never run at all (seen with
     // mingw-w64's threads), and its result would never come.
@@ -80,11 +112,11 @@ struct RecordWrite {
 inline constexpr int record_exit_wait_ms = 2000;
 
 void begin_record_write(RecordWrite& write, const std::string& record_path, std::vector<CheckedFile> results,
-                        std::vector<CheckedFile> ours);
+                        std::vector<CheckedFile> ours, RecordWriteHooks hooks = {});
 bool record_write_running(const RecordWrite& write);
 
 // Once the write has ended: the merged list, once (also when the file could not be written: it is what the record
-// would hold). Nothing while it runs.
+// would hold), with its outcome and given_back set. Nothing while it runs.
 std::optional<std::vector<CheckedFile>> take_record_write(RecordWrite& write);
 
 // Waits up to wait_ms for a write in flight. Past that it is given up: told to stop before its rename and its
