@@ -90,7 +90,8 @@ std::string run_case(SetupState& state, const Case& c, const fs::path& scenario_
 {
     write_file(scenario_file, c.scenario);
     start_build(state);
-    if (state.view.screen != SetupScreen::Building) return "the build did not start: " + state.notice.text;
+    if (state.view.screen != SetupScreen::Building)
+        return "the build did not start: " + (state.notice.text.empty() ? "setup gave no reason" : state.notice.text);
     const int64_t powershell = child_pid(state.run.process);
     int64_t keeper = parent_of(powershell); // read at once: a script that ends early is gone soon after
     // Until the script has started its grandchild (it prints both pids).
@@ -201,7 +202,8 @@ int main(int argc, char** argv)
     launch.program_folder = (root / "setup").string();
     launch.local_app_data = (root / "data").string();
     std::string message;
-    if (!init_setup_with(state, launch, message)) return finish(bench_failed(program, "setup did not start: " + message));
+    if (!init_setup_with(state, launch, message))
+        return finish(bench_failed(program, "setup did not start: " + message));
     state.choices = write_ready_choices(root / "games");
 
     constexpr const char* hangs = "start\nstep compile\nspawn-grandchild\nhang\n";

@@ -107,7 +107,9 @@ int main(int argc, char** argv)
     const double ours_start = wall_seconds();
     const double cpu_start = thread_cpu_seconds();
     start_build(state);
-    if (state.view.screen != SetupScreen::Building) return failed("the build did not start: " + state.notice.text);
+    if (state.view.screen != SetupScreen::Building)
+        return failed("the build did not start: " +
+                      (state.notice.text.empty() ? "setup gave no reason" : state.notice.text));
     // A watcher notes when the reader has copied the last byte; the frame loop only sees it at its next poll.
     std::atomic<double> copied_at{0.0};
     std::atomic<bool> given_up{false};

@@ -72,7 +72,8 @@ int run_case(const std::string& which, const fs::path& root)
     const double start = now_seconds();
     SetupState state;
     std::string message;
-    if (!init_setup_with(state, launch_in(root), message)) return bench_failed(program, "setup did not start: " + message);
+    if (!init_setup_with(state, launch_in(root), message))
+        return bench_failed(program, "setup did not start: " + message);
     const double started = now_seconds() - start;
     if (which == "start") {
         std::printf("%.4f %.1f\n", started, peak_resident_mib());

@@ -1,7 +1,8 @@
 // What a frame pays for texts from outside: a chosen path shortened to its row, a failure reason kept to three lines,
-// and a text wrapped by the program's rule beside the library's, with the embedded font at the base size. Paths longer than
-// the system allows are refused before they reach a row, so the path cases stop at the Windows limit. A text that does
-// not come out as it should (a path that does not fit its row, a reason longer than three lines) fails the run.
+// and a text wrapped by the program's rule beside the library's, with the embedded font at the base size. Paths longer
+// than the system allows are refused before they reach a row, so the path cases stop at the Windows limit. A text
+// that does not come out as it should (a path that does not fit its row, a reason longer than three lines) fails the
+// run.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 

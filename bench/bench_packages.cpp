@@ -36,13 +36,13 @@ const int search_subfolders = bench_size(20, 2);
 const int search_files_per_folder = bench_size(100, 10); // 20 x 100 = 2,000 files
 const int full_reads = bench_size(2, 1);
 const int big_folder_packages = bench_size(10000, 50);
-const int big_folder_links = bench_size(4, 2); // subfolders that all lead to the same 10,000 packages
+const int big_folder_links = bench_size(4, 2);           // subfolders that all lead to the same 10,000 packages
 constexpr auto search_limit = std::chrono::seconds(300); // a search that never ends fails the run
 
 // The ids the packages cycle through, and what each must be identified as.
 constexpr uint64_t ids[] = {us_base, us_update, us_dlc, jp_base, jp_update, other_game};
-constexpr PackageKind kinds[] = {PackageKind::BaseGame,      PackageKind::UpdatePackage, PackageKind::DlcPackage,
-                                 PackageKind::BaseGame,      PackageKind::UpdatePackage, PackageKind::OtherTitle};
+constexpr PackageKind kinds[] = {PackageKind::BaseGame, PackageKind::UpdatePackage, PackageKind::DlcPackage,
+                                 PackageKind::BaseGame, PackageKind::UpdatePackage, PackageKind::OtherTitle};
 
 struct BenchFiles {
     fs::path root;

@@ -11,8 +11,7 @@ inline bool bench_tiny()
     return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
-template <typename T>
-T bench_size(T full, T tiny)
+template <typename T> T bench_size(T full, T tiny)
 {
     return bench_tiny() ? tiny : full;
 }
