@@ -146,7 +146,7 @@ start_measured() {
     timer_pid=$!
     local tries=0
     until [[ -s $work/$name.pid ]]; do
-        ((++tries < 500)) || die "$name did not start"
+        ((++tries < 3000)) || die "$name did not start"
         sleep 0.01
     done
     measured_pid=$(<"$work/$name.pid")
@@ -189,7 +189,7 @@ run_monitor() {
     [[ $(ps -o pgid= -p "$fake_pid" | tr -d ' ') == "$fake_pid" ]] || die "the fake build is not its own process group"
     local tries=0
     until [[ -s $events ]]; do
-        ((++tries < 500)) || die "the fake build wrote no event (see $work/$name-fake-build.out)"
+        ((++tries < 3000)) || die "the fake build wrote no event (see $work/$name-fake-build.out)"
         sleep 0.01
     done
 
@@ -208,8 +208,14 @@ run_monitor() {
     start_ns=$(date +%s%N)
     lines_at_start=$(wc -l <"$events")
     if ((hidden)); then
-        window=$(timeout 60 xdotool search --sync --pid "$measured_pid" | head -n 1) || die "no window for $name"
-        xdotool windowunmap --sync "$window" || die "could not hide the window of $name"
+        # The shown window: one found earlier in the start-up can be gone by the time it is unmapped (BadWindow).
+        local hide_tries=0
+        until window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$measured_pid" | head -n 1) &&
+            [[ -n $window ]] && xdotool windowunmap --sync "$window" 2>/dev/null; do
+            ((++hide_tries < 20)) || die "could not hide the window of $name"
+            kill -0 "$measured_pid" 2>/dev/null || die "$name ended before its window could be hidden"
+            sleep 0.2
+        done
         sleep 1 # the hide reaches the program as an event
         cpu_at_hide=$(process_cpu "$measured_pid")
         hidden_ns=$(date +%s%N)
