@@ -1,7 +1,8 @@
 // The record of checked files (checked-files.txt) when it has grown large: setup's start with it (the time of
 // init_setup_with and the peak resident memory of the process) and the end of a check (the time the window's own
 // thread spends in the turn that takes the check's result, and how long until the record on disk holds it).
-// Each case runs in a fresh process of its own, so that its peak memory is its own.
+// Each case runs in a fresh process of its own, so that its peak memory is its own. A case whose setup did not start,
+// whose check did not end matching, or whose record never came to hold the result fails the run.
 //
 //   bench_check_record [megabytes, default 100]   (POSIX; files go to $CFT_BENCH_DIR or the temp folder)
 
@@ -16,15 +17,22 @@
 #include <string>
 #include <thread>
 
+#include "bench_failure.hpp"
+#include "bench_size.hpp"
 #include "game_files.hpp"
 #include "peak_memory.hpp"
 #include "setup/check_flow.hpp"
+#include "setup/setup_state.hpp"
 #include "setup/startup.hpp"
+#include "test_files.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
 
 namespace {
+
+constexpr const char* program = "bench_check_record";
+constexpr int wait_limit_ms = 60000; // for the check's end and the record's write; reaching it fails the case
 
 double now_seconds()
 {
@@ -64,29 +72,29 @@ int run_case(const std::string& which, const fs::path& root)
     const double start = now_seconds();
     SetupState state;
     std::string message;
-    if (!init_setup_with(state, launch_in(root), message)) {
-        std::fprintf(stderr, "setup did not start: %s\n", message.c_str());
-        return 1;
-    }
+    if (!init_setup_with(state, launch_in(root), message))
+        return bench_failed(program, "setup did not start: " + message);
     const double started = now_seconds() - start;
     if (which == "start") {
         std::printf("%.4f %.1f\n", started, peak_resident_mib());
         return 0;
     }
-    state.choices.base = (root / "dump" / "base.nsp").string();
+    const std::string base = (root / "dump" / "base.nsp").string();
+    state.choices.base = base;
     start_content_check(state, 0.0);
     FilesCheck& run = state.checks.run;
-    for (int i = 0; i < 60000 && run.finished.load() < run.packages.size(); ++i)
+    if (run.packages.empty()) return bench_failed(program, "the check did not start");
+    for (int i = 0; i < wait_limit_ms && run.finished.load() < run.packages.size(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (run.finished.load() < run.packages.size()) return 1;
+    if (run.finished.load() < run.packages.size()) return bench_failed(program, "the check did not end");
 
     const std::optional<FileStamp> before = stamp_of(state.places.check_record_path);
     const double turn_start = now_seconds();
     const bool ended = poll_content_check(state); // the window's turn that takes the result
     const double turn = now_seconds() - turn_start;
-    if (!ended) return 1;
+    if (!ended) return bench_failed(program, "the turn after the check's end did not take its result");
     double recorded = -1.0;
-    for (int i = 0; i < 60000; ++i) { // the record is written beside the window, or already was
+    for (int i = 0; i < wait_limit_ms; ++i) { // the record is written beside the window, or already was
         if (stamp_of(state.places.check_record_path) != before) {
             recorded = now_seconds() - turn_start;
             break;
@@ -94,6 +102,14 @@ int run_case(const std::string& which, const fs::path& root)
         poll_content_check(state);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (recorded < 0) return bench_failed(program, "the record was never written");
+    finish_content_checks(state);
+    // The newest result first, as the next start reads it: the base package, matching.
+    const std::string record = fixtures::read_text(state.places.check_record_path);
+    const std::size_t first_line_end = record.find('\n');
+    const std::string first_line = record.substr(0, first_line_end);
+    if (first_line.find("\tmatch\t") == std::string::npos || first_line.find(base) == std::string::npos)
+        return bench_failed(program, "the record does not begin with the base package's match: " + first_line);
     std::printf("%.4f %.1f %.4f\n", turn, peak_resident_mib(), recorded);
     return 0;
 }
@@ -128,17 +144,25 @@ int main(int argc, char** argv)
     make_place(large, megabytes);
     std::printf("record of %lld MB (%s)\n", megabytes, large.string().c_str());
 
-    constexpr int runs = 3;
+    const int runs = bench_size(3, 1);
+    int failures = 0;
+    const auto shown = [&](const std::string& result) {
+        if (result == "failed") ++failures;
+        return result;
+    };
     for (int run = 0; run < runs; ++run) {
         std::printf("run %d\n", run + 1);
-        std::printf("  start, no record:        seconds, peak MiB: %s\n", in_child(argv[0], "start", empty).c_str());
-        std::printf("  start, large record:     seconds, peak MiB: %s\n", in_child(argv[0], "start", large).c_str());
+        std::printf("  start, no record:        seconds, peak MiB: %s\n",
+                    shown(in_child(argv[0], "start", empty)).c_str());
+        std::printf("  start, large record:     seconds, peak MiB: %s\n",
+                    shown(in_child(argv[0], "start", large)).c_str());
         // Each end of a check rewrites the record: a fresh copy of the large one for every run.
         make_place(large, megabytes);
         std::printf("  end of check, large:     window's turn s, peak MiB, record written after s: %s\n",
-                    in_child(argv[0], "check", large).c_str());
+                    shown(in_child(argv[0], "check", large)).c_str());
     }
     std::error_code error;
     fs::remove_all(root, error);
+    if (failures > 0) return bench_failed(program, std::to_string(failures) + " case(s) failed (their reasons above)");
     return 0;
 }

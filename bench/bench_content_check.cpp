@@ -2,16 +2,21 @@
 // ours, by `openssl dgst -sha256` and by `sha256sum` (MB/s each), then two packages on two threads against one.
 //
 // bench_content_check [MiB per package, default 1024]. Files go to $CFT_BENCH_DIR (default: the temporary folder).
+// A check that finds other than "match", or a tool that fails, fails the run; CFT_BENCH_TINY=1 measures each once.
 
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "bench_failure.hpp"
+#include "bench_size.hpp"
 #include "game_files.hpp"
 #include "setup/game_files/content_hashes.hpp"
 #include "setup/background/check_workers.hpp"
@@ -20,12 +25,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* program = "bench_content_check";
+constexpr double check_limit_seconds = 600.0; // a check that never ends fails the run
+
 double now_seconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Seconds a shell command takes; negative when it failed.
+// Seconds a shell command takes; negative when it failed (a run that failed makes the best of several negative).
 double time_command(const std::string& command)
 {
     const double start = now_seconds();
@@ -46,11 +54,30 @@ void benchmark_keep(double value)
     kept_value = value;
 }
 
+// The shortest of the runs; negative when any run failed.
 double best_of(int runs, const auto& measure)
 {
     double best = 1e30;
-    for (int i = 0; i < runs; ++i) best = std::min(best, measure());
+    for (int i = 0; i < runs; ++i) {
+        const double seconds = measure();
+        if (seconds < 0) return -1.0;
+        best = std::min(best, seconds);
+    }
     return best;
+}
+
+// Runs a files check to its end with the window's rhythm, turn by turn; false when it never ended or a package was
+// found other than whole and matching.
+bool check_to_end(FilesCheck& check, const auto& each_turn)
+{
+    const double give_up_at = now_seconds() + check_limit_seconds;
+    std::optional<FilesCheckSummary> summary;
+    while (!(summary = take_files_check(check)) && now_seconds() < give_up_at) each_turn();
+    if (!summary) {
+        cancel_files_check(check);
+        return false;
+    }
+    return summary->outcome == CheckOutcome::Match && summary->files.size() == check.packages.size();
 }
 
 } // namespace
@@ -58,9 +85,14 @@ double best_of(int runs, const auto& measure)
 int main(int argc, char** argv)
 {
     const uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+    if (mib == 0) return bench_failed(program, "the size must be a whole number of MiB, 1 or more");
     const char* dir = std::getenv("CFT_BENCH_DIR");
     const fs::path root = (dir != nullptr ? fs::path(dir) : fs::temp_directory_path()) / "cft-bench-check";
     fs::remove_all(root);
+    const auto failed = [&](const std::string& why) {
+        fs::remove_all(root);
+        return bench_failed(program, why);
+    };
     fs::create_directories(root);
     std::string content(mib << 20, '\0');
     for (std::size_t i = 0; i < content.size(); i += 4096) content[i] = static_cast<char>(i >> 12);
@@ -71,32 +103,38 @@ int main(int argc, char** argv)
     content.clear();
     content.shrink_to_fit();
     const double bytes = static_cast<double>(fs::file_size(one));
-    const int runs = 3;
+    const int runs = bench_size(3, 1);
 
     // Warm the page cache.
-    time_command("cat '" + one.string() + "' '" + two.string() + "'");
+    if (time_command("cat '" + one.string() + "' '" + two.string() + "'") < 0)
+        return failed("the packages could not be read ahead");
 
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> done{0};
     const double ours = best_of(runs, [&] {
         const double start = now_seconds();
         const ContentCheckResult result = check_package_contents(one.string(), {stop, done});
-        if (result.outcome != CheckOutcome::Match) std::fprintf(stderr, "unexpected result\n");
-        return now_seconds() - start;
+        // Both contents hashed and found as named: anything else measured no whole check.
+        return result.outcome == CheckOutcome::Match && result.contents == 2 ? now_seconds() - start : -1.0;
     });
+    if (ours < 0) return failed("our check did not find the package whole and matching");
     const double openssl = best_of(runs, [&] { return time_command("openssl dgst -sha256 '" + one.string() + "'"); });
+    if (openssl < 0) return failed("openssl dgst -sha256 failed (is openssl installed?)");
     const double sha256sum = best_of(runs, [&] { return time_command("sha256sum '" + one.string() + "'"); });
+    if (sha256sum < 0) return failed("sha256sum failed");
     const auto check_with = [&](unsigned threads) {
         return best_of(runs, [&] {
             FilesCheck check;
             const double start = now_seconds();
             begin_files_check(check, {one.string(), two.string()}, threads, 0.0);
-            while (!take_files_check(check)) std::this_thread::sleep_for(std::chrono::microseconds(200));
-            return now_seconds() - start;
+            const bool matched =
+                check_to_end(check, [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+            return matched ? now_seconds() - start : -1.0;
         });
     };
     const double two_on_one = check_with(1);
     const double two_on_two = check_with(2);
+    if (two_on_one < 0 || two_on_two < 0) return failed("a check of both packages did not end with both matching");
 
     // The main thread's share while a check runs, turning every 16 ms as the window does (the drawing excepted).
     double main_cpu = 0.0;
@@ -106,10 +144,11 @@ int main(int argc, char** argv)
         const double start = now_seconds();
         const double cpu_start = thread_cpu_seconds();
         begin_files_check(check, {one.string(), two.string()}, 0, start);
-        while (!take_files_check(check)) {
+        const bool matched = check_to_end(check, [&] {
             benchmark_keep(files_check_fraction(check) + files_check_rate(check, now_seconds()));
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
+        });
+        if (!matched) return failed("the check beside the window's turns did not end with both matching");
         main_cpu = thread_cpu_seconds() - cpu_start;
         main_wall = now_seconds() - start;
     }

@@ -1,7 +1,8 @@
 // Speed of telling the game files apart: identifying 500 packages of 8 GB each (sparse files, warm cache), the folder
 // search over 2,000 files with one level of subfolders, what the main thread pays while a search of 40,000 packages
 // runs beside it, and, in the same run, reading whole packages as a hashing verifier would, to show what reading only
-// the header saves.
+// the header saves. A package identified as what it is not, a search that misses a file, or a short read fails the
+// run; CFT_BENCH_TINY=1 makes every count and size small.
 //
 // Files go to $CFT_BENCH_DIR (default: the system's temporary folder), which needs a file system with sparse files.
 
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_size.hpp"
 #include "game_files.hpp"
 #include "test_files.hpp"
 #include "setup/choice_updates.hpp"
@@ -28,13 +30,19 @@ using namespace fixtures;
 
 namespace {
 
-constexpr int package_count = 500;
-constexpr uint64_t package_size = 8ull << 30;
-constexpr int search_subfolders = 20;
-constexpr int search_files_per_folder = 100; // 20 x 100 = 2,000 files
-constexpr int full_reads = 2;
-constexpr int big_folder_packages = 10000;
-constexpr int big_folder_links = 4; // subfolders that all lead to the same 10,000 packages
+const int package_count = bench_size(500, 12);
+const uint64_t package_size = bench_size(8ull << 30, 64ull << 20);
+const int search_subfolders = bench_size(20, 2);
+const int search_files_per_folder = bench_size(100, 10); // 20 x 100 = 2,000 files
+const int full_reads = bench_size(2, 1);
+const int big_folder_packages = bench_size(10000, 50);
+const int big_folder_links = bench_size(4, 2);           // subfolders that all lead to the same 10,000 packages
+constexpr auto search_limit = std::chrono::seconds(300); // a search that never ends fails the run
+
+// The ids the packages cycle through, and what each must be identified as.
+constexpr uint64_t ids[] = {us_base, us_update, us_dlc, jp_base, jp_update, other_game};
+constexpr PackageKind kinds[] = {PackageKind::BaseGame, PackageKind::UpdatePackage, PackageKind::DlcPackage,
+                                 PackageKind::BaseGame, PackageKind::UpdatePackage, PackageKind::OtherTitle};
 
 struct BenchFiles {
     fs::path root;
@@ -47,7 +55,6 @@ struct BenchFiles {
         const char* dir = std::getenv("CFT_BENCH_DIR");
         root = (dir != nullptr ? fs::path(dir) : fs::temp_directory_path()) / "cft-bench-packages";
         fs::remove_all(root);
-        const uint64_t ids[] = {us_base, us_update, us_dlc, jp_base, jp_update, other_game};
         for (int i = 0; i < package_count; ++i) {
             const fs::path path = root / "packages" / ("package-" + std::to_string(i) + ".nsp");
             write_package(path, ids[i % std::size(ids)], package_size);
@@ -59,7 +66,8 @@ struct BenchFiles {
             const fs::path sub = search_folder / ("folder-" + std::to_string(folder));
             for (int i = 0; i < search_files_per_folder; ++i) {
                 if (i % 10 == 0)
-                    write_package(sub / ("game-" + std::to_string(i) + ".nsp"), ids[(folder + i) % 6], package_size);
+                    write_package(sub / ("game-" + std::to_string(i) + ".nsp"), ids[(folder + i) % std::size(ids)],
+                                  package_size);
                 else
                     write_file(sub / ("other-" + std::to_string(i) + ".bin"), "x");
             }
@@ -83,26 +91,39 @@ BenchFiles& files()
     return instance;
 }
 
-void BM_Identify500Packages(benchmark::State& state)
+// Whether every package is identified as what it was written as; with facts, also the size its header gives and,
+// with the ticket read, its key generation. Warms the cache too.
+bool identified_as_written(const BenchFiles& bench, TicketRead ticket)
+{
+    for (std::size_t i = 0; i < bench.packages.size(); ++i) {
+        PackageFacts facts;
+        const PackageVerdict verdict = identify_package(bench.packages[i], &facts, ticket);
+        if (verdict.kind != kinds[i % std::size(kinds)] || facts.file_size != package_size) return false;
+        if (ticket == TicketRead::Read && facts.key_generation != TicketSpec{}.key_generation) return false;
+    }
+    return true;
+}
+
+void BM_IdentifyPackages(benchmark::State& state)
 {
     const BenchFiles& bench = files();
-    for (const std::string& path : bench.packages) benchmark::DoNotOptimize(identify_package(path)); // warm the cache
+    if (!identified_as_written(bench, TicketRead::Skip)) state.SkipWithError("a package was identified wrongly");
     for (auto _ : state) {
         for (const std::string& path : bench.packages) benchmark::DoNotOptimize(identify_package(path));
     }
     state.counters["packages"] = package_count;
     state.counters["GB_covered"] = static_cast<double>(package_count) * static_cast<double>(package_size) / 1e9;
 }
-BENCHMARK(BM_Identify500Packages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdentifyPackages)->Unit(benchmark::kMillisecond);
 
 // The same with what the header says beyond the title (the file's size and where its data ends), as the folder search
 // asks; with the ticket's key generation too (one more small read), as the two chosen packages are judged.
-void BM_Identify500PackagesWithFacts(benchmark::State& state)
+void BM_IdentifyPackagesWithFacts(benchmark::State& state)
 {
     const BenchFiles& bench = files();
     const TicketRead ticket = state.range(0) != 0 ? TicketRead::Read : TicketRead::Skip;
+    if (!identified_as_written(bench, ticket)) state.SkipWithError("a package's facts were read wrongly");
     PackageFacts facts;
-    for (const std::string& path : bench.packages) benchmark::DoNotOptimize(identify_package(path, &facts, ticket));
     for (auto _ : state) {
         for (const std::string& path : bench.packages) {
             benchmark::DoNotOptimize(identify_package(path, &facts, ticket));
@@ -111,18 +132,21 @@ void BM_Identify500PackagesWithFacts(benchmark::State& state)
     }
     state.counters["packages"] = package_count;
 }
-BENCHMARK(BM_Identify500PackagesWithFacts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdentifyPackagesWithFacts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_DetectFiles2000(benchmark::State& state)
+void BM_DetectFiles(benchmark::State& state)
 {
     const BenchFiles& bench = files();
+    FileChoices choices;
     for (auto _ : state) {
-        FileChoices choices = detect_files_in(bench.search_folder.string(), {}, {});
+        choices = detect_files_in(bench.search_folder.string(), {}, {});
         benchmark::DoNotOptimize(choices);
     }
+    if (choices.base.empty() || choices.update.empty() || choices.keys.empty())
+        state.SkipWithError("the search missed the base game, its update or the keys");
     state.counters["files"] = search_subfolders * search_files_per_folder;
 }
-BENCHMARK(BM_DetectFiles2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectFiles)->Unit(benchmark::kMillisecond);
 
 // A search of 40,000 packages as the window sees it: the turns go on while it runs; worst_turn_ms is the longest
 // any one turn spent on the search (starting it, or looking for and applying its result).
@@ -137,7 +161,9 @@ void BM_TurnsDuringABigSearch(benchmark::State& state)
         setup.places.settings_path = (temp.path / "setup.ini").string();
         auto turn_start = std::chrono::steady_clock::now();
         start_folder_search(setup, {bench.linked_tree.string()});
-        for (bool applied = false; !applied;) {
+        const auto give_up_at = std::chrono::steady_clock::now() + search_limit;
+        bool applied = false;
+        while (!applied && std::chrono::steady_clock::now() < give_up_at) {
             applied = take_folder_search(setup);
             const auto now = std::chrono::steady_clock::now();
             worst_turn = std::max(worst_turn, std::chrono::duration<double>(now - turn_start).count());
@@ -145,8 +171,14 @@ void BM_TurnsDuringABigSearch(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the rest of a frame
             turn_start = std::chrono::steady_clock::now();
         }
-        if (setup.search.packages_read.load() != big_folder_packages * big_folder_links)
+        if (!applied) {
+            state.SkipWithError("the search did not end");
+            break;
+        }
+        if (setup.search.packages_read.load() != static_cast<unsigned>(big_folder_packages * big_folder_links)) {
             state.SkipWithError("not every package was read");
+            break;
+        }
     }
     state.counters["packages"] = big_folder_packages * big_folder_links;
     state.counters["worst_turn_ms"] = worst_turn * 1e3;
@@ -172,6 +204,10 @@ void BM_ReadPackageInFull(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::FILE* file = std::fopen(bench.packages[next++ % package_count].c_str(), "rb");
+        if (file == nullptr) {
+            state.SkipWithError("a package could not be opened");
+            break;
+        }
         uint64_t total = 0;
         unsigned char mix = 0;
         for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0;) {
@@ -181,7 +217,10 @@ void BM_ReadPackageInFull(benchmark::State& state)
         std::fclose(file);
         benchmark::DoNotOptimize(mix);
         read_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (total != package_size) state.SkipWithError("short read");
+        if (total != package_size) {
+            state.SkipWithError("short read");
+            break;
+        }
     }
     const double per_package = read_seconds / static_cast<double>(state.iterations());
     state.counters["identify_us"] = identify_seconds * 1e6;
@@ -191,5 +230,3 @@ void BM_ReadPackageInFull(benchmark::State& state)
 BENCHMARK(BM_ReadPackageInFull)->Iterations(full_reads)->Unit(benchmark::kSecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,7 +1,8 @@
 // Joining a split package against cat: three parts of 256 MiB (warm in the page cache) joined by the background join,
 // at several chunk sizes, and in the same run `cat 00 01 02 > whole` of the same parts. Both report bytes per second;
 // the join is meant to keep up with cat (0.9x at the least). The whole file is removed after each round, outside the
-// timing, so that every round copies (a join finds one left behind and copies nothing).
+// timing, so that every round copies (a join finds one left behind and copies nothing). A join or a cat that fails,
+// never ends or writes a file of another size fails the run.
 //
 //   bench_part_join [Google Benchmark flags]   (POSIX; files go to $CFT_BENCH_DIR or the temp folder, 1.5 GiB free;
 //                                               $CFT_BENCH_PART_MIB sets the parts' size)
@@ -28,6 +29,7 @@ constexpr int part_count = 3;
 constexpr uint64_t default_part_mib = 256;
 constexpr std::size_t fill_block = 1u << 20;
 constexpr auto finish_poll = std::chrono::microseconds(100); // far below a round, so the end is seen at once
+constexpr auto join_limit = std::chrono::seconds(300);       // a join that never ends fails the run
 
 struct BenchParts {
     fs::path root;
@@ -75,14 +77,27 @@ void BM_PartJoin(benchmark::State& state)
             state.SkipWithError("the join did not start");
             return;
         }
-        while (!join.finished.load()) std::this_thread::sleep_for(finish_poll);
+        const auto give_up_at = std::chrono::steady_clock::now() + join_limit;
+        while (!join.finished.load() && std::chrono::steady_clock::now() < give_up_at)
+            std::this_thread::sleep_for(finish_poll);
+        if (!join.finished.load()) {
+            cancel_part_join(join);
+            state.SkipWithError("the join did not end");
+            return;
+        }
         const std::optional<JoinResult> result = take_part_join(join);
         state.PauseTiming();
         if (!result || result->outcome != JoinOutcome::Joined) {
             state.SkipWithError("the join failed");
             return;
         }
-        fs::remove(result->path);
+        std::error_code error;
+        const uint64_t joined_size = fs::file_size(result->path, error);
+        fs::remove(result->path, error);
+        if (joined_size != bench.total) {
+            state.SkipWithError("the joined file is not as large as the parts");
+            return;
+        }
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench.total));
@@ -103,7 +118,13 @@ void BM_Cat(benchmark::State& state)
             return;
         }
         state.PauseTiming();
-        fs::remove(whole);
+        std::error_code error;
+        const uint64_t whole_size = fs::file_size(whole, error);
+        fs::remove(whole, error);
+        if (whole_size != bench.total) {
+            state.SkipWithError("cat wrote a file of another size than the parts");
+            return;
+        }
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bench.total));
@@ -111,5 +132,3 @@ void BM_Cat(benchmark::State& state)
 BENCHMARK(BM_Cat)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

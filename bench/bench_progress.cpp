@@ -1,5 +1,6 @@
 // Speed of the events path: parsing one event line (ours beside nlohmann::json and simdjson, same run) and one
-// refresh that catches up with a 10 MB events file, as when the monitor attaches to a long build.
+// refresh that catches up with a 10 MB events file (1 MB with CFT_BENCH_TINY=1), as when the monitor attaches to a long
+// build. A parse that fails, or a refresh that does not reach the file's end, fails the run.
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_size.hpp"
 #include "progress/events.hpp"
 #include "progress/json.hpp"
 #include "setup/default_steps.hpp"
@@ -32,22 +34,29 @@ const std::string done_line =
 
 void parse_ours(benchmark::State& state, const std::string& line)
 {
+    bool ok = false;
+    JsonKind kind = JsonKind::Null;
     for (auto _ : state) {
         JsonValue value;
         const char* cursor = line.data();
-        bool ok = parse_json_value(cursor, line.data() + line.size(), value);
+        ok = parse_json_value(cursor, line.data() + line.size(), value);
+        kind = value.kind;
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(value);
     }
+    if (!ok || kind != JsonKind::Object) state.SkipWithError("the line was not parsed as an object");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
 }
 
 void parse_nlohmann(benchmark::State& state, const std::string& line)
 {
+    bool ok = false;
     for (auto _ : state) {
         nlohmann::json value = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
+        ok = value.is_object();
         benchmark::DoNotOptimize(value);
     }
+    if (!ok) state.SkipWithError("the line was not parsed as an object");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
 }
 
@@ -55,12 +64,15 @@ void parse_simdjson_dom(benchmark::State& state, const std::string& line)
 {
     simdjson::dom::parser parser; // reused, as simdjson is meant to be used
     const simdjson::padded_string padded(line);
+    bool ok = false;
     for (auto _ : state) {
         simdjson::dom::element value;
         auto error = parser.parse(padded).get(value);
+        ok = error == simdjson::SUCCESS && value.is_object();
         benchmark::DoNotOptimize(error);
         benchmark::DoNotOptimize(value);
     }
+    if (!ok) state.SkipWithError("the line was not parsed as an object");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
 }
 
@@ -85,11 +97,13 @@ void apply_progress_line(benchmark::State& state)
         apply_event_line(model, progress_line.data(), progress_line.data() + progress_line.size());
         benchmark::DoNotOptimize(model);
     }
+    if (model.step.done_count != 1234 || model.step.total_count != 2916)
+        state.SkipWithError("the progress line did not reach the model");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * progress_line.size()));
 }
 BENCHMARK(apply_progress_line);
 
-// A 10 MB events file of progress events, written once, removed at exit.
+// An events file of progress events, written once, removed at exit.
 struct CatchUpFile {
     std::filesystem::path path;
     int64_t size = 0;
@@ -99,7 +113,8 @@ struct CatchUpFile {
         path = std::filesystem::temp_directory_path() / "cft-bench-progress-catch-up.jsonl";
         std::string text = start_line + "\n";
         char line[512];
-        for (int i = 0; text.size() < (std::size_t{10} << 20); ++i) {
+        const std::size_t wanted = bench_size<std::size_t>(10, 1) << 20;
+        for (int i = 0; text.size() < wanted; ++i) {
             const int n = std::snprintf(
                 line, sizeof line,
                 R"({"type":"progress","t":%.3f,"id":"compile","fraction":%.4f,"text":"Compiling %d of 50000",)"
@@ -121,7 +136,7 @@ struct CatchUpFile {
     }
 };
 
-void refresh_catch_up_10MB(benchmark::State& state)
+void refresh_catch_up(benchmark::State& state)
 {
     static const CatchUpFile file;
     const std::u8string path = file.path.u8string();
@@ -136,9 +151,8 @@ void refresh_catch_up_10MB(benchmark::State& state)
         benchmark::DoNotOptimize(model);
     }
     state.SetBytesProcessed(state.iterations() * file.size);
+    state.SetLabel(std::to_string(file.size >> 20) + " MB");
 }
-BENCHMARK(refresh_catch_up_10MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(refresh_catch_up)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -8,6 +8,7 @@
 #
 #   bench/monitor_load/run.sh [--seconds N] [--renderers "opengl software"] [--build DIR] [--bare PATH] [--keep]
 #   bench/monitor_load/run.sh --wine [--renderers "direct3d11 opengl"] ...
+#   bench/monitor_load/run.sh --check --seconds 1 --renderers software   (the test run: judges no goal)
 #
 # --wine measures the Windows build (build/windows) under Wine, the fake build natively beside it. The monitor is
 # ended by a window close there (a signal to Wine is no quit request), and it is not measured hidden (Wine minimizes
@@ -15,6 +16,8 @@
 #
 # Goals: shown monitor CPU <= 1.5 x bare CPU (per second of wall time), its peak RSS <= bare + 15 MiB; hidden monitor
 # CPU <= 1 % of a core. Exit code: 0 when every goal is met, 1 when one is missed, 2 when the run itself went wrong.
+# --check judges no goal (figures of a short run on a busy machine say nothing): 0 when every program ran, was
+# measured and ended as it should, 2 when not.
 set -euo pipefail
 
 seconds=30
@@ -22,6 +25,8 @@ build_dir=""
 bare_path=""
 keep=0
 wine=0
+check=0
+first_display=99        # xvfb-run's own default
 rate=20                 # events per second written by the fake build
 cpu_ratio_goal=1.5
 hidden_cpu_goal=1.0 # per cent of one core
@@ -41,6 +46,8 @@ usage() {
   --build DIR   the build folder with cft-recomp-setup and tools/fake-build (default build/linux in the repository)
   --bare PATH   bench_bare_loop (default DIR/bench/monitor_load/bench_bare_loop)
   --keep        keep the work folder (events file, scenario, time reports) and print its path
+  --check       judge no goal: only that every program ran, was measured and ended as it should
+  --display N   the first X display number tried (parallel runs start from different ones; default 99)
 EOF
 }
 
@@ -57,12 +64,16 @@ while (($#)); do
     --bare) bare_path=${2:?--bare needs a value}; shift 2 ;;
     --keep) keep=1; shift ;;
     --wine) wine=1; shift ;;
+    --check) check=1; shift ;;
+    --display) first_display=${2:?--display needs a value}; shift 2 ;;
     -h | --help) usage; exit 0 ;;
     *) usage >&2; exit 2 ;;
     esac
 done
 
 [[ $seconds =~ ^[1-9][0-9]*$ ]] || die "--seconds must be a whole number of 1 or more"
+[[ $first_display =~ ^[0-9]+$ ]] || die "--display must be a display number"
+((!check || !wine)) || die "--check measures the Linux build only"
 if ((wine)); then
     build_dir=${build_dir:-$repo_dir/build/windows}
     renderers=${renderers:-direct3d11 opengl}
@@ -98,9 +109,9 @@ if [[ ${CFT_MONITOR_LOAD_INNER:-} != 1 ]]; then
     work=$(mktemp -d "${TMPDIR:-/tmp}/monitor-load.XXXXXX")
     if ((keep)); then trap 'echo "work folder: $work"' EXIT; else trap 'rm -rf "$work"' EXIT; fi
     status=0
-    CFT_MONITOR_LOAD_INNER=1 CFT_MONITOR_LOAD_WORK=$work xvfb-run -a -s "$xvfb_screen" \
+    CFT_MONITOR_LOAD_INNER=1 CFT_MONITOR_LOAD_WORK=$work xvfb-run -a -n "$first_display" -s "$xvfb_screen" \
         "$BASH" "${BASH_SOURCE[0]}" --seconds "$seconds" --renderers "$renderers" --build "$build_dir" \
-        --bare "$bare_exe" $( ((wine)) && echo --wine) || status=$?
+        --bare "$bare_exe" $( ((wine)) && echo --wine) $( ((check)) && echo --check) || status=$?
     exit "$status"
 fi
 
@@ -135,7 +146,7 @@ start_measured() {
     timer_pid=$!
     local tries=0
     until [[ -s $work/$name.pid ]]; do
-        ((++tries < 500)) || die "$name did not start"
+        ((++tries < 3000)) || die "$name did not start"
         sleep 0.01
     done
     measured_pid=$(<"$work/$name.pid")
@@ -178,7 +189,7 @@ run_monitor() {
     [[ $(ps -o pgid= -p "$fake_pid" | tr -d ' ') == "$fake_pid" ]] || die "the fake build is not its own process group"
     local tries=0
     until [[ -s $events ]]; do
-        ((++tries < 500)) || die "the fake build wrote no event (see $work/$name-fake-build.out)"
+        ((++tries < 3000)) || die "the fake build wrote no event (see $work/$name-fake-build.out)"
         sleep 0.01
     done
 
@@ -189,11 +200,22 @@ run_monitor() {
         start_measured "$name" "$monitor_exe" --events "$events" --pid "$fake_pid"
     fi
     local start_ns hidden_ns cpu_at_hide=0 lines_at_start lines_at_stop window
+    if ((check && !hidden)); then
+        # A short run could end the monitor before SDL has taken over SIGTERM (which would then kill it, not ask it
+        # to quit): the check starts its clock once the window is there.
+        timeout 60 xdotool search --sync --pid "$measured_pid" >/dev/null || die "no window for $name"
+    fi
     start_ns=$(date +%s%N)
     lines_at_start=$(wc -l <"$events")
     if ((hidden)); then
-        window=$(timeout 20 xdotool search --sync --pid "$measured_pid" | head -n 1) || die "no window for $name"
-        xdotool windowunmap --sync "$window" || die "could not hide the window of $name"
+        # The shown window: one found earlier in the start-up can be gone by the time it is unmapped (BadWindow).
+        local hide_tries=0
+        until window=$(timeout 60 xdotool search --sync --onlyvisible --pid "$measured_pid" | head -n 1) &&
+            [[ -n $window ]] && xdotool windowunmap --sync "$window" 2>/dev/null; do
+            ((++hide_tries < 20)) || die "could not hide the window of $name"
+            kill -0 "$measured_pid" 2>/dev/null || die "$name ended before its window could be hidden"
+            sleep 0.2
+        done
         sleep 1 # the hide reaches the program as an event
         cpu_at_hide=$(process_cpu "$measured_pid")
         hidden_ns=$(date +%s%N)
@@ -227,6 +249,7 @@ run_monitor() {
     read_report "$name"
     m_wall=$r_wall m_cpu=$r_cpu m_rss=$r_rss
     [[ $r_code == 0 ]] || die "the monitor exited with $r_code, not 0 (see $work/$name.out)"
+    ((lines_at_stop > lines_at_start)) || die "the fake build wrote no event while $name ran"
     event_rate=$(awk -v n="$((lines_at_stop - lines_at_start))" -v s="$seconds" 'BEGIN { printf "%.1f", n / s }')
 }
 
@@ -239,7 +262,9 @@ run_bare() {
     read_report "$name"
     b_wall=$r_wall b_cpu=$r_cpu b_rss=$r_rss
     [[ $r_code == 0 ]] || die "bench_bare_loop exited with $r_code (see $work/$name.out)"
-    echo "$name: $(grep -h "frames in" "$work/$name.out" || true)"
+    grep -q "frames in .* (renderer $SDL_RENDER_DRIVER)" "$work/$name.out" ||
+        die "bench_bare_loop drew no frame with the $SDL_RENDER_DRIVER renderer (see $work/$name.out)"
+    echo "$name: $(grep -h "frames in" "$work/$name.out")"
 }
 
 status=0
@@ -285,7 +310,7 @@ for renderer in $renderers; do
         if (wine) printf " not measured hidden\n"
         else printf " once hidden %.2f %% of a core (goal <= %.1f %%) %s\n", hsp, hidden_goal, (hidden_ok ? "met" : "MISSED")
         exit (cpu_ok && rss_ok && hidden_ok) ? 0 : 1
-    }') || status=1
+    }') || ((check)) || status=1
     table+=$'\n'$(grep -v '^VERDICT' <<<"$result")
     verdicts+="  $(grep '^VERDICT' <<<"$result" | sed 's/^VERDICT //')"$'\n'
 done
@@ -295,4 +320,5 @@ echo
 echo "$table"
 echo
 printf "%s" "$verdicts"
+if ((check)); then echo "goals not judged (--check): every program ran, was measured and ended as it should"; fi
 exit "$status"

@@ -20,6 +20,7 @@
 #include "test_files.hpp"
 #include "wait_until.hpp"
 #include "process_helpers.hpp"
+#include "ready_choices.hpp"
 #include "platform/child_process.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/process.hpp"
@@ -110,12 +111,7 @@ protected:
         launch.local_app_data = utf8(temp.path / "AppData");
         std::string message;
         ASSERT_TRUE(init_setup_with(state, launch, message)) << message;
-        // Whole files: a build start looks at them once more.
-        const fs::path games = temp.path / "games";
-        write_package(games / "base ñ.nsp", us_base);
-        write_package(games / "update 日本.nsp", us_update);
-        write_keys(games / "prod.keys");
-        state.choices = {utf8(games / "base ñ.nsp"), utf8(games / "update 日本.nsp"), utf8(games / "prod.keys"), ""};
+        state.choices = write_ready_choices(temp.path / "games", "base ñ.nsp", "update 日本.nsp");
         set_environment("CFT_FAKE_SPEED", "20");
         set_environment("CFT_FAKE_RATE", std::nullopt);
         set_environment("CFT_FAKE_ARGS_OUT", std::nullopt);
