@@ -1,4 +1,5 @@
 // The game files screen: a row per picker with its verdict, the folder search, and "Build the game".
+#include <SDL3/SDL_timer.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "text/texts.hpp"
 #include "setup/build_flow.hpp"
 #include "setup/check_flow.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/join_flow.hpp"
 #include "setup/game_files/file_access.hpp"
 #include "setup/screen_texts.hpp"
@@ -255,7 +257,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         open_picker_of(state, window, search.kind);
     ImGui::Dummy(ImVec2(0.0f, rows_gap_now));
 
-    const FileRows rows = file_rows(state.choices, evaluation);
+    const FileRows rows = shown_rows(state, static_cast<double>(SDL_GetTicks()) / 1000.0); // setup_update's clock
     for (const ChoiceSpec& spec : choice_specs)
         draw_file_row(state, layout, window, spec, rows.*spec.row, after_row_now);
     const float rows_end = ImGui::GetCursorScreenPos().y;
@@ -341,14 +343,17 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     if (joining_now) draw_task_bar(layout, part_join_fraction(state.joins.run));
 
     const bool can_build = ready && !state.place.setup_folder_gone && !state.place.cannot_write &&
-                           !checking; // a check reads the same files
+                           !checking && !build_start_waiting(state); // a check reads the same files
     // A split package chosen: the build button joins its parts first (and stops the join while it runs).
     const bool can_join = joinable && !searching && !checking;
     // "Check the files" at the right end of the build button's row (drawn first, so the cursor is set only before
     // an item); while it runs, the same place stops it.
     const bool back_shown = anything_at(state.places.game_exe);
     const char* build_label =
-        tr(joining_now ? TextId::stop_joining : joinable ? TextId::join_parts : TextId::build_the_game);
+        tr(joining_now               ? TextId::stop_joining
+           : joinable                ? TextId::join_parts
+           : build_start_waiting(state) ? TextId::build_looking
+                                        : TextId::build_the_game);
     const char* check_label = tr(checking ? TextId::stop_checking : TextId::check_files);
     const float padding = 2 * ImGui::GetStyle().FramePadding.x;
     const FilesButtonRow buttons =
@@ -379,7 +384,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     } else {
         if (can_build) focus_next_if(state.view.focus_primary); // until a build can start, the request waits
         if (draw_button(build_label, ImVec2(buttons.build_width, build_height * k), true, can_build) && settled)
-            start_build(state);
+            ask_build_start(state);
     }
     if (back_shown) {
         ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.back_x, row.y));

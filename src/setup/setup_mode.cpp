@@ -53,7 +53,8 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
     if (files_screen && !input.dropped.empty()) apply_drops(state, input.dropped);
     const double now = static_cast<double>(SDL_GetTicks()) / 1000.0;
     if (state.view.screen == SetupScreen::Files) // also for a window that is not drawn
-        judge_choices(state, disk_look_due(state, now, input.focus_gained));
+        follow_chosen_files(state, now, input.focus_gained);
+    poll_build_start(state, now);
     if (state.view.screen == SetupScreen::Building) poll_build(state, window, now);
     if (state.view.close_when_ended && state.view.screen != SetupScreen::Building) return false;
     if (!input.quit_requested) return true;
@@ -104,6 +105,7 @@ void setup_shutdown(SetupState& state)
 {
     close_build_handles(state.run); // a running build is ended with everything it started
     end_search(state.search);
+    end_look(state.looks.run); // one blocked on a file system that stopped answering is left behind
     finish_content_checks(state); // the record written whole, a running check stopped
     cancel_part_join(state.joins.run); // nothing of a join left behind
     com_uninitialize_thread();

@@ -16,7 +16,7 @@ SetupLaunch setup_launch_from_system(SetupWishes wishes)
             known_folder_path(KnownFolder::LocalAppData),
             std::move(wishes.files_folder),
             wishes.autobuild,
-            start_build,
+            ask_build_start,
             std::move(wishes.onedrive_variable)};
 }
 
