@@ -209,6 +209,7 @@ FileRows shown_rows(const SetupState& state, double now)
         row.text = tr(TextId::verdict_checking);
         row.good = false;
         row.warning = false;
+        row.pending = true;
     }
     return rows;
 }

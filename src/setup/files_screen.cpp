@@ -108,7 +108,8 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     const std::string& path = status.path;
     ImGui::PushID(label);
 
-    const RowLook look = row_look(status.good, status.warning, path.empty(), spec.optional);
+    // A row without a verdict yet (its look has not answered) is drawn as one that waits for its choice.
+    const RowLook look = row_look(status.good, status.warning, path.empty() || status.pending, spec.optional);
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 marker(layout.content_x + marker_x * k, y0 + marker_y * fs);
     if (look.filled_marker)
@@ -288,8 +289,11 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         bottom_colour = palette::light_gold;
     } else if (!ready) {
         // A split package to join is not missing: when it is all that holds the build, the line says what comes first.
-        bottom_text = joinable && still_needed(rows).empty() ? tr(TextId::join_first) : still_needed_line(rows);
-        bottom_colour = palette::light_gold;
+        // Rows still being looked at are not missing either: while only they hold it, the usual line stays.
+        if (joinable || !still_needed(rows).empty()) {
+            bottom_text = joinable && still_needed(rows).empty() ? tr(TextId::join_first) : still_needed_line(rows);
+            bottom_colour = palette::light_gold;
+        }
     } else if (state.checks.known) {
         bottom_repeats = false;
         bottom_text = files_check_text(*state.checks.known);

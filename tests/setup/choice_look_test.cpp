@@ -144,6 +144,7 @@ TEST_F(StalledLook, TurnsGoOnAndTheRowSaysChecking)
         const FileRowStatus& stuck = rows.*choice_specs[c.stuck_at].row;
         EXPECT_EQ(stuck.text, tr(TextId::verdict_checking)) << c.what;
         EXPECT_FALSE(stuck.good) << c.what;
+        EXPECT_TRUE(stuck.pending) << c.what << ": drawn as a row that waits, not as a fault";
         EXPECT_EQ(rows_ready(rows), choice_specs[c.stuck_at].optional) << c.what << ": no build from a row not known";
         EXPECT_EQ(rows.keys.text, tr(TextId::verdict_keys_found)) << c.what << ": a row not looked at keeps its verdict";
 

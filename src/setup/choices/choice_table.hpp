@@ -75,7 +75,7 @@ struct FileRowStatus {
     std::string text;
     bool good = false;
     bool warning = false; // said in amber: good enough to build with, or (not good) a split package to join
-    bool pending = false; // its choice has not been judged yet (its look has not answered): no verdict, not good
+    bool pending = false; // no verdict yet: its choice is being looked at (its look has not answered); not good
 };
 
 struct FileRows {
