@@ -44,6 +44,7 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
 {
     // Outside a build a close request ends the program before anything else of this turn is done.
     if (input.quit_requested && state.view.screen != SetupScreen::Building) return false;
+    state.startup_rest.turns_begun = true;
     if (take_folder_search(state)) continue_startup(state); // first: before a pick may start another search
     poll_content_check(state);
     poll_part_join(state);
@@ -54,6 +55,7 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
     const double now = static_cast<double>(SDL_GetTicks()) / 1000.0;
     if (state.view.screen == SetupScreen::Files) // also for a window that is not drawn
         follow_chosen_files(state, now, input.focus_gained);
+    follow_startup_build(state, now);
     poll_build_start(state, now);
     if (state.view.screen == SetupScreen::Building) poll_build(state, window, now);
     if (state.view.close_when_ended && state.view.screen != SetupScreen::Building) return false;

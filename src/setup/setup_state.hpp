@@ -31,6 +31,8 @@ struct StartupRest {
     bool waiting = false;
     bool autobuild = false;
     std::function<void(SetupState&)> start_build; // how an automatic build is started
+    bool turns_begun = false; // the window's turns have begun: the choices are no longer judged at once
+    bool build_waits = false; // the automatic build waits for the look at the choices the search found
 };
 
 // A button that takes the place of another (Cancel where Build the game was, Stop checking where Check the files

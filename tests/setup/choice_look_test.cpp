@@ -6,10 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <memory>
-#include <mutex>
 
 #include "game_files.hpp"
 #include "setup/build_flow.hpp"
@@ -17,50 +14,13 @@
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
 #include "text/texts.hpp"
+#include "look_turns.hpp"
 #include "wait_until.hpp"
 
 namespace fs = std::filesystem;
 using namespace fixtures;
 
 namespace {
-
-// Stands for a file system that stops answering: a look waits here until the test opens it.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    int reached = 0; // looks that came to the gate
-    int passed = 0;  // looks that went through and ended
-
-    void let_through()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-    int count(const int Gate::*field)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return this->*field;
-    }
-};
-
-// The look as the program does it, held at the gate while it is at choice stuck_at (an index in choice_specs).
-LookWork gated_look(std::shared_ptr<Gate> gate, int32_t stuck_at)
-{
-    return [gate, stuck_at](const LookRequest& request, std::atomic<int32_t>& reading) {
-        reading.store(stuck_at);
-        {
-            std::unique_lock<std::mutex> lock(gate->mutex);
-            ++gate->reached;
-            gate->changed.wait(lock, [&] { return gate->open; });
-        }
-        LookResult result = look_at_choices(request, reading);
-        const std::lock_guard<std::mutex> lock(gate->mutex);
-        ++gate->passed;
-        return result;
-    };
-}
 
 constexpr int32_t base_choice = 0;
 constexpr int32_t update_choice = 1;
