@@ -493,9 +493,11 @@ TEST_F(DlcFolderLook, AChangeBeyondTheFolderStampsFirstEntriesShows)
 {
     write_package(temp.path / "base.nsp", us_base);
     fs::create_directories(temp.path / "dlc");
+    // Made first and named last: late in a listing by time of making (newest first) or by name, and a few of them
+    // late in any other order.
+    for (uint64_t i = 0; i < 20; ++i) write_package(at("z dlc " + std::to_string(i) + ".nsp"), us_dlc + i);
     for (std::size_t i = 0; i < folder_stamp_entries + 2000; ++i)
         write_file(at("note " + std::to_string(i) + ".txt"), "");
-    for (uint64_t i = 0; i < 20; ++i) write_package(at("dlc " + std::to_string(i) + ".nsp"), us_dlc + i);
     // A package the folder lists after the first folder_stamp_entries entries, as the system enumerates them.
     fs::path late;
     std::size_t index = 0;

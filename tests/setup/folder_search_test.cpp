@@ -190,9 +190,9 @@ TEST(StartUpSearch, AnAutomaticBuildAfterTheSearchWaitsForTheLook)
     ASSERT_TRUE(wait_until(
         [&] {
             EXPECT_TRUE(setup_update(state, nullptr, WindowInput{}));
-            return gate->count(&Gate::reached) == 1;
+            return !state.startup_rest.waiting && gate->count(&Gate::reached) == 1;
         },
-        wait_limit, "the look at what the search found to stall", std::chrono::milliseconds(1)));
+        wait_limit, "the search to be applied and a look to stall", std::chrono::milliseconds(1)));
     for (int i = 0; i < 20; ++i) EXPECT_TRUE(setup_update(state, nullptr, WindowInput{}));
     EXPECT_EQ(builds_started, 0) << "started before the found files were judged";
     EXPECT_TRUE(state.startup_rest.build_waits);

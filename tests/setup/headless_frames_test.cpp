@@ -199,7 +199,7 @@ TEST_F(SetupScreens, AFolderSearchIsShownAndHoldsTheBuild)
 
     released = true;
     finish_folder_search(state);
-    frame();
+    settle();
     frame();
     EXPECT_EQ(frame_text().find("Searching"), std::string::npos);
     EXPECT_FALSE(state.view.focus_primary) << "ready: the build button took the focus";
