@@ -1,5 +1,7 @@
 #include "setup/background/choice_look.hpp"
 
+#include <SDL3/SDL_thread.h>
+
 #include <utility>
 
 LookResult look_at_choices(const LookRequest& request, std::atomic<int32_t>& reading)
@@ -23,6 +25,7 @@ bool begin_look(ChoiceLook& look, LookRequest request, double now)
     look.worker = std::thread([shared, work = look.work] {
         shared->started.store(true);
         if (!shared->stop.load()) shared->result = work(shared->request, shared->reading);
+        SDL_CleanupTLS(); // the error texts of the SDL calls it made: this thread is none of SDL's own
         shared->done.store(true);
     });
     return true;
