@@ -159,6 +159,42 @@ TEST_F(SetupScreens, TheFilesScreenKeepsTheFocusRequestUntilTheChoicesAreReady)
 
 // A hidden or covered window draws nothing, yet its turns judge the choices and the place: the files screen's verdicts
 // and notes never wait for a frame to be drawn.
+// A look that the file system holds up never holds a frame: the row it is at says "checking..." (and is not named as
+// missing), and a build start asked for meanwhile says on its button that it looks first.
+TEST_F(SetupScreens, FramesGoOnWhileALookHangs)
+{
+    fixtures::TempFolder temp;
+    state.choices = put_game(temp.path / "dump");
+    std::filesystem::create_directories(temp.path / "setup");
+    state.places = setup_places_in(fixtures::utf8(temp.path / "setup"), fixtures::utf8(temp.path / "data"));
+    state.view.screen = SetupScreen::Files;
+    judge_choices(state); // as start-up does before the window shows
+    const auto gate = std::make_shared<Gate>();
+    state.looks.run.work = gated_look(gate, 1); // at the update
+    state.files_looked_at = -1e9;               // a look is due
+    frame();
+    ASSERT_TRUE(fixtures::wait_until([&] { return gate->count(&Gate::reached) == 1; }, fixtures::wait_limit,
+                                     "the look to stall"));
+    ASSERT_TRUE(fixtures::wait_until(
+        [&] {
+            frame();
+            return frame_text().find("checking...") != std::string::npos;
+        },
+        fixtures::wait_limit, "the row to say it is being looked at", std::chrono::milliseconds(10)));
+    EXPECT_EQ(frame_text().find("Still needed"), std::string::npos) << frame_text();
+    ask_build_start(state);
+    frame();
+    EXPECT_NE(frame_text().find("Looking at the files..."), std::string::npos) << frame_text();
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
+
+    gate->let_through();
+    settle();
+    EXPECT_EQ(frame_text().find("checking..."), std::string::npos) << frame_text();
+    EXPECT_TRUE(state.view.screen == SetupScreen::Building || !state.notice.text.empty())
+        << "the start went on once its look answered";
+    close_build_handles(state.run);
+}
+
 TEST_F(SetupScreens, TheChoicesAreJudgedWithoutAFrameDrawn)
 {
     fixtures::TempFolder temp;
