@@ -74,12 +74,6 @@ void judge_build(SetupState& state)
 
 } // namespace
 
-void check_where_setup_runs(SetupState& state)
-{
-    state.place = check_place(state.places, state.evaluation.base.facts.file_size,
-                              state.evaluation.update.facts.file_size, state.place_system);
-}
-
 void start_build(SetupState& state)
 {
     // The files once more, as they are now: one may have been cut short or replaced since the screen last looked.

@@ -12,10 +12,6 @@ struct SetupState;
 // The reason of a run that ended with a code other than 0 and printed nothing.
 std::string silent_exit_text(uint32_t exit_code);
 
-// Looks again at where setup runs (the folder, its free space for the chosen files); after any change of the choices
-// and before each build.
-void check_where_setup_runs(SetupState& state);
-
 // Prepares and starts a run: on success the screen becomes Building; on failure the notice says why. The chosen files
 // are looked at once more first, on the calling thread (tools and tests).
 void start_build(SetupState& state);

@@ -7,7 +7,6 @@
 #include "platform/path_limit.hpp"
 #include "platform/utf8_path.hpp"
 #include "text/texts.hpp"
-#include "setup/build_flow.hpp"
 #include "setup/check_flow.hpp"
 #include "setup/choices/discovery.hpp"
 #include "setup/choices/file_drop.hpp"
@@ -153,6 +152,12 @@ void apply_judgement(SetupState& state)
 }
 
 } // namespace
+
+void check_where_setup_runs(SetupState& state)
+{
+    state.place = check_place(state.places, state.evaluation.base.facts.file_size,
+                              state.evaluation.update.facts.file_size, state.place_system);
+}
 
 void judge_choices(SetupState& state, DiskLook look)
 {

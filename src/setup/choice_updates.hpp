@@ -35,6 +35,10 @@ bool take_picker_result(SetupState& state);
 // the screen's notice. Returns whether a choice may have changed.
 bool apply_drops(SetupState& state, const std::vector<std::string>& paths);
 
+// Looks again at where setup runs (the folder, its free space for the chosen files), at once; after any change of the
+// choices and before each build.
+void check_where_setup_runs(SetupState& state);
+
 // Brings what is known of the choices up to date after any change, at once: their verdicts, where setup runs (free
 // space, the folder's notes) and what earlier checks found; a check of packages that are no longer the ones chosen is
 // stopped. With a look, files that changed on disk count as changed. It reads the files on the calling thread: only
