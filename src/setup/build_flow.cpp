@@ -1,6 +1,7 @@
 #include "setup/build_flow.hpp"
 
 #include <SDL3/SDL_filesystem.h>
+#include <SDL3/SDL_timer.h>
 
 #include <filesystem>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "text/texts.hpp"
 #include "setup/game_files/file_access.hpp"
 #include "setup/check_flow.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/default_steps.hpp"
 #include "setup/setup_state.hpp"
 
@@ -73,20 +75,51 @@ void judge_build(SetupState& state)
 
 } // namespace
 
-void check_where_setup_runs(SetupState& state)
+void start_build(SetupState& state)
 {
-    state.place = check_place(state.places, state.evaluation.base.facts.file_size,
-                              state.evaluation.update.facts.file_size, state.place_system);
+    // The files once more, as they are now: one may have been cut short or replaced since the screen last looked.
+    if (evaluate_choices(state.evaluation, state.choices, DiskLook::Look)) refresh_known_check(state);
+    check_where_setup_runs(state);
+    start_build_looked(state);
 }
 
-void start_build(SetupState& state)
+void ask_build_start(SetupState& state)
+{
+    ChoiceLooks& looks = state.looks;
+    if (looks.build_waits_for != 0) return; // asked already
+    state.notice = {};
+    // The files once more, as they are now: one may have been cut short or replaced since the screen last looked. A
+    // look that runs began before the ask: the one after it counts.
+    looks.build_waits_for = looks.run.begun + 1;
+    begin_choice_look(state, DiskLook::Look, static_cast<double>(SDL_GetTicks()) / 1000.0, true);
+}
+
+bool build_start_waiting(const SetupState& state)
+{
+    return state.looks.build_waits_for != 0;
+}
+
+void poll_build_start(SetupState& state, double now)
+{
+    ChoiceLooks& looks = state.looks;
+    if (looks.build_waits_for == 0) return;
+    take_choice_look(state);
+    if (look_running(looks.run)) return;
+    if (looks.run.taken < looks.build_waits_for || state.evaluation.evaluated != state.choices) {
+        // The look that ended began before the ask, or was of choices since changed.
+        begin_choice_look(state, DiskLook::Look, now, true);
+        looks.build_waits_for = looks.run.begun;
+        return;
+    }
+    looks.build_waits_for = 0;
+    start_build_looked(state);
+}
+
+void start_build_looked(SetupState& state)
 {
     close_build_handles(state.run);
     state.notice = {};
     const SetupPlaces& places = state.places;
-    // The files once more, as they are now: one may have been cut short or replaced since the screen last looked.
-    if (evaluate_choices(state.evaluation, state.choices, DiskLook::Look)) refresh_known_check(state);
-    check_where_setup_runs(state);
     if (state.place.setup_folder_gone) {
         state.notice = {tr(TextId::note_setup_gone), NoticeKind::Problem};
         return;

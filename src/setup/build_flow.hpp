@@ -12,12 +12,18 @@ struct SetupState;
 // The reason of a run that ended with a code other than 0 and printed nothing.
 std::string silent_exit_text(uint32_t exit_code);
 
-// Looks again at where setup runs (the folder, its free space for the chosen files); after any change of the choices
-// and before each build.
-void check_where_setup_runs(SetupState& state);
-
-// Prepares and starts a run: on success the screen becomes Building; on failure the notice says why.
+// Prepares and starts a run: on success the screen becomes Building; on failure the notice says why. The chosen files
+// are looked at once more first, on the calling thread (tools and tests).
 void start_build(SetupState& state);
+
+// The window's build start: the chosen files are looked at once more off the main thread, and the build starts (or
+// the notice says why not) on the turn that look answers, in poll_build_start. Meanwhile the button says so.
+void ask_build_start(SetupState& state);
+bool build_start_waiting(const SetupState& state);
+void poll_build_start(SetupState& state, double now);
+
+// start_build after the look, with the evaluation and the place as they are.
+void start_build_looked(SetupState& state);
 
 // While Building, every turn: follows the events and judges the end. The clock-free core returns true when the run
 // was judged in this call; poll_build also makes the window ask for attention then.

@@ -1,33 +1,53 @@
 #include "setup/check_flow.hpp"
 
-#include "setup/game_files/split_parts.hpp"
+#include <optional>
+
 #include "setup/setup_state.hpp"
 
-std::vector<std::string> packages_to_check(const FileChoices& choices, const ChoiceEvaluation& evaluation)
+namespace {
+
+// The packages a check reads, each with its stamp as the last look saw it: nothing here touches the disk.
+struct StampedPackage {
+    std::string path;
+    std::optional<FileStamp> stamp;
+};
+
+std::vector<StampedPackage> stamped_packages(const FileChoices& choices, const ChoiceEvaluation& evaluation)
 {
-    std::vector<std::string> packages;
+    std::vector<StampedPackage> packages;
     // Only whole files: the other forms have no content table of their own to check (a split package is checked
     // once it is joined).
-    for (const ChoiceSpec& spec : choice_specs)
-        if (spec.judged == ChoiceJudged::Package && !(choices.*spec.field).empty() &&
-            !other_form((evaluation.*spec.judgement).facts))
-            packages.push_back(choices.*spec.field);
+    for (const ChoiceSpec& spec : choice_specs) {
+        const ChoiceJudgement& judged = evaluation.*spec.judgement;
+        if (spec.judged == ChoiceJudged::Package && !(choices.*spec.field).empty() && !other_form(judged.facts))
+            packages.push_back({choices.*spec.field, judged.stamp});
+    }
     const PackageVerdict& base = evaluation.base.verdict;
-    if (base.kind == PackageKind::BaseGame && !evaluation.dlcs.folder.empty()) {
-        for (const std::string& path : list_packages(evaluation.dlcs.folder, true)) {
-            if (split_parts_of(path)) continue;
-            const PackageVerdict verdict = classify_title_id(package_title_id(path));
+    if (base.kind == PackageKind::BaseGame && evaluation.dlcs.dlc_ids_read) {
+        for (const DlcEntry& entry : evaluation.dlcs.dlc_entries) {
+            const PackageVerdict verdict = classify_title_id(entry.title_id);
             if (verdict.kind == PackageKind::DlcPackage && verdict.title_id == base.title_id)
-                packages.push_back(path);
+                packages.push_back({entry.path, entry.stamp});
         }
     }
     return packages;
 }
 
+} // namespace
+
+std::vector<std::string> packages_to_check(const FileChoices& choices, const ChoiceEvaluation& evaluation)
+{
+    std::vector<std::string> paths;
+    for (StampedPackage& package : stamped_packages(choices, evaluation)) paths.push_back(std::move(package.path));
+    return paths;
+}
+
 void refresh_known_check(SetupState& state)
 {
-    state.checks.known =
-        summary_from_records(state.checks.records, packages_to_check(state.choices, state.evaluation));
+    std::vector<std::optional<FileStamp>> stamps;
+    for (StampedPackage& package : stamped_packages(state.choices, state.evaluation))
+        stamps.push_back(std::move(package.stamp));
+    state.checks.known = summary_from_stamps(state.checks.records, stamps);
 }
 
 void start_content_check(SetupState& state, double now)

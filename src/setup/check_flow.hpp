@@ -9,10 +9,11 @@
 
 struct SetupState;
 
+// From what the last judgement of the choices found (the DLC folder's packages as listed then): no file is read.
 std::vector<std::string> packages_to_check(const FileChoices& choices, const ChoiceEvaluation& evaluation);
 
-// What is known of the chosen packages from earlier checks (each result holds while its file keeps its stamp); after
-// any change of the choices and at the end of each check.
+// What is known of the chosen packages from earlier checks (each result holds while its file keeps the stamp the last
+// judgement saw); after any change of the choices and at the end of each check. No file is read.
 void refresh_known_check(SetupState& state);
 
 void start_content_check(SetupState& state, double now);

@@ -7,7 +7,6 @@
 #include "platform/path_limit.hpp"
 #include "platform/utf8_path.hpp"
 #include "text/texts.hpp"
-#include "setup/build_flow.hpp"
 #include "setup/check_flow.hpp"
 #include "setup/choices/discovery.hpp"
 #include "setup/choices/file_drop.hpp"
@@ -144,12 +143,27 @@ bool apply_drops(SetupState& state, const std::vector<std::string>& paths)
     return placed;
 }
 
+namespace {
+
+void apply_judgement(SetupState& state)
+{
+    drop_stale_check(state);
+    refresh_known_check(state);
+}
+
+} // namespace
+
+void check_where_setup_runs(SetupState& state)
+{
+    state.place = check_place(state.places, state.evaluation.base.facts.file_size,
+                              state.evaluation.update.facts.file_size, state.place_system);
+}
+
 void judge_choices(SetupState& state, DiskLook look)
 {
     if (!evaluate_choices(state.evaluation, state.choices, look)) return;
     check_where_setup_runs(state);
-    drop_stale_check(state);
-    refresh_known_check(state);
+    apply_judgement(state);
 }
 
 DiskLook disk_look_due(SetupState& state, double now, bool focus_gained)
@@ -157,4 +171,50 @@ DiskLook disk_look_due(SetupState& state, double now, bool focus_gained)
     if (!focus_gained && now - state.files_looked_at < chosen_files_look_seconds) return DiskLook::Skip;
     state.files_looked_at = now;
     return DiskLook::Look;
+}
+
+bool take_choice_look(SetupState& state)
+{
+    std::optional<LookResult> result = take_look(state.looks.run);
+    if (!result || result->choices != state.choices) return false; // of choices since changed: the next look follows
+    state.evaluation = std::move(result->evaluation);
+    if (result->place) state.place = *result->place;
+    if (result->judged) apply_judgement(state);
+    return true;
+}
+
+bool begin_choice_look(SetupState& state, DiskLook look, double now, bool place_always)
+{
+    return begin_look(state.looks.run,
+                      {state.choices, state.evaluation, look, state.places, state.place_system, place_always}, now);
+}
+
+void follow_chosen_files(SetupState& state, double now, bool focus_gained)
+{
+    ChoiceLooks& looks = state.looks;
+    take_choice_look(state);
+    looks.focus_look = looks.focus_look || focus_gained;
+    // One at a time: a look that hangs is waited out, turn after turn. A build start's look comes first.
+    if (look_running(looks.run) || looks.build_waits_for != 0) return;
+    const DiskLook look = disk_look_due(state, now, looks.focus_look);
+    looks.focus_look = false;
+    if (look == DiskLook::Skip && state.evaluation.evaluated == state.choices) return;
+    begin_choice_look(state, look, now);
+}
+
+FileRows shown_rows(const SetupState& state, double now)
+{
+    FileRows rows = file_rows(state.choices, state.evaluation);
+    const ChoiceLook& look = state.looks.run;
+    const int32_t slow = slow_look_choice(look, now);
+    const bool slow_look = look_running(look) && now - look.began_at > look_moment_seconds;
+    for (std::size_t index = 0; index < std::size(choice_specs); ++index) {
+        FileRowStatus& row = rows.*choice_specs[index].row;
+        if (static_cast<int32_t>(index) != slow && !(row.pending && slow_look)) continue;
+        row.text = tr(TextId::verdict_checking);
+        row.good = false;
+        row.warning = false;
+        row.pending = true;
+    }
+    return rows;
 }

@@ -35,12 +35,32 @@ bool take_picker_result(SetupState& state);
 // the screen's notice. Returns whether a choice may have changed.
 bool apply_drops(SetupState& state, const std::vector<std::string>& paths);
 
-// Brings what is known of the choices up to date after any change: their verdicts, where setup runs (free space, the
-// folder's notes) and what earlier checks found; a check of packages that are no longer the ones chosen is stopped.
-// With a look, files that changed on disk count as changed. Every turn while the files screen shows, whether it is
-// drawn or not, and at start-up before an automatic build.
+// Looks again at where setup runs (the folder, its free space for the chosen files), at once; after any change of the
+// choices and before each build.
+void check_where_setup_runs(SetupState& state);
+
+// Brings what is known of the choices up to date after any change, at once: their verdicts, where setup runs (free
+// space, the folder's notes) and what earlier checks found; a check of packages that are no longer the ones chosen is
+// stopped. With a look, files that changed on disk count as changed. It reads the files on the calling thread: only
+// before the window shows, and in tools and tests; the window's turns use follow_chosen_files.
 void judge_choices(SetupState& state, DiskLook look = DiskLook::Skip);
 
 // Whether this turn (now on the frame clock) looks at the chosen files on disk: every chosen_files_look_seconds, and
 // when the window has just gained focus (the user may have been copying them meanwhile).
 DiskLook disk_look_due(SetupState& state, double now, bool focus_gained);
+
+// Every turn while the files screen shows, whether it is drawn or not: what judge_choices does, off the main thread.
+// A look that has ended is applied (when the choices are still those it looked at); then, unless one still runs, a
+// look begins when the choices changed or disk_look_due says so. Never waits on a file or on the worker.
+void follow_chosen_files(SetupState& state, double now, bool focus_gained);
+
+// Applies the look that has ended to the choices it was for; true when it applied. Part of follow_chosen_files.
+bool take_choice_look(SetupState& state);
+
+// Begins a look at the choices as they are (with place_always, where setup runs is checked whatever the look finds);
+// false while another runs.
+bool begin_choice_look(SetupState& state, DiskLook look, double now, bool place_always = false);
+
+// The rows as the files screen shows them (now on the frame clock): a row whose look has taken longer than a moment
+// says "checking..." instead of a verdict, and is not good meanwhile; one not judged yet says nothing before that.
+FileRows shown_rows(const SetupState& state, double now);

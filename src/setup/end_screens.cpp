@@ -137,7 +137,7 @@ void draw_stopped_screen(SetupState& state, const FrameLayout& layout)
     int clicked = draw_end_screen(screen, end_layout, layout, state.view.focus_primary);
     if (!screen_settled(state.view, ImGui::GetTime())) clicked = -1;
     switch (clicked) {
-    case 0: start_build(state); break;
+    case 0: ask_build_start(state); break;
     case 1: open_build_log(state.places); break;
     case 2:
         if (state.notice.kind != NoticeKind::Problem) state.notice = {}; // said; the files screen shows only problems

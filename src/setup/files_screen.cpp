@@ -1,4 +1,5 @@
 // The game files screen: a row per picker with its verdict, the folder search, and "Build the game".
+#include <SDL3/SDL_timer.h>
 #include <imgui.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "text/texts.hpp"
 #include "setup/build_flow.hpp"
 #include "setup/check_flow.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/join_flow.hpp"
 #include "setup/game_files/file_access.hpp"
 #include "setup/screen_texts.hpp"
@@ -106,7 +108,8 @@ void draw_file_row(SetupState& state, const FrameLayout& layout, SDL_Window* win
     const std::string& path = status.path;
     ImGui::PushID(label);
 
-    const RowLook look = row_look(status.good, status.warning, path.empty(), spec.optional);
+    // A row without a verdict yet (its look has not answered) is drawn as one that waits for its choice.
+    const RowLook look = row_look(status.good, status.warning, path.empty() || status.pending, spec.optional);
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 marker(layout.content_x + marker_x * k, y0 + marker_y * fs);
     if (look.filled_marker)
@@ -255,7 +258,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         open_picker_of(state, window, search.kind);
     ImGui::Dummy(ImVec2(0.0f, rows_gap_now));
 
-    const FileRows rows = file_rows(state.choices, evaluation);
+    const FileRows rows = shown_rows(state, static_cast<double>(SDL_GetTicks()) / 1000.0); // setup_update's clock
     for (const ChoiceSpec& spec : choice_specs)
         draw_file_row(state, layout, window, spec, rows.*spec.row, after_row_now);
     const float rows_end = ImGui::GetCursorScreenPos().y;
@@ -286,8 +289,11 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
         bottom_colour = palette::light_gold;
     } else if (!ready) {
         // A split package to join is not missing: when it is all that holds the build, the line says what comes first.
-        bottom_text = joinable && still_needed(rows).empty() ? tr(TextId::join_first) : still_needed_line(rows);
-        bottom_colour = palette::light_gold;
+        // Rows still being looked at are not missing either: while only they hold it, the usual line stays.
+        if (joinable || !still_needed(rows).empty()) {
+            bottom_text = joinable && still_needed(rows).empty() ? tr(TextId::join_first) : still_needed_line(rows);
+            bottom_colour = palette::light_gold;
+        }
     } else if (state.checks.known) {
         bottom_repeats = false;
         bottom_text = files_check_text(*state.checks.known);
@@ -341,14 +347,17 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     if (joining_now) draw_task_bar(layout, part_join_fraction(state.joins.run));
 
     const bool can_build = ready && !state.place.setup_folder_gone && !state.place.cannot_write &&
-                           !checking; // a check reads the same files
+                           !checking && !build_start_waiting(state); // a check reads the same files
     // A split package chosen: the build button joins its parts first (and stops the join while it runs).
     const bool can_join = joinable && !searching && !checking;
     // "Check the files" at the right end of the build button's row (drawn first, so the cursor is set only before
     // an item); while it runs, the same place stops it.
     const bool back_shown = anything_at(state.places.game_exe);
     const char* build_label =
-        tr(joining_now ? TextId::stop_joining : joinable ? TextId::join_parts : TextId::build_the_game);
+        tr(joining_now               ? TextId::stop_joining
+           : joinable                ? TextId::join_parts
+           : build_start_waiting(state) ? TextId::build_looking
+                                        : TextId::build_the_game);
     const char* check_label = tr(checking ? TextId::stop_checking : TextId::check_files);
     const float padding = 2 * ImGui::GetStyle().FramePadding.x;
     const FilesButtonRow buttons =
@@ -379,7 +388,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     } else {
         if (can_build) focus_next_if(state.view.focus_primary); // until a build can start, the request waits
         if (draw_button(build_label, ImVec2(buttons.build_width, build_height * k), true, can_build) && settled)
-            start_build(state);
+            ask_build_start(state);
     }
     if (back_shown) {
         ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.back_x, row.y));

@@ -18,13 +18,13 @@ bool is_continuation_byte(char c)
 }
 
 // The required rows that are not good: not chosen, not what the row wants, or incomplete. A split package to join is
-// there, one click from good.
+// there, one click from good; a row being looked at may be too.
 std::vector<const ChoiceSpec*> needed_specs(const FileRows& rows)
 {
     std::vector<const ChoiceSpec*> needed;
     for (const ChoiceSpec& spec : choice_specs) {
         const FileRowStatus& row = rows.*spec.row;
-        if (!spec.optional && !row.good && !row.warning) needed.push_back(&spec);
+        if (!spec.optional && !row.good && !row.warning && !row.pending) needed.push_back(&spec);
     }
     return needed;
 }

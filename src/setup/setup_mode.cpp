@@ -44,6 +44,7 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
 {
     // Outside a build a close request ends the program before anything else of this turn is done.
     if (input.quit_requested && state.view.screen != SetupScreen::Building) return false;
+    state.startup_rest.turns_begun = true;
     if (take_folder_search(state)) continue_startup(state); // first: before a pick may start another search
     poll_content_check(state);
     poll_part_join(state);
@@ -53,7 +54,9 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
     if (files_screen && !input.dropped.empty()) apply_drops(state, input.dropped);
     const double now = static_cast<double>(SDL_GetTicks()) / 1000.0;
     if (state.view.screen == SetupScreen::Files) // also for a window that is not drawn
-        judge_choices(state, disk_look_due(state, now, input.focus_gained));
+        follow_chosen_files(state, now, input.focus_gained);
+    follow_startup_build(state, now);
+    poll_build_start(state, now);
     if (state.view.screen == SetupScreen::Building) poll_build(state, window, now);
     if (state.view.close_when_ended && state.view.screen != SetupScreen::Building) return false;
     if (!input.quit_requested) return true;
@@ -104,6 +107,7 @@ void setup_shutdown(SetupState& state)
 {
     close_build_handles(state.run); // a running build is ended with everything it started
     end_search(state.search);
+    end_look(state.looks.run); // one blocked on a file system that stopped answering is left behind
     finish_content_checks(state); // the record written whole, a running check stopped
     cancel_part_join(state.joins.run); // nothing of a join left behind
     com_uninitialize_thread();

@@ -11,6 +11,7 @@
 #include "setup/background/build_process.hpp"
 #include "setup/choices/choice_evaluation.hpp"
 #include "setup/background/check_workers.hpp"
+#include "setup/background/choice_look.hpp"
 #include "setup/background/folder_search.hpp"
 #include "setup/background/part_join.hpp"
 #include "setup/choices/place_checks.hpp"
@@ -30,6 +31,8 @@ struct StartupRest {
     bool waiting = false;
     bool autobuild = false;
     std::function<void(SetupState&)> start_build; // how an automatic build is started
+    bool turns_begun = false; // the window's turns have begun: the choices are no longer judged at once
+    bool build_waits = false; // the automatic build waits for the look at the choices the search found
 };
 
 // A button that takes the place of another (Cancel where Build the game was, Stop checking where Check the files
@@ -63,6 +66,13 @@ struct PartJoins {
     std::string split_folder;
 };
 
+// The looks at the chosen files, run beside the window, and what waits for one.
+struct ChoiceLooks {
+    ChoiceLook run;
+    bool focus_look = false;      // the window gained focus while a look ran: the disk is looked at once it answers
+    uint64_t build_waits_for = 0; // a build start waits for the look of this number (0: none waits)
+};
+
 struct SetupState {
     SetupPlaces places;  // where setup lives; fixed once init_setup has run
     FileChoices choices; // what the user chose, saved at every change
@@ -77,6 +87,7 @@ struct SetupState {
     StartupRest startup_rest;                       // start-up's last steps, waiting for its folder search
     ChoiceEvaluation evaluation; // what the chosen files are; redone when a choice or a chosen file changes
     double files_looked_at = -1e9; // frame clock: when the chosen files were last looked at on disk
+    ChoiceLooks looks;             // the evaluation and the place are brought up to date off the main thread
     PlaceSystem place_system;    // how the place is looked at (this machine's, from init_setup on)
     PlaceNotes place;            // where setup runs: checked with the choices and before each build
     ContentChecks checks;        // "Check the files": its run, its record, what is known of the chosen packages

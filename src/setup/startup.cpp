@@ -16,7 +16,7 @@ SetupLaunch setup_launch_from_system(SetupWishes wishes)
             known_folder_path(KnownFolder::LocalAppData),
             std::move(wishes.files_folder),
             wishes.autobuild,
-            start_build,
+            ask_build_start,
             std::move(wishes.onedrive_variable)};
 }
 
@@ -68,8 +68,25 @@ void continue_startup(SetupState& state)
         game_is_built(state.places, state.choices))
         state.view.screen = SetupScreen::Ready;
     if (!rest.autobuild || !rest.start_build || state.view.screen == SetupScreen::Building) return;
-    judge_choices(state); // the place's notes too, which the build start looks at
-    if (choices_ready(state.evaluation)) rest.start_build(state);
+    rest.build_waits = true;
+    // Before the window turns, the choices are judged at once (the place's notes too, which the build start looks
+    // at); once it turns, the build waits for their look on later turns.
+    if (!rest.turns_begun) judge_choices(state);
+    follow_startup_build(state, 0.0);
+}
+
+void follow_startup_build(SetupState& state, double now)
+{
+    StartupRest& rest = state.startup_rest;
+    if (!rest.build_waits) return;
+    take_choice_look(state);
+    if (look_running(state.looks.run)) return;
+    if (state.evaluation.evaluated != state.choices) { // not judged yet: also when the screen is not the files screen
+        begin_choice_look(state, DiskLook::Skip, now);
+        return;
+    }
+    rest.build_waits = false;
+    if (choices_ready(state.evaluation) && state.view.screen != SetupScreen::Building) rest.start_build(state);
 }
 
 void finish_startup_search(SetupState& state)

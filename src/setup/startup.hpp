@@ -38,6 +38,10 @@ bool init_setup_with(SetupState& state, const SetupLaunch& launch, std::string& 
 // or at once when there was nothing to search.
 void continue_startup(SetupState& state);
 
+// Every turn: an automatic build that waits for the look at the choices starts (when they are ready) once it has
+// answered.
+void follow_startup_build(SetupState& state, double now);
+
 // Waits for start-up's folder search, applies it and runs the rest (tools and tests).
 void finish_startup_search(SetupState& state);
 

@@ -18,6 +18,7 @@
 
 #include "game_files.hpp"
 #include "test_files.hpp"
+#include "look_turns.hpp"
 #include "wait_until.hpp"
 #include "process_helpers.hpp"
 #include "ready_choices.hpp"
@@ -169,7 +170,7 @@ TEST_F(BuildFlow, ASetupFolderThatIsGoneIsNotMadeAgain)
     scenario("start\ndone\nexit 0\n");
     fs::remove_all(setup_folder);
     state.view.screen = SetupScreen::Files;
-    ASSERT_TRUE(setup_update(state, nullptr, WindowInput{}));
+    ASSERT_TRUE(settle_looks(state, [&] { ASSERT_TRUE(setup_update(state, nullptr, WindowInput{})); }));
     EXPECT_TRUE(state.place.setup_folder_gone);
     start_build(state);
     EXPECT_EQ(state.view.screen, SetupScreen::Files);

@@ -17,6 +17,7 @@
 #include "platform/tree_lock.hpp"
 #include "process_helpers.hpp"
 #include "setup/check_flow.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/startup.hpp"
 #include "test_files.hpp"
 #include "wait_until.hpp"
@@ -139,7 +140,7 @@ TEST_F(CheckRecord, TheRecordKeepsTheCheckedFilesAndTheNewestOthers)
 
     SetupState restarted;
     ASSERT_TRUE(start(restarted, "base.nsp"));
-    refresh_known_check(restarted);
+    judge_choices(restarted);
     ASSERT_TRUE(restarted.checks.known);
     EXPECT_EQ(restarted.checks.known->outcome, CheckOutcome::Match);
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -426,6 +429,87 @@ TEST_F(Evaluation, ALookSeesAPartArrive)
     write_file(parts[2], last);
     EXPECT_TRUE(evaluate_choices(evaluation, choices, DiskLook::Look));
     EXPECT_TRUE(file_rows(choices, evaluation).base.warning) << file_rows(choices, evaluation).base.text;
+}
+
+} // namespace
+
+namespace {
+
+// A DLC folder's packages are read again only where their stamps changed: a package rewritten under the same size
+// and time keeps what was read of it, one with a new stamp is read again, and a change anywhere in a folder of many
+// entries shows.
+class DlcFolderLook : public ::testing::Test {
+public: // the cases reach in
+    fs::path at(const std::string& name) const { return temp.path / "dlc" / name; }
+    FileChoices choices() const { return {utf8(temp.path / "base.nsp"), "", "", utf8(temp.path / "dlc")}; }
+    // Rewritten as another package of the same size, under a time of its own (or the one it had).
+    static void rewrite(const fs::path& path, uint64_t id, std::optional<fs::file_time_type> time)
+    {
+        const fs::file_time_type before = fs::last_write_time(path);
+        write_package(path, id);
+        fs::last_write_time(path, time ? *time : before + std::chrono::seconds(10));
+    }
+    int32_t count_after_look(ChoiceEvaluation& evaluation) const
+    {
+        EXPECT_TRUE(evaluate_choices(evaluation, choices(), DiskLook::Look)) << "the change was seen";
+        return evaluation.dlcs.dlc_count;
+    }
+
+    TempFolder temp;
+};
+
+TEST_F(DlcFolderLook, OnlyPackagesWhoseStampChangedAreReadAgain)
+{
+    const struct {
+        const char* change;
+        std::function<void(const DlcFolderLook&)> make;
+        int32_t count;
+    } cases[] = {
+        // b gets a new stamp and is read again; c, rewritten under its old stamp, keeps what was read of it.
+        {"one replaced, another rewritten under its stamp",
+         [](const DlcFolderLook& t) {
+             rewrite(t.at("b.nsp"), jp_dlc + 2, std::nullopt);
+             rewrite(t.at("c.nsp"), jp_dlc + 3, fs::last_write_time(t.at("c.nsp")));
+         },
+         2},
+        {"one added", [](const DlcFolderLook& t) { write_package(t.at("d.nsp"), us_dlc + 4); }, 4},
+        {"one removed", [](const DlcFolderLook& t) { fs::remove(t.at("a.nsp")); }, 2},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(temp.path / "dlc");
+        write_package(temp.path / "base.nsp", us_base);
+        for (const auto& [name, id] : {std::pair{"a.nsp", us_dlc + 1}, {"b.nsp", us_dlc + 2}, {"c.nsp", us_dlc + 3}})
+            write_package(at(name), id);
+        ChoiceEvaluation evaluation;
+        ASSERT_TRUE(evaluate_choices(evaluation, choices()));
+        ASSERT_EQ(evaluation.dlcs.dlc_count, 3) << c.change;
+        c.make(*this);
+        EXPECT_EQ(count_after_look(evaluation), c.count) << c.change;
+        EXPECT_FALSE(evaluate_choices(evaluation, choices(), DiskLook::Look)) << c.change << ": judged once";
+    }
+}
+
+TEST_F(DlcFolderLook, AChangeBeyondTheFolderStampsFirstEntriesShows)
+{
+    write_package(temp.path / "base.nsp", us_base);
+    fs::create_directories(temp.path / "dlc");
+    // Made first and named last: late in a listing by time of making (newest first) or by name, and a few of them
+    // late in any other order.
+    for (uint64_t i = 0; i < 20; ++i) write_package(at("z dlc " + std::to_string(i) + ".nsp"), us_dlc + i);
+    for (std::size_t i = 0; i < folder_stamp_entries + 2000; ++i)
+        write_file(at("note " + std::to_string(i) + ".txt"), "");
+    // A package the folder lists after the first folder_stamp_entries entries, as the system enumerates them.
+    fs::path late;
+    std::size_t index = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temp.path / "dlc")) {
+        if (index++ >= folder_stamp_entries && entry.path().extension() == ".nsp") late = entry.path();
+    }
+    ASSERT_FALSE(late.empty()) << "no package listed late enough";
+    ChoiceEvaluation evaluation;
+    ASSERT_TRUE(evaluate_choices(evaluation, choices()));
+    ASSERT_EQ(evaluation.dlcs.dlc_count, 20);
+    rewrite(late, jp_dlc, std::nullopt);
+    EXPECT_EQ(count_after_look(evaluation), 19) << utf8(late);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
 #include "text/texts.hpp"
+#include "look_turns.hpp"
 #include "wait_until.hpp"
 
 namespace fs = std::filesystem;
@@ -65,7 +66,8 @@ TEST_F(ChosenFiles, TheScreenFollowsACopyThatFinishes)
         EXPECT_TRUE(setup_update(state, nullptr, WindowInput{}));
         return choices_ready(state.evaluation);
     };
-    EXPECT_FALSE(base_ready());
+    ASSERT_TRUE(settle_looks(state, base_ready));
+    EXPECT_FALSE(choices_ready(state.evaluation));
     EXPECT_TRUE(package_incomplete(state.evaluation.base.facts));
 
     write_package(temp.path / "dump" / "base.nsp", us_base, 4u << 20);

@@ -13,6 +13,8 @@
 #include "setup/startup.hpp"
 #include "setup/setup_state.hpp"
 #include "test_files.hpp"
+#include "look_turns.hpp"
+#include "setup/setup_mode.hpp"
 #include "wait_until.hpp"
 
 namespace fs = std::filesystem;
@@ -120,27 +122,40 @@ TEST(SearchSignals, AStoppedSearchChangesNothingAndTheCountFollowsThePackages)
     }
 }
 
+// A setup folder whose "Game Files" hold a ready set, and a launch there that asks for an automatic build (which only
+// counts).
+struct StartUpFolder {
+    StartUpFolder()
+    {
+        write_file(setup_folder / "gerar-cft.ps1", "# build\n");
+        write_package(setup_folder / "Game Files" / "base.nsp", us_base);
+        write_package(setup_folder / "Game Files" / "update.nsp", us_update);
+        write_keys(setup_folder / "Game Files" / "prod.keys");
+        launch.program_folder = utf8(setup_folder);
+        launch.local_app_data = utf8(temp.path / "AppData");
+        launch.autobuild = true;
+        launch.start_build = [this](SetupState&) { ++builds_started; };
+    }
+
+    const TempFolder temp;
+    const fs::path setup_folder = temp.path / "CFT Recomp";
+    int builds_started = 0;
+    SetupLaunch launch;
+};
+
 // Start-up hands its last steps to the search it started: the ready screen and an automatic build wait for it.
 TEST(StartUpSearch, TheWindowNeedNotWaitButTheReadyScreenAndTheBuildDo)
 {
-    const TempFolder temp;
-    const fs::path setup_folder = temp.path / "CFT Recomp";
-    write_file(setup_folder / "gerar-cft.ps1", "# build\n");
-    write_package(setup_folder / "Game Files" / "base.nsp", us_base);
-    write_package(setup_folder / "Game Files" / "update.nsp", us_update);
-    write_keys(setup_folder / "Game Files" / "prod.keys");
+    StartUpFolder folder;
+    const fs::path& setup_folder = folder.setup_folder;
+    const SetupLaunch& launch = folder.launch;
+    int& builds_started = folder.builds_started;
     const FileChoices found{utf8(setup_folder / "Game Files" / "base.nsp"),
                             utf8(setup_folder / "Game Files" / "update.nsp"),
                             utf8(setup_folder / "Game Files" / "prod.keys"), ""};
     write_file(setup_folder / "Jogar no PC" / "cft.exe", "MZ");
     write_ini(utf8(setup_folder / "build" / "setup-built.ini"), {{"built", build_signature("dev", found)}});
 
-    int builds_started = 0;
-    SetupLaunch launch;
-    launch.program_folder = utf8(setup_folder);
-    launch.local_app_data = utf8(temp.path / "AppData");
-    launch.autobuild = true;
-    launch.start_build = [&](SetupState&) { ++builds_started; };
     HeldSearch held;
     SetupState state;
     state.search.work = held.work();
@@ -156,6 +171,36 @@ TEST(StartUpSearch, TheWindowNeedNotWaitButTheReadyScreenAndTheBuildDo)
     EXPECT_EQ(state.view.screen, SetupScreen::Ready) << "built from what the search found";
     EXPECT_EQ(builds_started, 1);
     EXPECT_FALSE(state.startup_rest.waiting) << "run once";
+}
+
+// Once the window turns, an automatic build after the start-up search waits for the look at what it found on later
+// turns, each of which returns while that look hangs.
+TEST(StartUpSearch, AnAutomaticBuildAfterTheSearchWaitsForTheLook)
+{
+    StartUpFolder folder;
+    const int& builds_started = folder.builds_started;
+    HeldSearch held;
+    SetupState state;
+    const auto gate = std::make_shared<Gate>();
+    state.search.work = held.work();
+    state.looks.run.work = gated_look(gate, 0);
+    std::string message;
+    ASSERT_TRUE(init_setup_with(state, folder.launch, message)) << message;
+    held.released = true;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            EXPECT_TRUE(setup_update(state, nullptr, WindowInput{}));
+            return !state.startup_rest.waiting && gate->count(&Gate::reached) == 1;
+        },
+        wait_limit, "the search to be applied and a look to stall", std::chrono::milliseconds(1)));
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(setup_update(state, nullptr, WindowInput{}));
+    EXPECT_EQ(builds_started, 0) << "started before the found files were judged";
+    EXPECT_TRUE(state.startup_rest.build_waits);
+
+    gate->let_through();
+    ASSERT_TRUE(settle_looks(state, [&] { EXPECT_TRUE(setup_update(state, nullptr, WindowInput{})); }));
+    EXPECT_EQ(builds_started, 1);
+    EXPECT_TRUE(choices_ready(state.evaluation));
 }
 
 } // namespace

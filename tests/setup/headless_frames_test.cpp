@@ -15,6 +15,7 @@
 #include "setup/setup_mode.hpp"
 #include "game_files.hpp"
 #include "test_files.hpp"
+#include "look_turns.hpp"
 #include "wait_until.hpp"
 
 namespace {
@@ -37,6 +38,8 @@ protected:
         return keep;
     }
     const std::string& frame_text() const { return last_text; } // every text of the last frame
+    // Frames until the look at the chosen files (or the one a build start waits for) has answered.
+    void settle() { ASSERT_TRUE(settle_looks(state, [&] { frame(); })); }
     bool press(ImGuiKey key)
     {
         ImGui::GetIO().AddKeyEvent(key, true);
@@ -156,6 +159,42 @@ TEST_F(SetupScreens, TheFilesScreenKeepsTheFocusRequestUntilTheChoicesAreReady)
 
 // A hidden or covered window draws nothing, yet its turns judge the choices and the place: the files screen's verdicts
 // and notes never wait for a frame to be drawn.
+// A look that the file system holds up never holds a frame: the row it is at says "checking..." (and is not named as
+// missing), and a build start asked for meanwhile says on its button that it looks first.
+TEST_F(SetupScreens, FramesGoOnWhileALookHangs)
+{
+    fixtures::TempFolder temp;
+    state.choices = put_game(temp.path / "dump");
+    std::filesystem::create_directories(temp.path / "setup");
+    state.places = setup_places_in(fixtures::utf8(temp.path / "setup"), fixtures::utf8(temp.path / "data"));
+    state.view.screen = SetupScreen::Files;
+    judge_choices(state); // as start-up does before the window shows
+    const auto gate = std::make_shared<Gate>();
+    state.looks.run.work = gated_look(gate, 1); // at the update
+    state.files_looked_at = -1e9;               // a look is due
+    frame();
+    ASSERT_TRUE(fixtures::wait_until([&] { return gate->count(&Gate::reached) == 1; }, fixtures::wait_limit,
+                                     "the look to stall"));
+    ASSERT_TRUE(fixtures::wait_until(
+        [&] {
+            frame();
+            return frame_text().find("checking...") != std::string::npos;
+        },
+        fixtures::wait_limit, "the row to say it is being looked at", std::chrono::milliseconds(10)));
+    EXPECT_EQ(frame_text().find("Still needed"), std::string::npos) << frame_text();
+    ask_build_start(state);
+    frame();
+    EXPECT_NE(frame_text().find("Looking at the files..."), std::string::npos) << frame_text();
+    EXPECT_EQ(state.view.screen, SetupScreen::Files);
+
+    gate->let_through();
+    settle();
+    EXPECT_EQ(frame_text().find("checking..."), std::string::npos) << frame_text();
+    EXPECT_TRUE(state.view.screen == SetupScreen::Building || !state.notice.text.empty())
+        << "the start went on once its look answered";
+    close_build_handles(state.run);
+}
+
 TEST_F(SetupScreens, TheChoicesAreJudgedWithoutAFrameDrawn)
 {
     fixtures::TempFolder temp;
@@ -164,10 +203,10 @@ TEST_F(SetupScreens, TheChoicesAreJudgedWithoutAFrameDrawn)
     state.places = setup_places_in(fixtures::utf8(temp.path / "setup"), fixtures::utf8(temp.path / "data"));
     state.place_system.can_write_in = [](const std::string&) { return false; };
     state.view.screen = SetupScreen::Files;
-    ASSERT_TRUE(setup_update(state, nullptr, WindowInput{}));
+    ASSERT_TRUE(settle_looks(state, [&] { ASSERT_TRUE(setup_update(state, nullptr, WindowInput{})); }));
     EXPECT_EQ(state.evaluation.evaluated, state.choices);
     EXPECT_TRUE(choices_ready(state.evaluation));
-    EXPECT_TRUE(state.place.cannot_write) << "the place was looked at in the same turn";
+    EXPECT_TRUE(state.place.cannot_write) << "the place was looked at with the choices";
 }
 
 // While a folder search runs the screen says so with its count, and the build waits for what it finds.
@@ -196,7 +235,7 @@ TEST_F(SetupScreens, AFolderSearchIsShownAndHoldsTheBuild)
 
     released = true;
     finish_folder_search(state);
-    frame();
+    settle();
     frame();
     EXPECT_EQ(frame_text().find("Searching"), std::string::npos);
     EXPECT_FALSE(state.view.focus_primary) << "ready: the build button took the focus";
@@ -220,7 +259,7 @@ TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
     state.place_system.disk_space = [](const std::string&) { return std::optional<DiskSpace>(); };
     state.view.screen = SetupScreen::Files;
     state.view.focus_primary = true;
-    frame();
+    settle();
     frame();
     EXPECT_NE(frame_text().find(old_keys_text(state.evaluation).substr(0, 40)), std::string::npos) << frame_text();
     EXPECT_FALSE(state.view.focus_primary) << "a warning does not hold the build";
@@ -233,7 +272,7 @@ TEST_F(SetupScreens, NotesUnderTheChoicesAndWhatHoldsTheBuild)
     state.notice = {"notes.txt is not a game package or keys file.", NoticeKind::Problem};
     mark_unevaluated(state.evaluation); // as a change of the choices would
     state.view.focus_primary = true;
-    frame();
+    settle();
     frame();
     EXPECT_TRUE(state.place.cannot_write);
     EXPECT_NE(frame_text().find("This folder cannot be written to."), std::string::npos) << frame_text();
@@ -277,6 +316,7 @@ TEST_F(SetupScreens, AScreenThatJustCameTakesNoClickAtOnce)
         frame();
     };
     const auto build_again_tried = [&] {
+        settle(); // a start looks at the chosen files first
         return state.view.screen == SetupScreen::Building || !state.notice.text.empty();
     };
     const auto click = [&] {
@@ -354,6 +394,7 @@ TEST_F(SetupScreens, EnterOnTheStoppedScreenBuildsAgain)
     frame();
     frame();
     press(ImGuiKey_Enter);
+    settle(); // a start looks at the chosen files first
     // A start was tried: it runs, or the notice says why not (here: no build folder to lock).
     EXPECT_TRUE(state.view.screen == SetupScreen::Building || !state.notice.text.empty());
 }

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +56,7 @@ std::string utf8(const fs::path& path)
 // With --check-fit, every screen is drawn at the base size and at the smallest window (and so the smallest UI scale)
 // instead of saved, and the texts that did not fit their fixed widths are listed.
 bool check_fit = false;
+std::atomic<bool> shots_over{false}; // ends the workers the shots hold up
 int cut_count = 0;
 
 struct ShotSize {
@@ -408,6 +410,23 @@ int main(int argc, char** argv)
              },
              fixture) &&
          ok;
+    ok = shoot_setup(
+             out / "setup-files-looking.bmp",
+             [](SetupState& s) {
+                 // A look held at the update (a share that stopped answering) for longer than a moment, until the
+                 // shots are over.
+                 judge_choices(s);
+                 s.files_looked_at = -1e9;
+                 s.looks.run.work = [](const LookRequest& request, std::atomic<int32_t>& reading) {
+                     reading = 1;
+                     while (!shots_over.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                     return LookResult{request.choices, request.before, false, std::nullopt};
+                 };
+                 begin_choice_look(s, DiskLook::Look, 0.0);
+                 s.looks.run.began_at = -1e9;
+             },
+             fixture) &&
+         ok;
     const fs::path card = fs::path(fixture.setup_folder).parent_path() / "Card Dumps";
     ok = shoot_setup(
              out / "setup-files-split.bmp",
@@ -582,6 +601,7 @@ int main(int argc, char** argv)
     }
     many_steps.current_step = 100;
     ok = shoot_monitor(out / "monitor-many-steps.bmp", many_steps) && ok;
+    shots_over = true;
     if (check_fit) {
         std::printf("%d text(s) did not fit their widths\n", cut_count);
         return cut_count == 0 && ok ? 0 : 1;

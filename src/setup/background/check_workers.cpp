@@ -116,10 +116,17 @@ FilesCheckSummary summary_of(std::vector<CheckedFile> files)
 std::optional<FilesCheckSummary> summary_from_records(const std::vector<CheckedFile>& records,
                                                       const std::vector<std::string>& packages)
 {
-    if (packages.empty()) return std::nullopt;
+    std::vector<std::optional<FileStamp>> stamps;
+    for (const std::string& path : packages) stamps.push_back(stamp_of(path));
+    return summary_from_stamps(records, stamps);
+}
+
+std::optional<FilesCheckSummary> summary_from_stamps(const std::vector<CheckedFile>& records,
+                                                     const std::vector<std::optional<FileStamp>>& stamps)
+{
+    if (stamps.empty()) return std::nullopt;
     std::vector<CheckedFile> files;
-    for (const std::string& path : packages) {
-        const std::optional<FileStamp> stamp = stamp_of(path);
+    for (const std::optional<FileStamp>& stamp : stamps) {
         const std::optional<ContentCheckResult> kept = stamp ? kept_result(records, *stamp) : std::nullopt;
         if (!kept) return std::nullopt;
         files.push_back({*stamp, *kept});

@@ -72,3 +72,6 @@ struct ContentChecks {
 // The summary of packages from kept results alone; nullopt unless every package has one.
 std::optional<FilesCheckSummary> summary_from_records(const std::vector<CheckedFile>& records,
                                                       const std::vector<std::string>& packages);
+// Likewise from the packages' stamps as already taken (none: not a file), without looking at the disk.
+std::optional<FilesCheckSummary> summary_from_stamps(const std::vector<CheckedFile>& records,
+                                                     const std::vector<std::optional<FileStamp>>& stamps);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/utf8_path.hpp"
 #include "setup/game_files/file_names.hpp"
@@ -26,16 +28,45 @@ std::optional<FileStamp> package_stamp_of(const std::string& path)
     return split_parts_of(path) ? folder_stamp_of(path) : std::nullopt;
 }
 
-// Distinct DLC of the base game's release in the folder (copies of one DLC count once); none without a base game.
-int32_t dlc_count_in(const std::string& folder, const PackageVerdict& base)
+// The DLC folder's whole packages as they stand (the build takes whole files only), in listing order. Every entry is
+// stamped, however many there are: a change anywhere in a large folder shows.
+std::vector<DlcEntry> dlc_listing(const std::string& folder)
 {
-    if (folder.empty() || base.kind != PackageKind::BaseGame) return 0;
+    std::vector<DlcEntry> entries;
+    if (folder.empty()) return entries;
+    for (std::string& path : list_packages(folder, true)) {
+        if (split_parts_of(path)) continue;
+        std::optional<FileStamp> stamp = stamp_of(path);
+        entries.push_back({std::move(path), std::move(stamp), 0});
+    }
+    return entries;
+}
+
+bool same_listing(const std::vector<DlcEntry>& now, const std::vector<DlcEntry>& before)
+{
+    return std::equal(now.begin(), now.end(), before.begin(), before.end(),
+                      [](const DlcEntry& a, const DlcEntry& b) { return a.path == b.path && a.stamp == b.stamp; });
+}
+
+// Gives each entry its title id: kept from before where the entry's stamp is the same, read otherwise.
+void read_dlc_ids(std::vector<DlcEntry>& entries, const std::vector<DlcEntry>& before)
+{
+    std::unordered_map<std::string_view, const DlcEntry*> known;
+    for (const DlcEntry& entry : before) known.emplace(entry.path, &entry);
+    for (DlcEntry& entry : entries) {
+        const auto kept = known.find(entry.path);
+        entry.title_id = kept != known.end() && kept->second->stamp == entry.stamp ? kept->second->title_id
+                                                                                   : package_title_id(entry.path);
+    }
+}
+
+// Distinct DLC of the base game's release among the entries (copies of one DLC count once).
+int32_t dlc_count_of(const std::vector<DlcEntry>& entries, const PackageVerdict& base)
+{
     std::set<uint64_t> dlc_ids;
-    for (const std::string& path : list_packages(folder, true)) {
-        if (split_parts_of(path)) continue; // the build takes whole files only
-        const uint64_t id = package_title_id(path);
-        const PackageVerdict verdict = classify_title_id(id);
-        if (verdict.kind == PackageKind::DlcPackage && verdict.title_id == base.title_id) dlc_ids.insert(id);
+    for (const DlcEntry& entry : entries) {
+        const PackageVerdict verdict = classify_title_id(entry.title_id);
+        if (verdict.kind == PackageKind::DlcPackage && verdict.title_id == base.title_id) dlc_ids.insert(entry.title_id);
     }
     return static_cast<int32_t>(dlc_ids.size());
 }
@@ -83,36 +114,36 @@ void mark_unevaluated(ChoiceEvaluation& evaluation)
 
 namespace {
 
-std::optional<FileStamp> stamp_of_choice(const ChoiceJudgement& judged, ChoiceJudged how, const std::string& path)
-{
-    switch (how) {
-    case ChoiceJudged::DlcFolder: return folder_stamp_of(judged.folder);
-    case ChoiceJudged::Package: return package_stamp_of(path);
-    case ChoiceJudged::KeysFile: break;
-    }
-    return stamp_of(path);
-}
-
-// Reads one chosen file afresh. Its stamp is taken before: a change while it is read shows on the next look.
+// Reads one chosen file afresh. Its stamp is taken before: a change while it is read shows on the next look. The DLC
+// folder comes with its listing as it stands and reads only the entries that changed since before; without a base
+// game it counts none and reads none.
 void judge_choice(ChoiceJudgement& judged, const ChoiceSpec& spec, const FileChoices& choices,
-                  const PackageVerdict& base)
+                  const PackageVerdict& base, std::optional<std::vector<DlcEntry>> listing)
 {
     const std::string& path = choices.*spec.field;
+    std::vector<DlcEntry> before = std::move(judged.dlc_entries);
+    if (!judged.dlc_ids_read) before.clear(); // their ids were never read
     judged = {};
-    if (spec.judged == ChoiceJudged::DlcFolder)
-        judged.folder = path.empty() && !choices.base.empty() ? parent_folder(choices.base) : path;
-    judged.stamp = stamp_of_choice(judged, spec.judged, path);
     switch (spec.judged) {
     case ChoiceJudged::Package:
+        judged.stamp = package_stamp_of(path);
         judged.verdict = identify_package(path, &judged.facts, TicketRead::Read);
         judged.fault = fault_of_choice(path);
         break;
     case ChoiceJudged::KeysFile:
+        judged.stamp = stamp_of(path);
         judged.named_keys = !path.empty() && is_prod_keys(path);
         if (judged.named_keys) judged.master_keys = master_key_names(path);
         judged.fault = fault_of_choice(path);
         break;
-    case ChoiceJudged::DlcFolder: judged.dlc_count = dlc_count_in(judged.folder, base); break;
+    case ChoiceJudged::DlcFolder:
+        judged.folder = path.empty() && !choices.base.empty() ? parent_folder(choices.base) : path;
+        judged.dlc_entries = listing ? std::move(*listing) : dlc_listing(judged.folder);
+        if (base.kind != PackageKind::BaseGame) break;
+        read_dlc_ids(judged.dlc_entries, before);
+        judged.dlc_ids_read = true;
+        judged.dlc_count = dlc_count_of(judged.dlc_entries, base);
+        break;
     }
 }
 
@@ -141,28 +172,48 @@ void find_missing_master_key(ChoiceEvaluation& evaluation)
 
 } // namespace
 
-bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices, DiskLook look)
+bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices, DiskLook look,
+                      std::atomic<int32_t>* reading)
 {
     const bool afresh = evaluation.evaluated.base == never_evaluated;
     bool judged_any = false;
     bool base_judged = false;
-    for (const ChoiceSpec& spec : choice_specs) {
+    for (std::size_t index = 0; index < std::size(choice_specs); ++index) {
+        const ChoiceSpec& spec = choice_specs[index];
+        if (reading != nullptr) reading->store(static_cast<int32_t>(index));
         ChoiceJudgement& judged = evaluation.*spec.judgement;
         const std::string& path = choices.*spec.field;
         // The DLC folder is judged again with the base game: it counts the DLC of the base's release, in its folder.
         bool again = afresh || path != evaluation.evaluated.*spec.field ||
                      (spec.judged == ChoiceJudged::DlcFolder && base_judged);
-        if (!again && look == DiskLook::Look) // a file that was not there is looked for too
-            again = stamp_of_choice(judged, spec.judged, path) != judged.stamp;
+        std::optional<std::vector<DlcEntry>> listing;
+        if (!again && look == DiskLook::Look) { // a file that was not there is looked for too
+            if (spec.judged == ChoiceJudged::DlcFolder) {
+                listing = dlc_listing(judged.folder);
+                again = !same_listing(*listing, judged.dlc_entries);
+            } else {
+                again = (spec.judged == ChoiceJudged::Package ? package_stamp_of(path) : stamp_of(path)) !=
+                        judged.stamp;
+            }
+        }
         if (!again) continue;
-        judge_choice(judged, spec, choices, evaluation.base.verdict);
+        judge_choice(judged, spec, choices, evaluation.base.verdict, std::move(listing));
         judged_any = true;
         base_judged = base_judged || spec.picker == PickerKind::BaseGamePicker;
     }
+    if (reading != nullptr) reading->store(-1);
     if (!judged_any) return false;
     evaluation.evaluated = choices;
     find_missing_master_key(evaluation);
     return true;
+}
+
+bool choice_judged(const FileChoices& choices, const ChoiceEvaluation& evaluation, const ChoiceSpec& spec)
+{
+    const FileChoices& judged = evaluation.evaluated;
+    if (judged.*spec.field != choices.*spec.field) return false;
+    // The DLC folder's count is of the base game's release, in the base's folder when none is chosen.
+    return spec.judged != ChoiceJudged::DlcFolder || judged.base == choices.base;
 }
 
 std::string verdict_text(const PackageVerdict& verdict, PackageKind expected, uint64_t base_id)
@@ -255,6 +306,12 @@ FileRows file_rows(const FileChoices& choices, const ChoiceEvaluation& evaluatio
         const ChoiceJudgement& judged = evaluation.*spec.judgement;
         FileRowStatus& row = rows.*spec.row;
         row.path = choices.*spec.field;
+        if (!choice_judged(choices, evaluation, spec)) { // its look has not answered yet: nothing to say of it
+            if (spec.judged == ChoiceJudged::DlcFolder && row.path.empty() && !choices.base.empty())
+                row.path = parent_folder(choices.base);
+            row.pending = true;
+            continue;
+        }
         switch (spec.judged) {
         case ChoiceJudged::Package: {
             const uint64_t release = spec.expected == PackageKind::BaseGame ? 0 : base_id; // the release to match

@@ -3,6 +3,7 @@
 // look right, how many DLC of the chosen release are there, and whether a build may start. Cached against the
 // choices, so a frame re-reads files only when a choice changed.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -16,8 +17,14 @@ void mark_unevaluated(ChoiceEvaluation& evaluation);
 enum class DiskLook : int32_t { Skip, Look };
 
 // Brings the evaluation up to date with the choices, reading (headers only) the files whose choice changed and, with
-// a look, those that changed on disk; true when it read any.
-bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices, DiskLook look = DiskLook::Skip);
+// a look, those that changed on disk (of the DLC folder, only the packages whose stamp changed); true when it read
+// any. It may block on a file system that stops answering: the window runs it on a worker (choice_look), and reading,
+// when given, holds the index in choice_specs of the choice being looked at (-1 once done).
+bool evaluate_choices(ChoiceEvaluation& evaluation, const FileChoices& choices, DiskLook look = DiskLook::Skip,
+                      std::atomic<int32_t>* reading = nullptr);
+
+// The evaluation holds a judgement of this choice as it is in choices.
+bool choice_judged(const FileChoices& choices, const ChoiceEvaluation& evaluation, const ChoiceSpec& spec);
 
 // Why a chosen file cannot be judged, in place of a verdict ("not found", "this is a folder, not a file"); null for
 // None.

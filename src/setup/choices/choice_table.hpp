@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "setup/game_files/file_access.hpp"
 #include "setup/game_files/packages.hpp"
@@ -31,6 +32,15 @@ enum class PickerKind : int32_t {
     AllFilesFolderPicker = 5, // one folder, searched for everything
 };
 
+// A package of the DLC folder as it was last read: its title id holds while its stamp does.
+struct DlcEntry {
+    std::string path;
+    std::optional<FileStamp> stamp; // none for what is no regular file (a link that leads nowhere)
+    uint64_t title_id = 0;          // as package_title_id read it
+
+    bool operator==(const DlcEntry&) const = default;
+};
+
 // What is known of one chosen file after reading it.
 struct ChoiceJudgement {
     PathFault fault = PathFault::None; // what stands in the way of reading it; None when not chosen
@@ -40,7 +50,9 @@ struct ChoiceJudgement {
     int32_t dlc_count = 0;             // the DLC folder: distinct DLC of the chosen release in it
     std::string folder;                // the DLC folder: the choice, or the base package's folder when that is empty
     MasterKeyNames master_keys;        // a keys file that is a prod.keys: the master keys it names
-    std::optional<FileStamp> stamp;    // the file (the DLC folder) as it was when judged; none when nothing was there
+    std::optional<FileStamp> stamp;    // the file as it was when judged; none when nothing was there
+    std::vector<DlcEntry> dlc_entries; // the DLC folder: its whole packages in listing order, every one of them
+    bool dlc_ids_read = false;         // the DLC folder: the entries' title ids were read (only with a base game)
 };
 
 // No real path is this one byte: an evaluated base holding it means "judge afresh".
@@ -63,6 +75,7 @@ struct FileRowStatus {
     std::string text;
     bool good = false;
     bool warning = false; // said in amber: good enough to build with, or (not good) a split package to join
+    bool pending = false; // no verdict yet: its choice is being looked at (its look has not answered); not good
 };
 
 struct FileRows {
