@@ -76,9 +76,9 @@ int run_case(const std::string& which, const fs::path& root)
     state.choices.base = (root / "dump" / "base.nsp").string();
     start_content_check(state, 0.0);
     FilesCheck& run = state.checks.run;
-    for (int i = 0; i < 60000 && run.finished.load() < run.packages.size(); ++i)
+    for (int i = 0; i < 60000 && run.work->finished.load() < run.packages.size(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (run.finished.load() < run.packages.size()) return 1;
+    if (run.work->finished.load() < run.packages.size()) return 1;
 
     const std::optional<FileStamp> before = stamp_of(state.places.check_record_path);
     const double turn_start = now_seconds();

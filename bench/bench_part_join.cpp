@@ -75,7 +75,7 @@ void BM_PartJoin(benchmark::State& state)
             state.SkipWithError("the join did not start");
             return;
         }
-        while (!join.finished.load()) std::this_thread::sleep_for(finish_poll);
+        while (!join.work->finished.load()) std::this_thread::sleep_for(finish_poll);
         const std::optional<JoinResult> result = take_part_join(join);
         state.PauseTiming();
         if (!result || result->outcome != JoinOutcome::Joined) {

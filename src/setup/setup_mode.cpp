@@ -105,6 +105,6 @@ void setup_shutdown(SetupState& state)
     close_build_handles(state.run); // a running build is ended with everything it started
     end_search(state.search);
     finish_content_checks(state); // the record written whole, a running check stopped
-    cancel_part_join(state.joins.run); // nothing of a join left behind
+    leave_part_join(state.joins.run); // a stop; a worker still in a read is left, its temporary goes at the next join
     com_uninitialize_thread();
 }

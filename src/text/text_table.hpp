@@ -117,11 +117,13 @@ CFT_TEXT(needed_keys, "your prod.keys", "seu prod.keys")
 CFT_TEXT(more_notes, "+{0} more (hover here to read)", "+{0} a mais (passe o mouse para ler)")
 CFT_TEXT(check_files, "Check the files", "Verificar arquivos")
 CFT_TEXT(stop_checking, "Stop checking", "Parar verificação")
+CFT_TEXT(stopping_check, "Stopping the check...", "Parando a verificação...")
 CFT_TEXT(checking_files, "Checking the files... {0} of {1}, {2}\u00A0MB/s",
          "Verificando os arquivos... {0} de {1}, {2}\u00A0MB/s")
 CFT_TEXT(build_the_game, "Build the game", "Compilar o jogo")
 CFT_TEXT(join_parts, "Join the parts", "Juntar as partes")
 CFT_TEXT(stop_joining, "Stop joining", "Parar de juntar")
+CFT_TEXT(stopping_join, "Stopping the join...", "Parando a junção...")
 CFT_TEXT(joining_parts, "Joining the parts... {0} of {1}, {2}\u00A0MB/s",
          "Juntando as partes... {0} de {1}, {2}\u00A0MB/s")
 CFT_TEXT(joined_into, "The parts were joined into {0}.", "As partes foram juntadas em {0}.")

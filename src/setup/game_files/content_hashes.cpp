@@ -27,6 +27,7 @@ bool hash_range(SDL_IOStream* file, uint64_t size, std::vector<unsigned char>& b
             return false;
         }
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(size, buffer.size()));
+        if (signals.before_read != nullptr) (*signals.before_read)();
         const std::size_t got = SDL_ReadIO(file, buffer.data(), want);
         if (got == 0) return false;
         if (!sha256_update(hash, buffer.data(), got)) return false;
