@@ -32,7 +32,8 @@ bool workers_ended(const FilesCheck& check)
 
 void join_workers(FilesCheck& check)
 {
-    for (WorkerThread& worker : check.workers) join_ended_worker(worker);
+    for (WorkerThread& worker : check.workers)
+        if (worker.thread.joinable()) worker.thread.join();
     check.workers.clear();
     check.stopping = false;
 }
@@ -95,7 +96,9 @@ uint64_t files_check_bytes_done(const FilesCheck& check)
 
 std::optional<FilesCheckSummary> take_files_check(FilesCheck& check)
 {
-    if (!files_check_running(check) || !workers_ended(check)) return std::nullopt;
+    // Every package done: the workers are past their reads, and only leave their loop.
+    if (!files_check_running(check) || (!workers_ended(check) && check.work->finished.load() < check.packages.size()))
+        return std::nullopt;
     const bool stopped = check.stopping;
     join_workers(check);
     if (stopped) {

@@ -245,7 +245,9 @@ uint64_t part_join_bytes_total(const PartJoin& join)
 
 std::optional<JoinResult> take_part_join(PartJoin& join)
 {
-    if (!part_join_running(join) || !join_ended_worker(join.worker)) return std::nullopt;
+    // Its result put, the worker only returns.
+    if (!part_join_running(join) || !join.work->finished.load()) return std::nullopt;
+    join.worker.thread.join();
     join.stopping = false;
     std::optional<JoinResult> result = std::move(join.work->result);
     join.work->result.reset();

@@ -22,13 +22,6 @@ bool worker_ended(const WorkerThread& worker)
     return !worker.thread.joinable() || worker.marks->ended.load();
 }
 
-bool join_ended_worker(WorkerThread& worker)
-{
-    if (!worker_ended(worker)) return false;
-    if (worker.thread.joinable()) worker.thread.join();
-    return true;
-}
-
 bool leave_worker(WorkerThread& worker)
 {
     if (!worker.thread.joinable()) return false;

@@ -26,8 +26,6 @@ WorkerThread start_worker(std::function<void()> work);
 bool worker_running(const WorkerThread& worker);
 // Its work has returned (its thread ends at once); also for none.
 bool worker_ended(const WorkerThread& worker);
-// Joins a worker whose work has returned; false (and nothing done) while it runs.
-bool join_ended_worker(WorkerThread& worker);
 // At exit, once the work was told to stop: a worker that has ended, or not started (it sees the stop first thing), is
 // joined; one in the middle of its work is left. True when it was left.
 bool leave_worker(WorkerThread& worker);
