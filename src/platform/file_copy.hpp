@@ -2,7 +2,8 @@
 // Writing a new file out of whole others at copy speed (a split package joined into one file). The new file is
 // created exclusively, so nothing that stands at its name is ever opened or written through; each source is appended
 // in chunks by the system's fastest way, with a stop and a count between chunks; only regular files are read, judged by
-// the opened handle, so a FIFO or a device named as a source (or put in its place) never blocks; the finished file takes its name without replacing anything.
+// the opened handle, so a FIFO or a device named as a source (or put in its place) never blocks; the finished file
+// takes its name without replacing anything.
 
 #include <atomic>
 #include <cstdint>

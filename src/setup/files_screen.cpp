@@ -72,8 +72,9 @@ std::string checking_text(const FilesCheck& check, double now)
 std::string joining_text(const PartJoin& join, double now)
 {
     if (part_join_stopping(join)) return tr(TextId::stopping_join);
-    return tr_format(TextId::joining_parts, {size_text(part_join_bytes_done(join)), size_text(part_join_bytes_total(join)),
-                                             decimal_text(part_join_rate(join, now) / 1e6, 0)});
+    return tr_format(TextId::joining_parts,
+                     {size_text(part_join_bytes_done(join)), size_text(part_join_bytes_total(join)),
+                      decimal_text(part_join_rate(join, now) / 1e6, 0)});
 }
 
 // The thin bar of a background task in the gap under the bottom line.

@@ -93,7 +93,8 @@ TEST_F(PartJoinTest, ACancelHalfWayLeavesNothing)
     EXPECT_TRUE(part_join_running(join));
     EXPECT_FALSE(take_part_join(join)) << "nothing to take while it runs, and no wait for it";
     EXPECT_GE(part_join_fraction(join), 0.5f);
-    EXPECT_LT(part_join_fraction(join), 0.5f + static_cast<float>(small_chunk) / static_cast<float>(join.work->bytes_total));
+    EXPECT_LT(part_join_fraction(join),
+              0.5f + static_cast<float>(small_chunk) / static_cast<float>(join.work->bytes_total));
     EXPECT_EQ(names_holding(root(0), ".tmp-").size(), 1u) << "the temporary, while it is written";
 
     cancel_part_join(join);

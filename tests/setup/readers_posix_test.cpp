@@ -81,7 +81,8 @@ std::vector<Reader> readers(const fs::path& scratch)
              std::atomic<uint64_t> done{0};
              return std::to_string(static_cast<int>(check_package_contents(at, {stop, done}).outcome));
          },
-         std::to_string(static_cast<int>(CheckOutcome::Match)), std::to_string(static_cast<int>(CheckOutcome::Unreadable))},
+         std::to_string(static_cast<int>(CheckOutcome::Match)),
+         std::to_string(static_cast<int>(CheckOutcome::Unreadable))},
         {"the keys file", [](const fs::path& at) { write_file(at, "header_key = 00\nmaster_key_0a = 00\n"); },
          [](const std::string& at) {
              return std::string(is_prod_keys(at) ? "keys" : "no keys") + (master_key_names(at).test(10) ? " 0a" : "");

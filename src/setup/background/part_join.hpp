@@ -1,9 +1,9 @@
 #pragma once
 // Joining a split package (a dump made to a FAT32 card: a folder named like the package holding parts 00, 01, ...)
 // into one whole file beside the folder, on a thread of its own while the window keeps drawing its progress;
-// stoppable without waiting. Nothing of the user's changes: the parts are only read, and the whole file is written under a temporary
-// name that it leaves, for a free name, only once it is complete and every part is still as it was; a stop or any
-// fault removes it.
+// stoppable without waiting. Nothing of the user's changes: the parts are only read, and the whole file is written
+// under a temporary name that it leaves, for a free name, only once it is complete and every part is still as it was;
+// a stop or any fault removes it.
 
 #include <atomic>
 #include <cstdint>
