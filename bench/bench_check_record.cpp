@@ -84,9 +84,9 @@ int run_case(const std::string& which, const fs::path& root)
     start_content_check(state, 0.0);
     FilesCheck& run = state.checks.run;
     if (run.packages.empty()) return bench_failed(program, "the check did not start");
-    for (int i = 0; i < wait_limit_ms && run.finished.load() < run.packages.size(); ++i)
+    for (int i = 0; i < wait_limit_ms && run.work->finished.load() < run.packages.size(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (run.finished.load() < run.packages.size()) return bench_failed(program, "the check did not end");
+    if (run.work->finished.load() < run.packages.size()) return bench_failed(program, "the check did not end");
 
     const std::optional<FileStamp> before = stamp_of(state.places.check_record_path);
     const double turn_start = now_seconds();

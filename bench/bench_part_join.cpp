@@ -78,9 +78,9 @@ void BM_PartJoin(benchmark::State& state)
             return;
         }
         const auto give_up_at = std::chrono::steady_clock::now() + join_limit;
-        while (!join.finished.load() && std::chrono::steady_clock::now() < give_up_at)
+        while (!join.work->finished.load() && std::chrono::steady_clock::now() < give_up_at)
             std::this_thread::sleep_for(finish_poll);
-        if (!join.finished.load()) {
+        if (!join.work->finished.load()) {
             cancel_part_join(join);
             state.SkipWithError("the join did not end");
             return;

@@ -1,10 +1,10 @@
-// What both systems share of a copy: the source checked before it is opened, the chunk loop with its stop and count.
-// The per-system files only open, copy a chunk, close and rename.
+// What both systems share of a copy: the source opened and judged, the chunk loop with its stop and count. The
+// per-system files only copy a chunk, close and rename.
 #include "platform/file_copy.hpp"
 
 #include <algorithm>
 
-#include "platform/utf8_path.hpp"
+#include "platform/file_read.hpp"
 
 namespace {
 
@@ -15,11 +15,13 @@ constexpr uint64_t smallest_chunk = 4096;
 CopyResult append_file(NewFile* file, const std::string& source, const CopySignals& signals)
 {
     if (file == nullptr) return {CopyFault::WriteFailed, {}};
-    // Checked before the open: opening a FIFO or a terminal could wait for a writer for ever.
-    if (!is_regular_file_at(source)) return {CopyFault::NotAFile, {}};
+    ReadOpen opened;
+    OpenedFile* read = open_file_to_read(source, opened);
+    if (read == nullptr)
+        return opened.fault == ReadFault::Unreadable ? CopyResult{CopyFault::ReadFailed, opened.system_reason}
+                                                     : CopyResult{CopyFault::NotAFile, {}};
     CopyResult result;
-    CopySource* from = open_copy_source(source, result);
-    if (from == nullptr) return result;
+    CopySource* from = copy_source_of(read);
     const uint64_t chunk = std::max(signals.chunk_bytes, smallest_chunk);
     for (;;) {
         if (signals.stop.load()) {

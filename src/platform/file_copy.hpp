@@ -1,8 +1,9 @@
 #pragma once
 // Writing a new file out of whole others at copy speed (a split package joined into one file). The new file is
 // created exclusively, so nothing that stands at its name is ever opened or written through; each source is appended
-// in chunks by the system's fastest way, with a stop and a count between chunks; only regular files are read, so a
-// FIFO or a device named as a source never blocks; the finished file takes its name without replacing anything.
+// in chunks by the system's fastest way, with a stop and a count between chunks; only regular files are read, judged by
+// the opened handle, so a FIFO or a device named as a source (or put in its place) never blocks; the finished file
+// takes its name without replacing anything.
 
 #include <atomic>
 #include <cstdint>
@@ -12,7 +13,7 @@
 enum class CopyFault : int32_t {
     None = 0,
     Stopped,     // the stop was set before a chunk
-    NotAFile,    // the source is no regular file (nothing, a folder, a FIFO, a device): never opened
+    NotAFile,    // the source is no regular file (nothing, a folder, a FIFO, a device): never read
     ReadFailed,  // the source did not open or read
     WriteFailed, // the new file did not take the bytes
     DiskFull,    // ... because its place (or the user's quota) is full
@@ -49,10 +50,10 @@ CopyResult close_new_file(NewFile* file);
 // Gives the closed file at from the name to, never replacing what stands there: NameTaken, and from stays.
 CopyResult rename_without_replacing(const std::string& from, const std::string& to);
 
-// The per-system half of append_file: a source already checked to be a regular file, opened (a swapped-in FIFO must
-// not block the open), copied a chunk at a time and closed.
+// The per-system half of append_file: a source opened and judged by file_read, copied a chunk at a time and closed.
+struct OpenedFile;
 struct CopySource;
-CopySource* open_copy_source(const std::string& path, CopyResult& result);
+CopySource* copy_source_of(OpenedFile* file); // takes the file
 // Bytes copied (0 at the source's end), or -1 with the fault in result.
 int64_t copy_chunk(CopySource* source, NewFile* file, uint64_t max_bytes, CopyResult& result);
 void close_copy_source(CopySource* source);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_read_posix.hpp"
 #include "platform/file_writer.hpp"
 
 struct NewFile {
@@ -18,7 +19,8 @@ struct NewFile {
 };
 
 struct CopySource {
-    int fd = -1;
+    OpenedFile* file = nullptr;
+    int fd = -1;             // file's
     uint64_t size = 0;     // when opened: copy_file_range ending before it reads as "not here", not as the end
     uint64_t copied = 0;
     bool read_write = false; // copy_file_range refused: through a buffer from here on
@@ -86,23 +88,10 @@ CopyResult close_new_file(NewFile* file)
     return closed ? CopyResult{} : failed(CopyFault::WriteFailed, error);
 }
 
-CopySource* open_copy_source(const std::string& path, CopyResult& result)
+CopySource* copy_source_of(OpenedFile* file)
 {
-    // O_NONBLOCK: a FIFO put in the file's place since it was checked opens at once instead of waiting for a writer.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        result = failed(CopyFault::ReadFailed, errno);
-        return nullptr;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        result = {CopyFault::NotAFile, {}};
-        return nullptr;
-    }
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    result = {};
-    return new CopySource{fd, static_cast<uint64_t>(info.st_size), 0, false, {}};
+    posix_fadvise(descriptor_of(file), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return new CopySource{file, descriptor_of(file), read_file_size(file), 0, false, {}};
 }
 
 int64_t copy_chunk(CopySource* source, NewFile* file, uint64_t max_bytes, CopyResult& result)
@@ -132,7 +121,7 @@ int64_t copy_chunk(CopySource* source, NewFile* file, uint64_t max_bytes, CopyRe
 void close_copy_source(CopySource* source)
 {
     if (source == nullptr) return;
-    close(source->fd);
+    close_read_file(source->file);
     delete source;
 }
 

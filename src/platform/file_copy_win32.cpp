@@ -1,5 +1,4 @@
-// Windows copies through a buffer of this process (the system reads ahead for a sequential scan); the name is taken
-// with a move that does not replace.
+// Windows copies through a buffer of this process; the name is taken with a move that does not replace.
 #include "platform/file_copy.hpp"
 
 #include <windows.h>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "platform/error_words_win32.hpp"
+#include "platform/file_read_win32.hpp"
 #include "platform/file_writer.hpp"
 #include "platform/utf16_win32.hpp"
 
@@ -16,7 +16,8 @@ struct NewFile {
 };
 
 struct CopySource {
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    OpenedFile* file = nullptr;
+    HANDLE handle = INVALID_HANDLE_VALUE; // file's
     std::vector<char> buffer;
 };
 
@@ -80,27 +81,9 @@ CopyResult close_new_file(NewFile* file)
     return closed ? CopyResult{} : failed(CopyFault::WriteFailed, error);
 }
 
-CopySource* open_copy_source(const std::string& path, CopyResult& result)
+CopySource* copy_source_of(OpenedFile* file)
 {
-    const std::wstring wide = to_utf16(path);
-    // Shared for everything: the source is the user's; a change meanwhile shows in its stamp afterwards.
-    const HANDLE handle =
-        wide.empty() ? INVALID_HANDLE_VALUE
-                     : CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        result = failed(CopyFault::ReadFailed, wide.empty() ? ERROR_INVALID_NAME : GetLastError());
-        return nullptr;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        CloseHandle(handle);
-        result = {CopyFault::NotAFile, {}};
-        return nullptr;
-    }
-    result = {};
-    return new CopySource{handle, {}};
+    return new CopySource{file, handle_of(file), {}};
 }
 
 int64_t copy_chunk(CopySource* source, NewFile* file, uint64_t max_bytes, CopyResult& result)
@@ -119,7 +102,7 @@ int64_t copy_chunk(CopySource* source, NewFile* file, uint64_t max_bytes, CopyRe
 void close_copy_source(CopySource* source)
 {
     if (source == nullptr) return;
-    CloseHandle(source->handle);
+    close_read_file(source->file);
     delete source;
 }
 

@@ -1,10 +1,11 @@
 #include "platform/known_folders.hpp"
 #include "platform/environment.hpp"
+#include "platform/file_read.hpp"
 
 #include <pwd.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,12 @@ std::string xdg_base(const char* variable, const std::string& home, const char* 
 std::string user_dir(const char* name, const std::string& home, const char* fallback)
 {
     const std::string config = xdg_base("XDG_CONFIG_HOME", home, ".config");
-    std::ifstream file(config + "/user-dirs.dirs");
+    // Judged as it opens, and bounded: a FIFO or a huge file there must not hold up the window.
+    constexpr std::size_t dirs_read_limit = 64u << 10;
+    ReadOpen opened;
+    OpenedFile* dirs = open_file_to_read(config + "/user-dirs.dirs", opened);
+    std::istringstream file(dirs != nullptr ? read_file_start(dirs, dirs_read_limit) : std::string());
+    close_read_file(dirs);
     const std::string prefix = std::string(name) + "=\"";
     std::string line;
     std::string found;

@@ -18,6 +18,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/file_read.hpp"
 #include "platform/utf8_path.hpp"
 #include "progress/json.hpp"
 
@@ -319,10 +320,12 @@ void rewind(EventReader& reader)
 
 bool refresh(EventReader& reader, ProgressModel& model)
 {
-    // Only a regular file is opened: a FIFO would block the window in open, and opening one that a build writes to
-    // would make the build die of SIGPIPE once we close it. Devices, sockets and folders are never an events file.
+    // Only a regular file is read, judged by the open handle: a FIFO would block the window. Devices, sockets and
+    // folders are never an events file. The look first spares a FIFO that a build writes to an open of ours, whose
+    // close would make the build die of SIGPIPE; it decides nothing.
     if (!is_regular_file_at(reader.events_path)) return false; // nothing yet
-    SDL_IOStream* io = SDL_IOFromFile(reader.events_path.c_str(), "rb");
+    ReadOpen opened;
+    SDL_IOStream* io = open_read_stream(reader.events_path, opened);
     if (!io) return false;
 
     const Sint64 size = SDL_GetIOSize(io); // negative when it cannot be determined

@@ -123,7 +123,7 @@ bool poll_content_check(SetupState& state)
 void finish_content_checks(SetupState& state)
 {
     poll_content_check(state); // a check that has just ended is recorded too
-    cancel_files_check(state.checks.run);
+    leave_files_check(state.checks.run); // a worker still in a read is left to the process's end
     if (!await_record(state)) return; // given up: the record stays as it was
     poll_record(state);
     await_record(state);

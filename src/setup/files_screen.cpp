@@ -65,15 +65,18 @@ constexpr int bottom_lines = 2;
 // "Checking the files... 1.2 GB of 2.9 GB, 1500 MB/s"
 std::string checking_text(const FilesCheck& check, double now)
 {
-    return tr_format(TextId::checking_files, {size_text(check.bytes_done.load()), size_text(check.bytes_total),
+    if (files_check_stopping(check)) return tr(TextId::stopping_check);
+    return tr_format(TextId::checking_files, {size_text(files_check_bytes_done(check)), size_text(check.bytes_total),
                                               decimal_text(files_check_rate(check, now) / 1e6, 0)});
 }
 
 // "Joining the parts... 4.0 GB of 14.0 GB, 1500 MB/s"
 std::string joining_text(const PartJoin& join, double now)
 {
-    return tr_format(TextId::joining_parts, {size_text(join.bytes_done.load()), size_text(join.bytes_total),
-                                             decimal_text(part_join_rate(join, now) / 1e6, 0)});
+    if (part_join_stopping(join)) return tr(TextId::stopping_join);
+    return tr_format(TextId::joining_parts,
+                     {size_text(part_join_bytes_done(join)), size_text(part_join_bytes_total(join)),
+                      decimal_text(part_join_rate(join, now) / 1e6, 0)});
 }
 
 // The thin bar of a background task in the gap under the bottom line.
@@ -346,19 +349,23 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     if (checking) draw_task_bar(layout, files_check_fraction(check)); // a thin bar in the gap under the line
     if (joining_now) draw_task_bar(layout, part_join_fraction(state.joins.run));
 
+    // A stop asked for shows on its button, which stays off until the worker's end is seen.
+    const bool check_stopping = files_check_stopping(check);
+    const bool join_stopping = part_join_stopping(state.joins.run);
     const bool can_build = ready && !state.place.setup_folder_gone && !state.place.cannot_write &&
                            !checking && !build_start_waiting(state); // a check reads the same files
     // A split package chosen: the build button joins its parts first (and stops the join while it runs).
-    const bool can_join = joinable && !searching && !checking;
+    const bool can_join = joinable && !searching && !checking && !join_stopping;
     // "Check the files" at the right end of the build button's row (drawn first, so the cursor is set only before
     // an item); while it runs, the same place stops it.
     const bool back_shown = anything_at(state.places.game_exe);
-    const char* build_label =
-        tr(joining_now               ? TextId::stop_joining
-           : joinable                ? TextId::join_parts
-           : build_start_waiting(state) ? TextId::build_looking
-                                        : TextId::build_the_game);
-    const char* check_label = tr(checking ? TextId::stop_checking : TextId::check_files);
+    const char* build_label = tr(join_stopping                ? TextId::stopping_join
+                                 : joining_now                ? TextId::stop_joining
+                                 : joinable                   ? TextId::join_parts
+                                 : build_start_waiting(state) ? TextId::build_looking
+                                                              : TextId::build_the_game);
+    const char* check_label =
+        tr(check_stopping ? TextId::stopping_check : checking ? TextId::stop_checking : TextId::check_files);
     const float padding = 2 * ImGui::GetStyle().FramePadding.x;
     const FilesButtonRow buttons =
         files_button_row(layout.content_width, k, back_shown, ImGui::CalcTextSize(build_label).x + padding,
@@ -367,7 +374,8 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.check_x, row.y));
     const bool can_check = !searching && !joining_now && !state.choices.base.empty();
     const bool settled = screen_settled(state.view, time);
-    if (draw_button(check_label, ImVec2(buttons.check_width, build_height * k), false, checking || can_check) &&
+    if (draw_button(check_label, ImVec2(buttons.check_width, build_height * k), false,
+                    (checking && !check_stopping) || can_check) &&
         settled && activation_counts(state.view.check_button_since, time)) {
         if (checking)
             cancel_content_check(state);

@@ -109,6 +109,6 @@ void setup_shutdown(SetupState& state)
     end_search(state.search);
     end_look(state.looks.run); // one blocked on a file system that stopped answering is left behind
     finish_content_checks(state); // the record written whole, a running check stopped
-    cancel_part_join(state.joins.run); // nothing of a join left behind
+    leave_part_join(state.joins.run); // a stop; a worker still in a read is left, its temporary goes at the next join
     com_uninitialize_thread();
 }

@@ -312,7 +312,7 @@ TEST_F(CheckRecord, ExitWritesACheckThatHasEnded)
     ASSERT_TRUE(start(state, "base.nsp"));
     start_content_check(state, 0.0);
     FilesCheck& run = state.checks.run;
-    ASSERT_TRUE(wait_until([&] { return run.finished.load() == run.packages.size(); }, wait_limit,
+    ASSERT_TRUE(wait_until([&] { return run.work->finished.load() == run.packages.size(); }, wait_limit,
                            "every package of the check to finish", std::chrono::milliseconds(1)));
     finish_content_checks(state); // no turn of the window took it
     EXPECT_TRUE(holds(on_disk(), "base.nsp"));

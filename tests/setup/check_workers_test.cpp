@@ -89,7 +89,7 @@ TEST_F(FilesCheckTest, AFileChangedWhileReadIsLeftOut)
     write_content_package(temp.path / "base.nsp", us_base, contents);
     write_content_package(temp.path / "update.nsp", us_update, contents);
     begin_files_check(check, {p("base.nsp"), p("update.nsp")}, 0, 0.0);
-    ASSERT_TRUE(wait_until([&] { return check.finished.load() == check.packages.size(); }, wait_limit,
+    ASSERT_TRUE(wait_until([&] { return check.work->finished.load() == check.packages.size(); }, wait_limit,
                            "both packages to be read", std::chrono::milliseconds(1)));
     const fs::path update = temp.path / "update.nsp";
     fs::last_write_time(update, fs::last_write_time(update) + std::chrono::seconds(5)); // written meanwhile
@@ -128,9 +128,10 @@ TEST_F(FilesCheckTest, CancellingStopsAtOnceAndKeepsNothing)
     begin_files_check(check, {p("big.nsp")}, 0, 0.0);
     EXPECT_TRUE(files_check_running(check));
     cancel_files_check(check);
-    EXPECT_FALSE(files_check_running(check));
-    EXPECT_FALSE(take_files_check(check));
-    EXPECT_LT(check.bytes_done.load(), uint64_t{64} << 20);
+    EXPECT_TRUE(files_check_stopping(check) || !files_check_running(check));
+    ASSERT_TRUE(wait_until([&] { return !take_files_check(check) && !files_check_running(check); }, wait_limit,
+                           "the stopped check's end"));
+    EXPECT_LT(files_check_bytes_done(check), uint64_t{64} << 20);
 }
 
 // On the files screen: which packages are read, the result known at once after a restart, and a cancel that keeps
@@ -199,12 +200,12 @@ TEST(ContentChecksOfSetup, AChoiceChangedDuringACheckGetsNoResultOfOthers)
         ASSERT_TRUE(files_check_running(state.checks.run));
         FilesCheck& run = state.checks.run;
         if (ended_first) { // read to the end, not yet taken by a turn of the window
-            ASSERT_TRUE(wait_until([&] { return run.finished.load() == run.packages.size(); }, wait_limit,
+            ASSERT_TRUE(wait_until([&] { return run.work->finished.load() == run.packages.size(); }, wait_limit,
                                    "every package to be read", std::chrono::milliseconds(1)));
         }
         state.choices.update = at("damaged update.nsp");
         judge_choices(state);
-        EXPECT_FALSE(files_check_running(state.checks.run)) << ended_first;
+        EXPECT_TRUE(files_check_stopping(run) || !files_check_running(run)) << ended_first;
         poll_content_check(state);
         EXPECT_FALSE(state.checks.known) << ended_first;
 

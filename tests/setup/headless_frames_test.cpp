@@ -377,7 +377,8 @@ TEST_F(SetupScreens, ADoubleClickOnCheckTheFilesLeavesTheCheckRunning)
     ASSERT_TRUE(files_check_running(state.checks.run)) << "the first click starts the check";
     const double started = state.view.check_button_since;
     click(); // the double click's second click, on "Stop checking"
-    EXPECT_TRUE(files_check_running(state.checks.run)) << "the second click stopped the check";
+    EXPECT_TRUE(files_check_running(state.checks.run) && !files_check_stopping(state.checks.run))
+        << "the second click stopped the check";
     EXPECT_EQ(state.view.check_button_since, started);
 
     for (int i = 0; i < 30; ++i) frame(); // half a second of frames

@@ -33,7 +33,9 @@ protected:
     }
     void TearDown() override
     {
-        cancel_part_join(join); // the worker may still write on the card
+        cancel_part_join(join); // the worker may still write on the card: its end is awaited
+        EXPECT_TRUE(wait_until([&] { return !take_part_join(join) && !part_join_running(join); }, wait_limit,
+                               "the join's end"));
         if (mounted) umount2(card.c_str(), MNT_DETACH);
     }
     TempFolder temp;

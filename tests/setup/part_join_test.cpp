@@ -51,7 +51,7 @@ TEST_F(PartJoinTest, ThePartsInOrderMakeTheWholeFile)
         EXPECT_TRUE(read_text(from_utf8(result.path)) == dump.whole) << c.what << ": the whole file's bytes";
         EXPECT_EQ(names_beside(dump), std::vector<std::string>{"Base Game (joined).nsp"}) << c.what;
         expect_parts_untouched(dump, c.what);
-        EXPECT_EQ(join.bytes_done.load(), dump.whole.size()) << c.what;
+        EXPECT_EQ(join.work->bytes_done.load(), dump.whole.size()) << c.what;
         EXPECT_EQ(part_join_fraction(join), 1.0f) << c.what;
         EXPECT_FALSE(part_join_running(join)) << c.what;
         EXPECT_FALSE(take_part_join(join)) << c.what << ": once";
@@ -87,21 +87,23 @@ TEST_F(PartJoinTest, ACancelHalfWayLeavesNothing)
     std::atomic<bool> halfway{false};
     join.chunk_bytes = small_chunk;
     join.after_chunk = [&] {
-        if (join.bytes_done.load() * 2 < join.bytes_total || halfway.exchange(true)) return;
-        EXPECT_TRUE(wait_until([&] { return join.stop.load(); }, wait_limit, "the cancel"));
+        if (join.work->bytes_done.load() * 2 < join.work->bytes_total || halfway.exchange(true)) return;
+        EXPECT_TRUE(wait_until([&] { return join.work->stop.load(); }, wait_limit, "the cancel"));
     };
     ASSERT_FALSE(begin_part_join(join, dump.parts, utf8(dump.folder), 0.0));
     ASSERT_TRUE(wait_until([&] { return halfway.load(); }, wait_limit, "the join to pass the middle"));
     EXPECT_TRUE(part_join_running(join));
     EXPECT_FALSE(take_part_join(join)) << "nothing to take while it runs, and no wait for it";
     EXPECT_GE(part_join_fraction(join), 0.5f);
-    EXPECT_LT(part_join_fraction(join), 0.5f + static_cast<float>(small_chunk) / static_cast<float>(join.bytes_total));
+    EXPECT_LT(part_join_fraction(join),
+              0.5f + static_cast<float>(small_chunk) / static_cast<float>(join.work->bytes_total));
     EXPECT_EQ(names_holding(root(0), ".tmp-").size(), 1u) << "the temporary, while it is written";
 
     cancel_part_join(join);
+    EXPECT_TRUE(part_join_stopping(join) || !part_join_running(join));
+    std::optional<JoinResult> result;
+    ASSERT_TRUE(wait_until([&] { return (result = take_part_join(join)).has_value(); }, wait_limit, "the stop's end"));
     EXPECT_FALSE(part_join_running(join));
-    const std::optional<JoinResult> result = take_part_join(join);
-    ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, JoinOutcome::Stopped);
     EXPECT_TRUE(names_beside(dump).empty());
     expect_parts_untouched(dump, "cancelled");

@@ -389,10 +389,11 @@ int main(int argc, char** argv)
                  judge_choices(s);
                  check.packages = packages_to_check(s.choices, s.evaluation); // the files on screen
                  check.bytes_total = (uint64_t{29} << 30) / 10;
-                 check.bytes_done = (uint64_t{12} << 30) / 10;
-                 check.workers.emplace_back([&check] {
-                     while (!check.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                 });
+                 check.work = std::make_shared<CheckWork>();
+                 check.work->bytes_done = (uint64_t{12} << 30) / 10;
+                 check.workers.push_back(start_worker([work = check.work] {
+                     while (!work->stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                 }));
              },
              fixture) &&
          ok;
@@ -439,13 +440,14 @@ int main(int argc, char** argv)
                  // A join held at 6.0 of 14.0 GB until the shot's state is gone.
                  s.choices.base = utf8(card / "Crown Forge Tactics [0100A7C2095D8000].nsp");
                  PartJoin& join = s.joins.run;
-                 join.bytes_total = 14ull << 30;
-                 join.bytes_done = 6ull << 30;
+                 join.work = std::make_shared<JoinWork>();
+                 join.work->bytes_total = 14ull << 30;
+                 join.work->bytes_done = 6ull << 30;
                  join.started_at = -4.0; // about 1.6 GB/s by the shot's frame clock
-                 join.worker = std::thread([&join] {
-                     while (!join.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                     join.result = JoinResult{JoinOutcome::Stopped};
-                     join.finished = true;
+                 join.worker = start_worker([work = join.work] {
+                     while (!work->stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                     work->result = JoinResult{JoinOutcome::Stopped};
+                     work->finished = true;
                  });
              },
              fixture) &&

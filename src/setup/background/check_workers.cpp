@@ -23,30 +23,42 @@ CheckOutcome worst(CheckOutcome a, CheckOutcome b)
 
 FilesCheckSummary summary_of(std::vector<CheckedFile> files);
 
+bool workers_ended(const FilesCheck& check)
+{
+    for (const WorkerThread& worker : check.workers)
+        if (!worker_ended(worker)) return false;
+    return true;
+}
+
 void join_workers(FilesCheck& check)
 {
-    for (std::thread& worker : check.workers)
-        if (worker.joinable()) worker.join();
+    for (WorkerThread& worker : check.workers)
+        if (worker.thread.joinable()) worker.thread.join();
     check.workers.clear();
+    check.stopping = false;
 }
 
 } // namespace
 
 FilesCheck::~FilesCheck()
 {
-    cancel_files_check(*this);
+    leave_files_check(*this);
 }
 
 void begin_files_check(FilesCheck& check, const std::vector<std::string>& packages, unsigned threads, double now)
 {
+    if (files_check_stopping(check)) {
+        check.queued = QueuedCheck{packages, threads, now};
+        return;
+    }
     if (files_check_running(check)) return;
     check.packages = packages;
     check.stamps.assign(packages.size(), FileStamp{});
-    check.results.assign(packages.size(), ContentCheckResult{});
-    check.stop = false;
-    check.bytes_done = 0;
-    check.next = 0;
-    check.finished = 0;
+    check.work = std::make_shared<CheckWork>();
+    check.work->packages = packages;
+    check.work->results.assign(packages.size(), ContentCheckResult{});
+    check.work->before_read = check.before_read;
+    check.stopping = false;
     check.bytes_total = 0;
     check.started_at = now;
     for (std::size_t i = 0; i < packages.size(); ++i) {
@@ -56,12 +68,14 @@ void begin_files_check(FilesCheck& check, const std::vector<std::string>& packag
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t count = std::min<std::size_t>(threads, std::max<std::size_t>(packages.size(), 1));
     for (std::size_t t = 0; t < count; ++t) {
-        check.workers.emplace_back([&check] {
-            for (std::size_t i; (i = check.next.fetch_add(1)) < check.packages.size();) {
-                check.results[i] = check_package_contents(check.packages[i], {check.stop, check.bytes_done});
-                check.finished.fetch_add(1);
+        check.workers.push_back(start_worker([work = check.work] {
+            const std::function<void()>* before_read = work->before_read ? &work->before_read : nullptr;
+            for (std::size_t i; !work->stop.load() && (i = work->next.fetch_add(1)) < work->packages.size();) {
+                work->results[i] =
+                    check_package_contents(work->packages[i], {work->stop, work->bytes_done, before_read});
+                work->finished.fetch_add(1);
             }
-        });
+        }));
     }
 }
 
@@ -70,30 +84,61 @@ bool files_check_running(const FilesCheck& check)
     return !check.workers.empty();
 }
 
+bool files_check_stopping(const FilesCheck& check)
+{
+    return check.stopping && files_check_running(check);
+}
+
+uint64_t files_check_bytes_done(const FilesCheck& check)
+{
+    return check.work ? check.work->bytes_done.load() : 0;
+}
+
 std::optional<FilesCheckSummary> take_files_check(FilesCheck& check)
 {
-    if (!files_check_running(check) || check.finished.load() < check.packages.size()) return std::nullopt;
+    // Every package done: the workers are past their reads, and only leave their loop.
+    if (!files_check_running(check) || (!workers_ended(check) && check.work->finished.load() < check.packages.size()))
+        return std::nullopt;
+    const bool stopped = check.stopping;
     join_workers(check);
+    if (stopped) {
+        if (std::optional<QueuedCheck> next = std::move(check.queued)) {
+            check.queued.reset();
+            begin_files_check(check, next->packages, next->threads, next->asked_at);
+        }
+        return std::nullopt;
+    }
     std::vector<CheckedFile> files;
     for (std::size_t i = 0; i < check.packages.size(); ++i)
-        if (stamp_of(check.packages[i]) == check.stamps[i]) files.push_back({check.stamps[i], check.results[i]});
+        if (stamp_of(check.packages[i]) == check.stamps[i]) files.push_back({check.stamps[i], check.work->results[i]});
     return summary_of(std::move(files));
 }
 
 void cancel_files_check(FilesCheck& check)
 {
-    check.stop = true;
-    join_workers(check);
+    check.queued.reset();
+    if (!files_check_running(check)) return;
+    check.work->stop = true;
+    check.stopping = true;
+}
+
+void leave_files_check(FilesCheck& check)
+{
+    check.queued.reset();
+    if (check.work) check.work->stop = true;
+    for (WorkerThread& worker : check.workers) leave_worker(worker);
+    check.workers.clear();
+    check.stopping = false;
 }
 
 float files_check_fraction(const FilesCheck& check)
 {
-    return byte_fraction(check.bytes_done.load(), check.bytes_total, files_check_running(check));
+    return byte_fraction(files_check_bytes_done(check), check.bytes_total, files_check_running(check));
 }
 
 double files_check_rate(const FilesCheck& check, double now)
 {
-    return byte_rate(check.bytes_done.load(), check.started_at, now);
+    return byte_rate(files_check_bytes_done(check), check.started_at, now);
 }
 
 namespace {

@@ -2,34 +2,54 @@
 // "Check the files" as it runs: the chosen packages hashed on threads of their own, as many at once as there are cores
 // (one package per thread), while the window keeps drawing its progress; stoppable at once. Every check reads every
 // package: a file can change under an unchanged size and time (bad sectors, bit rot), so earlier results only stand in
-// until the user asks.
+// until the user asks. A stop never waits on the window's thread: the workers' end shows on a later turn.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "setup/background/check_record.hpp"
+#include "setup/background/worker_thread.hpp"
 #include "setup/game_files/content_hashes.hpp"
 
-struct FilesCheck {
-    std::vector<std::string> packages; // fixed while a check runs
-    std::vector<FileStamp> stamps;     // of each package when the check began
+// What a check's workers use, shared with them: a worker left reading at exit never reaches into a freed record.
+struct CheckWork {
+    std::vector<std::string> packages;
     std::vector<ContentCheckResult> results; // one slot per package, each written by the worker that took it
-    std::vector<std::thread> workers;
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> bytes_done{0};
     std::atomic<std::size_t> next{0};     // the next package to take
     std::atomic<std::size_t> finished{0}; // packages done
+    std::function<void()> before_read;    // for the tests: called on a worker before each read
+};
+
+// A check asked for while another was stopping: it starts once that one has ended.
+struct QueuedCheck {
+    std::vector<std::string> packages;
+    unsigned threads = 0;
+    double asked_at = 0.0;
+};
+
+struct FilesCheck {
+    std::vector<std::string> packages; // of the running check; fixed while it runs
+    std::vector<FileStamp> stamps;     // of each package when the check began
+    std::shared_ptr<CheckWork> work;   // null before the first check
+    std::vector<WorkerThread> workers;
+    bool stopping = false; // asked to stop: its workers' end is seen on a later turn
+    std::optional<QueuedCheck> queued;
     uint64_t bytes_total = 0;
     double started_at = 0.0; // on the caller's clock, for bytes per second
+    std::function<void()> before_read; // for the tests: given to the next check's work
 
     FilesCheck() = default;
     FilesCheck(const FilesCheck&) = delete;
     FilesCheck& operator=(const FilesCheck&) = delete;
-    ~FilesCheck(); // stops and waits: the workers refer to this record
+    ~FilesCheck(); // stops, and leaves a worker still in a read to the process's end
 };
 
 // What a finished check found, package by package, and in all.
@@ -40,17 +60,25 @@ struct FilesCheckSummary {
     std::string damaged_entry; // the first damaged entry found, in the order of the packages
 };
 
-// Starts checking packages, at most threads at once (0: one per core).
+// Starts checking packages, at most threads at once (0: one per core). Nothing while one runs; while one is stopping,
+// this one starts once it has ended.
 void begin_files_check(FilesCheck& check, const std::vector<std::string>& packages, unsigned threads, double now);
+// Until its workers' end is taken: also while it is stopping.
 bool files_check_running(const FilesCheck& check);
+// Asked to stop, its workers not all ended yet.
+bool files_check_stopping(const FilesCheck& check);
+uint64_t files_check_bytes_done(const FilesCheck& check);
 
-// Once every package is done: the summary, once; nothing while it runs or when none ran. A package whose stamp is no
-// longer the one it had when the check began changed while it was read: its result is left out, as it belongs to no
-// file on disk.
+// Once every worker has ended: the summary, once; nothing while it runs or when none ran, and nothing of a stopped one
+// (which then ends here). A package whose stamp is no longer the one it had when the check began changed while it was
+// read: its result is left out, as it belongs to no file on disk.
 std::optional<FilesCheckSummary> take_files_check(FilesCheck& check);
 
-// Stops a running check and waits for its workers (each stops at its next read); nothing is kept of it.
+// Asks a running check to stop, without waiting: each worker stops at its next read, and take_files_check sees the
+// end. Nothing is kept of it, and a check queued behind it is dropped.
 void cancel_files_check(FilesCheck& check);
+// At exit: stops the check; a worker still in a read is left to the process's end.
+void leave_files_check(FilesCheck& check);
 
 // The fraction done and the bytes per second so far.
 float files_check_fraction(const FilesCheck& check);

@@ -59,7 +59,7 @@ bool holds_the_parts(const std::string& path, uint64_t total, const std::string&
 }
 
 // A whole file of this dump already at one of the joined names: the first free name ends the search.
-std::optional<std::string> joined_before(const PartJoin& join)
+std::optional<std::string> joined_before(const JoinWork& join)
 {
     std::optional<std::string> head;
     for (int attempt = 0; attempt < joined_names_tried; ++attempt) {
@@ -156,7 +156,7 @@ void remove_abandoned_temporaries(const std::string& split_folder)
 }
 
 // Whatever happened, the temporary goes: no half-joined file is ever left beside the parts.
-JoinResult discard(const PartJoin& join, JoinResult result)
+JoinResult discard(const JoinWork& join, JoinResult result)
 {
     std::error_code error;
     std::filesystem::remove(path_from_utf8(join.temporary), error);
@@ -165,7 +165,7 @@ JoinResult discard(const PartJoin& join, JoinResult result)
 
 // The finished temporary takes the first free joined name; a name that a join of the same dump took meanwhile (by
 // another instance of the program) is kept, and ours goes.
-JoinResult take_a_name(const PartJoin& join)
+JoinResult take_a_name(const JoinWork& join)
 {
     CopyResult renamed;
     for (int attempt = 0; attempt < joined_names_tried; ++attempt) {
@@ -180,8 +180,9 @@ JoinResult take_a_name(const PartJoin& join)
     return discard(join, from_copy_fault(renamed, {}));
 }
 
-JoinResult run_join(PartJoin& join)
+JoinResult run_join(JoinWork& join)
 {
+    if (join.stop.load()) return JoinResult{JoinOutcome::Stopped}; // stopped before it began: nothing written
     const std::string target = joined_file_name(join.split_folder, 0);
     CopyResult created;
     NewFile* file = nullptr;
@@ -221,7 +222,7 @@ JoinResult run_join(PartJoin& join)
 
 PartJoin::~PartJoin()
 {
-    cancel_part_join(*this);
+    leave_part_join(*this);
 }
 
 std::string joined_file_name(const std::string& split_folder, int attempt)
@@ -237,67 +238,91 @@ std::optional<JoinResult> begin_part_join(PartJoin& join, const std::vector<std:
                                           const std::string& split_folder, double now)
 {
     if (part_join_running(join)) return std::nullopt;
-    join.parts = parts;
-    join.stamps.clear();
-    join.split_folder = split_folder;
-    join.temporary.clear();
-    join.stop = false;
-    join.finished = false;
-    join.bytes_done = 0;
-    join.bytes_total = 0;
+    join.work = std::make_shared<JoinWork>();
+    join.stopping = false;
     join.started_at = now;
-    join.result.reset();
+    JoinWork& work = *join.work;
+    work.parts = parts;
+    work.split_folder = split_folder;
+    work.chunk_bytes = join.chunk_bytes;
+    work.after_chunk = join.after_chunk;
     if (parts.empty()) return read_failed({});
     for (const std::string& part : parts) {
         const std::optional<FileStamp> stamp = stamp_of(part);
         if (!stamp) return read_failed(part);
-        join.stamps.push_back(*stamp);
-        join.bytes_total += stamp->size;
+        work.stamps.push_back(*stamp);
+        work.bytes_total += stamp->size;
     }
-    if (const std::optional<std::string> found = joined_before(join)) return JoinResult{JoinOutcome::Joined, *found};
+    if (const std::optional<std::string> found = joined_before(work)) return JoinResult{JoinOutcome::Joined, *found};
     remove_abandoned_temporaries(split_folder);
 
     const std::string parent = parent_folder(folder_named(split_folder));
     const std::optional<DiskSpace> space = disk_space_at(parent.empty() ? "." : parent);
-    if (space && space->free_bytes < join.bytes_total) {
+    if (space && space->free_bytes < work.bytes_total) {
         JoinResult no_space{JoinOutcome::NoSpace};
-        no_space.bytes_needed = join.bytes_total;
+        no_space.bytes_needed = work.bytes_total;
         no_space.bytes_free = space->free_bytes;
         return no_space;
     }
-    join.worker = std::thread([&join] {
-        join.result = run_join(join);
-        join.finished.store(true);
+    join.worker = start_worker([shared = join.work] {
+        shared->result = run_join(*shared);
+        shared->finished.store(true);
     });
     return std::nullopt;
 }
 
 bool part_join_running(const PartJoin& join)
 {
-    return join.worker.joinable();
+    return worker_running(join.worker);
+}
+
+bool part_join_stopping(const PartJoin& join)
+{
+    return join.stopping && part_join_running(join);
+}
+
+uint64_t part_join_bytes_done(const PartJoin& join)
+{
+    return join.work ? join.work->bytes_done.load() : 0;
+}
+
+uint64_t part_join_bytes_total(const PartJoin& join)
+{
+    return join.work ? join.work->bytes_total : 0;
 }
 
 std::optional<JoinResult> take_part_join(PartJoin& join)
 {
-    if (!join.finished.load()) return std::nullopt;
-    if (join.worker.joinable()) join.worker.join();
-    std::optional<JoinResult> result = std::move(join.result);
-    join.result.reset();
+    // Its result put, the worker only returns.
+    if (!part_join_running(join) || !join.work->finished.load()) return std::nullopt;
+    join.worker.thread.join();
+    join.stopping = false;
+    std::optional<JoinResult> result = std::move(join.work->result);
+    join.work->result.reset();
     return result;
 }
 
 void cancel_part_join(PartJoin& join)
 {
-    join.stop = true;
-    if (join.worker.joinable()) join.worker.join();
+    if (!part_join_running(join)) return;
+    join.work->stop = true;
+    join.stopping = true;
+}
+
+void leave_part_join(PartJoin& join)
+{
+    if (join.work) join.work->stop = true;
+    leave_worker(join.worker);
+    join.worker = {};
+    join.stopping = false;
 }
 
 float part_join_fraction(const PartJoin& join)
 {
-    return byte_fraction(join.bytes_done.load(), join.bytes_total, part_join_running(join));
+    return byte_fraction(part_join_bytes_done(join), part_join_bytes_total(join), part_join_running(join));
 }
 
 double part_join_rate(const PartJoin& join, double now)
 {
-    return byte_rate(join.bytes_done.load(), join.started_at, now);
+    return byte_rate(part_join_bytes_done(join), join.started_at, now);
 }

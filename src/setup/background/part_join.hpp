@@ -1,19 +1,21 @@
 #pragma once
 // Joining a split package (a dump made to a FAT32 card: a folder named like the package holding parts 00, 01, ...)
 // into one whole file beside the folder, on a thread of its own while the window keeps drawing its progress;
-// stoppable. Nothing of the user's changes: the parts are only read, and the whole file is written under a temporary
-// name that it leaves, for a free name, only once it is complete and every part is still as it was; a stop or any
-// fault removes it.
+// stoppable without waiting. Nothing of the user's changes: the parts are only read, and the whole file is written
+// under a temporary name that it leaves, for a free name, only once it is complete and every part is still as it was;
+// a stop or any fault removes it.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/file_copy.hpp"
+#include "setup/background/worker_thread.hpp"
 #include "setup/game_files/file_access.hpp"
 
 enum class JoinOutcome : int32_t { Joined, Stopped, NoSpace, PartChanged, ReadFailed, WriteFailed };
@@ -30,18 +32,26 @@ struct JoinResult {
     bool disk_full = false;                 // WriteFailed: the place ran full while the file was written
 };
 
-struct PartJoin {
+// What the join's worker uses, shared with it: a worker left in a read at exit never reaches into a freed record.
+struct JoinWork {
     std::vector<std::string> parts; // in order; fixed while the join runs
     std::vector<FileStamp> stamps;  // of each part when the join began
     std::string split_folder;
     std::string temporary; // the whole file while the worker writes it
-    std::thread worker;
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false}; // the worker has put its result and ends
     std::atomic<uint64_t> bytes_done{0};
     uint64_t bytes_total = 0;
-    double started_at = 0.0; // on the caller's clock, for bytes per second
     std::optional<JoinResult> result; // the worker's, read once finished is set
+    uint64_t chunk_bytes = copy_chunk_bytes;
+    std::function<void()> after_chunk;
+};
+
+struct PartJoin {
+    std::shared_ptr<JoinWork> work; // null before the first join
+    WorkerThread worker;
+    bool stopping = false;   // asked to stop: the worker's end is seen on a later turn
+    double started_at = 0.0; // on the caller's clock, for bytes per second
 
     // For the tests: a smaller chunk, and a call on the worker after each chunk, to act in the middle of a join.
     uint64_t chunk_bytes = copy_chunk_bytes;
@@ -50,7 +60,7 @@ struct PartJoin {
     PartJoin() = default;
     PartJoin(const PartJoin&) = delete;
     PartJoin& operator=(const PartJoin&) = delete;
-    ~PartJoin(); // stops and waits: the worker refers to this record
+    ~PartJoin(); // stops, and leaves a worker still in a read to the process's end
 };
 
 // The name the whole file takes beside the split folder "X.nsp/": "X (joined).nsp" for attempt 0, then
@@ -63,14 +73,22 @@ std::string joined_file_name(const std::string& split_folder, int attempt);
 // total where the whole file goes, or a whole file of this dump already beside the folder (Joined with its path).
 std::optional<JoinResult> begin_part_join(PartJoin& join, const std::vector<std::string>& parts,
                                           const std::string& split_folder, double now);
-// Begun and neither taken nor cancelled.
+// Begun and its end not taken yet: also while it is stopping.
 bool part_join_running(const PartJoin& join);
+// Asked to stop, the worker not ended yet.
+bool part_join_stopping(const PartJoin& join);
+uint64_t part_join_bytes_done(const PartJoin& join);
+uint64_t part_join_bytes_total(const PartJoin& join);
 
 // Once, when the worker has ended (also after a cancel: Stopped, or what it ended with before); joins its thread.
 std::optional<JoinResult> take_part_join(PartJoin& join);
 
-// Stops a running join at its next chunk and waits for its worker, which removes the temporary file.
+// Asks a running join to stop at its next chunk, without waiting; its worker removes the temporary file, and
+// take_part_join gives Stopped once it has ended.
 void cancel_part_join(PartJoin& join);
+// At exit: stops the join; a worker still in a read is left to the process's end, and the temporary it may leave is
+// removed by the next join.
+void leave_part_join(PartJoin& join);
 
 // The fraction done and the bytes per second so far.
 float part_join_fraction(const PartJoin& join);

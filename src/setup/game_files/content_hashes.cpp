@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/file_read.hpp"
 #include "platform/sha256.hpp"
 #include "platform/utf8_path.hpp"
 #include "setup/game_files/file_names.hpp"
@@ -26,6 +27,7 @@ bool hash_range(SDL_IOStream* file, uint64_t size, std::vector<unsigned char>& b
             return false;
         }
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(size, buffer.size()));
+        if (signals.before_read != nullptr) (*signals.before_read)();
         const std::size_t got = SDL_ReadIO(file, buffer.data(), want);
         if (got == 0) return false;
         if (!sha256_update(hash, buffer.data(), got)) return false;
@@ -66,15 +68,20 @@ std::vector<Pfs0File> content_files(const std::vector<Pfs0File>& files)
 ContentCheckResult check_package_contents(const std::string& path, const CheckSignals& signals)
 {
     ContentCheckResult result;
-    const std::optional<std::vector<Pfs0File>> files = read_package_files(path);
-    const std::optional<uint64_t> file_size = regular_file_size(path);
-    if (!files || !file_size) return result;
-    const std::vector<Pfs0File> contents = content_files(*files);
-    for (const Pfs0File& content : contents)
-        if (content.offset > *file_size || content.size > *file_size - content.offset) return result; // incomplete
-
-    SDL_IOStream* file = SDL_IOFromFile(path.c_str(), "rb");
+    ReadOpen opened;
+    SDL_IOStream* file = open_read_stream(path, opened); // one open, judged: the file read is the file measured
     if (file == nullptr) return result;
+    const std::optional<std::vector<Pfs0File>> files = read_package_files_in(file);
+    const Sint64 file_size = SDL_GetIOSize(file);
+    const std::vector<Pfs0File> contents = files ? content_files(*files) : std::vector<Pfs0File>{};
+    bool complete = files.has_value() && file_size >= 0;
+    const auto size = static_cast<uint64_t>(file_size);
+    for (const Pfs0File& content : contents)
+        if (content.offset > size || content.size > size - content.offset) complete = false;
+    if (!complete) {
+        SDL_CloseIO(file);
+        return result;
+    }
     std::vector<unsigned char> buffer(check_read_size);
     result.outcome = CheckOutcome::Match;
     for (const Pfs0File& content : contents) {

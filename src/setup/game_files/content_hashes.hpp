@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ struct ContentCheckResult {
 struct CheckSignals {
     const std::atomic<bool>& stop;    // set: the check returns Stopped at its next read
     std::atomic<uint64_t>& bytes_done; // counts up as content is hashed
+    const std::function<void()>* before_read = nullptr; // for the tests: called before each read
 };
 
 inline constexpr std::size_t check_read_size = 4u << 20;

@@ -1,24 +1,29 @@
 #include "setup/game_files/file_access.hpp"
 
 #include <SDL3/SDL_filesystem.h>
-#include <SDL3/SDL_iostream.h>
 
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_read.hpp"
+
+PathFault path_fault_of(ReadFault fault)
+{
+    switch (fault) {
+    case ReadFault::None: return PathFault::None;
+    case ReadFault::Missing: return PathFault::Missing;
+    case ReadFault::Folder: return PathFault::Folder;
+    case ReadFault::NotAFile: return PathFault::NotAFile;
+    case ReadFault::Unreadable: break;
+    }
+    return PathFault::Unreadable;
+}
+
 PathFault fault_at(const std::string& path)
 {
-    if (is_regular_file_at(path)) {
-        SDL_IOStream* file = SDL_IOFromFile(path.c_str(), "rb");
-        if (file == nullptr) return PathFault::Unreadable;
-        SDL_CloseIO(file);
-        return PathFault::None;
-    }
-    if (is_folder_at(path)) return PathFault::Folder;
-    // Followed links that lead nowhere count as missing; whatever else is there is no file.
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path_from_utf8(path), error);
-    return std::filesystem::exists(status) ? PathFault::NotAFile : PathFault::Missing;
+    ReadOpen opened;
+    close_read_file(open_file_to_read(path, opened));
+    return path_fault_of(opened.fault);
 }
 
 namespace {
@@ -78,20 +83,10 @@ bool anything_at(const std::string& path)
 
 std::optional<std::string> read_file_head(const std::string& path, std::size_t max_bytes)
 {
-    if (!is_regular_file_at(path)) return std::nullopt;
-    SDL_IOStream* file = SDL_IOFromFile(path.c_str(), "rb");
+    ReadOpen opened;
+    OpenedFile* file = open_file_to_read(path, opened);
     if (file == nullptr) return std::nullopt;
-    const Sint64 size = SDL_GetIOSize(file);
-    std::size_t wanted = max_bytes;
-    if (size >= 0 && static_cast<Uint64>(size) < wanted) wanted = static_cast<std::size_t>(size);
-    std::string bytes(wanted, '\0');
-    std::size_t got = 0;
-    while (got < wanted) {
-        const std::size_t read = SDL_ReadIO(file, bytes.data() + got, wanted - got);
-        if (read == 0) break;
-        got += read;
-    }
-    SDL_CloseIO(file);
-    bytes.resize(got);
+    std::string bytes = read_file_start(file, max_bytes);
+    close_read_file(file);
     return bytes;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Reading the user's files safely: only regular files are ever opened, so a FIFO or a device named by a setting or a
-// picked path can never block the window, and reads are bounded.
+// Reading the user's files safely: every open is judged by what it opened (platform/file_read), so a FIFO or a device
+// named by a setting or a picked path, or put in a file's place, can never block a reader, and reads are bounded.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,8 @@ enum class PathFault : int32_t { None = 0, Missing, Folder, NotAFile, Unreadable
 // None for a regular file that opens; otherwise why not: nothing there (a dangling link too), a folder, something
 // that is no file (FIFO, socket, device), or a file that does not open (permissions).
 PathFault fault_at(const std::string& path);
+enum class ReadFault : int32_t;
+PathFault path_fault_of(ReadFault fault);
 
 // Anything at all is at path (links not followed), as the setup-folder and game checks ask.
 bool anything_at(const std::string& path);

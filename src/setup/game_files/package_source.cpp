@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/file_read.hpp"
 #include "platform/utf8_path.hpp"
 #include "setup/game_files/split_parts.hpp"
 
@@ -22,15 +23,15 @@ PackageReader::~PackageReader()
 
 namespace {
 
-// The part's file, open; null when it is no regular file (never open what could block) or does not open.
+// The part's file, open; null when it is no regular file (judged by what opened: nothing that could block is read) or
+// does not open.
 SDL_IOStream* part_file(PackageReader& reader, std::size_t part)
 {
     if (reader.file != nullptr && reader.open_part == part) return reader.file;
     if (reader.file != nullptr) SDL_CloseIO(reader.file);
     reader.file = nullptr;
-    const std::string& path = reader.source.paths[part];
-    if (!is_regular_file_at(path)) return nullptr;
-    reader.file = SDL_IOFromFile(path.c_str(), "rb");
+    ReadOpen opened;
+    reader.file = open_read_stream(reader.source.paths[part], opened);
     reader.open_part = part;
     return reader.file;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The bytes of a package as one run: a single file, or the parts of a split package in order. Only regular files are
-// ever opened.
+// ever read, judged by what opened.
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/file_read.hpp"
 #include "platform/utf8_path.hpp"
 #include "setup/game_files/cartridge_image.hpp"
 #include "setup/game_files/file_access.hpp"
@@ -146,20 +147,23 @@ std::vector<Pfs0File> pfs0_files(const Pfs0Header& header, const unsigned char* 
     return files;
 }
 
-std::optional<std::vector<Pfs0File>> read_package_files(const std::string& path)
+std::optional<std::vector<Pfs0File>> read_package_files_in(SDL_IOStream* file)
 {
-    if (!regular_file_size(path)) return std::nullopt;
-    SDL_IOStream* file = SDL_IOFromFile(path.c_str(), "rb");
-    if (file == nullptr) return std::nullopt;
     std::array<unsigned char, pfs0_header_size> head{};
     std::optional<Pfs0Header> header;
     if (SDL_ReadIO(file, head.data(), head.size()) == head.size()) header = parse_pfs0_header(head.data(), head.size());
-    std::optional<std::vector<Pfs0File>> files;
-    if (header) {
-        std::vector<unsigned char> tables(std::size_t{header->entry_count} * pfs0_entry_size + header->name_table_size);
-        if (SDL_ReadIO(file, tables.data(), tables.size()) == tables.size())
-            files = pfs0_files(*header, tables.data(), tables.size());
-    }
+    if (!header) return std::nullopt;
+    std::vector<unsigned char> tables(std::size_t{header->entry_count} * pfs0_entry_size + header->name_table_size);
+    if (SDL_ReadIO(file, tables.data(), tables.size()) != tables.size()) return std::nullopt;
+    return pfs0_files(*header, tables.data(), tables.size());
+}
+
+std::optional<std::vector<Pfs0File>> read_package_files(const std::string& path)
+{
+    ReadOpen opened;
+    SDL_IOStream* file = open_read_stream(path, opened);
+    if (file == nullptr) return std::nullopt;
+    std::optional<std::vector<Pfs0File>> files = read_package_files_in(file);
     SDL_CloseIO(file);
     return files;
 }
@@ -249,7 +253,7 @@ uint64_t read_header_of(const std::string& path, const PackageSource& source, Pa
 uint64_t read_package_header(const std::string& path, PackageFacts* facts, TicketRead ticket_read)
 {
     if (facts != nullptr) *facts = {};
-    const std::optional<PackageSource> source = package_source_of(path); // never a FIFO or device: it could block
+    const std::optional<PackageSource> source = package_source_of(path);
     return source ? read_header_of(path, *source, facts, ticket_read) : 0;
 }
 
@@ -273,7 +277,7 @@ uint64_t package_title_id(const std::string& path)
 PackageVerdict identify_package(const std::string& path, PackageFacts* facts, TicketRead ticket)
 {
     if (facts != nullptr) *facts = {};
-    const std::optional<PackageSource> source = package_source_of(path); // never a FIFO or device: it could block
+    const std::optional<PackageSource> source = package_source_of(path);
     if (!source) return {};
     const uint64_t id = read_header_of(path, *source, facts, ticket);
     return classify_title_id(id != 0 ? id : read_title_id_from_name(path));
@@ -281,7 +285,7 @@ PackageVerdict identify_package(const std::string& path, PackageFacts* facts, Ti
 
 bool is_prod_keys(const std::string& path)
 {
-    const std::optional<uint64_t> size = regular_file_size(path); // never open a FIFO or device: it could block
+    const std::optional<uint64_t> size = regular_file_size(path); // a large file is no keys file: never read
     if (!size || *size > keys_file_limit) return false;
     std::optional<std::string> head = read_file_head(path, keys_file_limit);
     if (!head) return false;

@@ -119,6 +119,9 @@ std::vector<Pfs0File> pfs0_files(const Pfs0Header& header, const unsigned char* 
 
 // The entries of the package at path; nullopt when it is no regular file or its header and tables cannot be read.
 std::optional<std::vector<Pfs0File>> read_package_files(const std::string& path);
+// The same from a stream at the package's start, left after the tables.
+struct SDL_IOStream;
+std::optional<std::vector<Pfs0File>> read_package_files_in(SDL_IOStream* file);
 
 // The key generation a ticket asks for: a byte of the ticket data, which follows a signature whose size its type at
 // the ticket's start gives. -1 for a type not known here or a ticket too short.

@@ -1,0 +1,174 @@
+// Stopping a worker from the window, and closing setup, while the worker's read does not answer (a slow card, a
+// network share): the window's call returns at once, the screen says it is stopping, and the end is seen on a later
+// turn once the read answers. A worker left behind at exit owns what it uses: the window's records may go first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "game_files.hpp"
+#include "setup/check_flow.hpp"
+#include "setup/join_flow.hpp"
+#include "setup/setup_mode.hpp"
+#include "setup/setup_state.hpp"
+#include "test_files.hpp"
+#include "wait_until.hpp"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+
+namespace {
+
+// A read that does not answer until the test lets it: every pass waits for the release.
+struct ReadGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int held = 0; // passes waiting now
+
+    void pass()
+    {
+        std::unique_lock hold(lock);
+        ++held;
+        changed.wait(hold, [&] { return open; });
+        --held;
+    }
+    void release()
+    {
+        {
+            const std::lock_guard hold(lock);
+            open = true;
+        }
+        changed.notify_all();
+    }
+    int holding()
+    {
+        const std::lock_guard hold(lock);
+        return held;
+    }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// The window's calls of one case, timed: the longest is printed, never asserted.
+struct WindowCalls {
+    Clock::duration longest{};
+    void operator()(const std::function<void()>& call)
+    {
+        const Clock::time_point start = Clock::now();
+        call();
+        longest = std::max(longest, Clock::now() - start);
+    }
+};
+
+// Should a window's call wait for the held read after all, the read is let go after this, so that the test fails
+// rather than hangs.
+constexpr std::chrono::seconds watchdog_limit{20};
+
+enum class Task { Check, Join };
+enum class Ending { Stop, Close };
+
+class WorkerStop : public ::testing::Test {
+protected:
+    fs::path at(const std::string& relative) { return (temp.path / from_utf8(relative)).make_preferred(); }
+    std::string p(const std::string& relative) { return utf8(at(relative)); }
+    TempFolder temp;
+};
+
+TEST_F(WorkerStop, TheWindowNeverWaitsForAHeldRead)
+{
+    const std::string base = whole_package_bytes(us_base, 0x40000);
+    write_split_parts(at("card/Base.nsp"), base, base.size() / 3 + 1);
+    const std::string update = whole_package_bytes(us_update, 0x40000);
+    write_split_parts(at("card/Update.nsp"), update, update.size() / 2 + 1);
+    write_content_package(at("dump/base.nsp"), us_base, {std::string(1u << 20, 'c'), "meta"});
+    write_keys(at("dump/prod.keys"));
+    const struct {
+        const char* what;
+        Task task;
+        Ending ending;
+    } cases[] = {
+        {"stop checking", Task::Check, Ending::Stop},
+        {"stop joining", Task::Join, Ending::Stop},
+        {"close setup while checking", Task::Check, Ending::Close},
+        {"close setup while joining", Task::Join, Ending::Close},
+    };
+    for (const auto& c : cases) {
+        const auto gate = std::make_shared<ReadGate>();
+        auto state = std::make_unique<SetupState>();
+        state->places = setup_places_in(p("setup"), p("data"));
+        state->places.settings_path = p("data/setup.ini");
+        if (c.task == Task::Check) {
+            state->choices = {p("dump/base.nsp"), "", p("dump/prod.keys"), ""};
+            state->checks.run.before_read = [gate] { gate->pass(); };
+            start_content_check(*state, 0.0);
+        } else {
+            state->choices = {p("card/Base.nsp"), p("card/Update.nsp"), p("dump/prod.keys"), ""};
+            state->joins.run.chunk_bytes = 4096;
+            state->joins.run.after_chunk = [gate] { gate->pass(); };
+            start_part_join(*state, 0.0);
+        }
+        ASSERT_TRUE(wait_until([&] { return gate->holding() > 0; }, wait_limit, "the worker's read to be held"))
+            << c.what;
+
+        std::atomic<bool> returned{false};
+        std::thread watchdog([&] {
+            if (!wait_until([&] { return returned.load(); }, watchdog_limit, "the window's call")) gate->release();
+        });
+        WindowCalls window;
+        if (c.ending == Ending::Close)
+            window([&] { setup_shutdown(*state); });
+        else if (c.task == Task::Check)
+            window([&] { cancel_content_check(*state); });
+        else
+            window([&] { cancel_joining(*state); });
+        returned = true;
+        watchdog.join();
+        EXPECT_GT(gate->holding(), 0) << c.what << ": the call waited until the read answered";
+
+        if (c.ending == Ending::Stop) {
+            const auto stopping = [&] {
+                return c.task == Task::Check ? files_check_stopping(state->checks.run)
+                                             : part_join_stopping(state->joins.run);
+            };
+            EXPECT_TRUE(stopping()) << c.what;
+            window([&] { poll_content_check(*state); });
+            window([&] { poll_part_join(*state); });
+            EXPECT_TRUE(stopping()) << c.what << ": a turn while the read is held changes nothing";
+            gate->release();
+            EXPECT_TRUE(wait_until(
+                [&] {
+                    window([&] {
+                        poll_content_check(*state);
+                        poll_part_join(*state);
+                    });
+                    return !files_check_running(state->checks.run) && !joining(*state);
+                },
+                wait_limit, "the end to be seen on a later turn"))
+                << c.what;
+            EXPECT_FALSE(stopping()) << c.what;
+            if (c.task == Task::Join)
+                EXPECT_EQ(state->notice.text, "Joining stopped. Nothing was kept.") << c.what;
+            else
+                EXPECT_FALSE(state->checks.known) << c.what << ": a stopped check keeps nothing";
+        } else {
+            state.reset(); // the window's records go while the worker is still held
+            gate->release();
+            EXPECT_TRUE(wait_until([&] { return gate.use_count() == 1; }, wait_limit,
+                                   "the worker left behind to end and let go of what it owned"))
+                << c.what;
+        }
+        EXPECT_TRUE(names_holding(at("card"), ".tmp").empty()) << c.what << ": the join's temporary is gone";
+        std::cout << c.what << ": longest call on the window's thread "
+                  << std::chrono::duration_cast<std::chrono::microseconds>(window.longest).count() << " us\n";
+    }
+}
+
+} // namespace
