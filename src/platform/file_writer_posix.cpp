@@ -22,7 +22,7 @@ FileWriter* failed(uint32_t* error, int number)
 }
 
 // The plain file or device that lstat found, opened only if it still is that one: it may have been swapped for a link
-// or a FIFO since. Null with -1 in swapped when it was.
+// or a FIFO since. Null with swapped set when it was, or when it was a second name of a file (that name is then gone).
 FileWriter* open_standing(const std::string& path, const struct stat& seen, bool& swapped, uint32_t* error)
 {
     swapped = false;
@@ -36,6 +36,11 @@ FileWriter* open_standing(const std::string& path, const struct stat& seen, bool
         close(fd);
         swapped = true;
         return failed(error, EAGAIN);
+    }
+    if (S_ISREG(info.st_mode) && info.st_nlink > 1) { // a second name of another file: only this name goes
+        close(fd);
+        swapped = unlink(path.c_str()) == 0 || errno == ENOENT;
+        return failed(error, swapped ? EAGAIN : errno);
     }
     if (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
         const int number = errno;

@@ -30,7 +30,8 @@ bool gone(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-// The plain file there, emptied; null with swapped set when it was swapped for a link or a folder meanwhile.
+// The plain file there, emptied; null with swapped set when it was swapped for a link or a folder meanwhile, or was a
+// second name of a file (then that name is gone).
 FileWriter* open_standing(const std::wstring& wide, bool& swapped, uint32_t* error)
 {
     swapped = false;
@@ -47,6 +48,11 @@ FileWriter* open_standing(const std::wstring& wide, bool& swapped, uint32_t* err
         CloseHandle(handle);
         swapped = true;
         return failed(error, ERROR_ACCESS_DENIED);
+    }
+    if (info.nNumberOfLinks > 1) { // a second name of another file: only this name goes
+        CloseHandle(handle);
+        swapped = DeleteFileW(wide.c_str()) || gone(GetLastError());
+        return failed(error, swapped ? ERROR_ALREADY_EXISTS : GetLastError());
     }
     if (!SetEndOfFile(handle)) {
         const DWORD number = GetLastError();

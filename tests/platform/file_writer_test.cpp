@@ -20,7 +20,9 @@ using namespace fixtures;
 
 namespace {
 
-enum class Standing { Nothing, OldFile, Folder, LinkToFile, LinkToFolder, DanglingLink, LinkLoop, FifoWithReader };
+enum class Standing {
+    Nothing, OldFile, HardLink, Folder, LinkToFile, LinkToFolder, DanglingLink, LinkLoop, FifoWithReader
+};
 
 TEST(FileWriter, OpensAPlainFileOfItsOwnWhateverStandsThere)
 {
@@ -31,6 +33,7 @@ TEST(FileWriter, OpensAPlainFileOfItsOwnWhateverStandsThere)
     } cases[] = {
         {"nothing", Standing::Nothing, true},
         {"an old file", Standing::OldFile, true},
+        {"a second name of a file", Standing::HardLink, true},
         {"a folder", Standing::Folder, false},
 #ifndef _WIN32
         {"a link to a file", Standing::LinkToFile, true},
@@ -50,6 +53,7 @@ TEST(FileWriter, OpensAPlainFileOfItsOwnWhateverStandsThere)
         switch (c.standing) {
         case Standing::Nothing: break;
         case Standing::OldFile: write_file(path, "an older run's long log"); break;
+        case Standing::HardLink: fs::create_hard_link(target, path); break;
         case Standing::Folder: fs::create_directories(path / "inside"); break;
 #ifndef _WIN32
         case Standing::LinkToFile: fs::create_symlink(target, path); break;
