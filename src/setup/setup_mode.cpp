@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "platform/com.hpp"
+#include "platform/dialog_helpers.hpp"
 #include "platform/utf8_path.hpp"
 #include "progress/build_clock.hpp"
 #include "text/texts.hpp"
@@ -102,6 +103,7 @@ bool draw_setup(SetupState& state, SDL_Window* window, float scale)
 
 void setup_shutdown(SetupState& state)
 {
+    end_dialog_helpers(); // a dialog left open (zenity may ignore a polite end) must not outlive the window
     close_build_handles(state.run); // a running build is ended with everything it started
     end_search(state.search);
     finish_content_checks(state); // the record written whole, a running check stopped

@@ -84,6 +84,8 @@ std::string start_build_process(BuildRun& run, const BuildLaunch& build)
     launch.working_folder = build.setup_folder;
     // Only the build gets the variable; our own environment (and so a game started later) stays as it was.
     launch.environment = {{events_variable, build.events_path}};
+    // Every process of the build inherits it, also one that drops the lock and the output: it tells them apart.
+    launch.tree_mark = std::string(events_variable) + "=" + build.events_path;
     launch.output = ChildStream::Pipe;
     launch.error_joins_output = true;
     launch.own_tree = true;
@@ -216,7 +218,9 @@ bool build_ending(const BuildRun& run)
 
 bool build_leftovers_running(BuildRun& run)
 {
-    if (run.leftovers && !tree_lock_held(run.lock_path)) run.leftovers = false;
+    // The tree's own look also finds what dropped the lock; it never blocks.
+    if (run.leftovers && !tree_lock_held(run.lock_path) && (run.process == nullptr || child_tree_ended(run.process)))
+        run.leftovers = false;
     return run.leftovers;
 }
 
