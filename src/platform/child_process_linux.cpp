@@ -1053,7 +1053,8 @@ bool child_tree_ended(ChildProcess* child)
     const bool nothing_found = (sweep.files.empty() && sweep.mark.empty()) ||
                                (child->gone_after_round && sweep.last_clean_round > *child->gone_after_round);
     if (child_gone && nothing_found && (child->lock_path.empty() || !tree_lock_held(child->lock_path))) return true;
-    if (!sweep.running && now - child->last_sweep >= (child_gone ? confirm_interval : sweep_interval)) sweep_tree(child);
+    const auto interval = child_gone ? confirm_interval : sweep_interval;
+    if (!sweep.running && now - child->last_sweep >= interval) sweep_tree(child);
     return false;
 }
 

@@ -579,7 +579,8 @@ TEST(ChildProcessPosix, ADaemonWithoutTheTreesFilesEndsByItsMark)
         const ChildStart started = start_child(launch);
         ASSERT_NE(started.process, nullptr) << c.what;
         std::string seen;
-        const pid_t daemon = static_cast<pid_t>(std::atoll(wait_for_line(started.output, seen, "daemon ").value_or("").c_str()));
+        const std::string daemon_line = wait_for_line(started.output, seen, "daemon ").value_or("");
+        const auto daemon = static_cast<pid_t>(std::atoll(daemon_line.c_str()));
         ASSERT_GT(daemon, 1) << c.what << seen;
         const std::string fds = "/proc/" + std::to_string(daemon) + "/fd";
         EXPECT_TRUE(fixtures::wait_until(
