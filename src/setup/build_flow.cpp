@@ -108,6 +108,11 @@ void start_build(SetupState& state)
     TreeLock* lock = nullptr;
     if (std::string held = take_build_lock(places.build_lock_path, &lock); !held.empty()) {
         state.notice = {std::move(held), NoticeKind::Problem};
+        if (state.notice.text == tr(TextId::build_still_running)) { // held, not unusable: name what holds it
+            look_for_build_holders(state.run, places.build_lock_path, places.events_path);
+            state.run.holders_notice = state.notice.text;
+            state.run.holders_offered = false;
+        }
         return;
     }
     empty_events_file(places.events_path);
@@ -146,6 +151,30 @@ void cancel_build(SetupState& state)
     // Events written before the kill but not read yet (a start event resets the model) must not undo the reason.
     follow_to_end(state.follower);
     state.follower.model.error_text = tr(TextId::cancelled);
+}
+
+void follow_build_holders(SetupState& state)
+{
+    BuildRun& run = state.run;
+    if (!run.holders || state.notice.text != run.holders_notice) return;
+    bool offer = false;
+    std::string text = build_holders_text(run, &offer);
+    if (text.empty() || text == state.notice.text) return;
+    state.notice = {text, offer ? NoticeKind::Problem : NoticeKind::Good};
+    run.holders_notice = std::move(text);
+    run.holders_offered = offer;
+}
+
+bool build_holders_offered(const SetupState& state)
+{
+    return state.run.holders_offered && state.notice.text == state.run.holders_notice;
+}
+
+void end_earlier_build(SetupState& state)
+{
+    if (!build_holders_offered(state)) return;
+    end_build_holders(state.run, state.places.build_lock_path, state.places.events_path);
+    state.run.holders_offered = false; // until the look after the end comes back
 }
 
 std::string silent_exit_text(uint32_t exit_code)

@@ -143,6 +143,17 @@ protected:
         }
         ASSERT_NE(state.view.screen, SetupScreen::Building) << "the run did not end";
     }
+    // A second window of setup on the same folder, with the same choices, asked to build.
+    void start_second_window(SetupState& second)
+    {
+        SetupLaunch launch;
+        launch.program_folder = utf8(setup_folder);
+        launch.local_app_data = utf8(temp.path / "AppData");
+        std::string message;
+        ASSERT_TRUE(init_setup_with(second, launch, message)) << message;
+        second.choices = state.choices;
+        start_build(second);
+    }
     std::vector<std::string> output_lines()
     {
         const std::lock_guard lock(state.run.output->output_lock);
@@ -445,13 +456,7 @@ TEST_F(BuildFlow, NoSecondBuildStartsBesideOneThatRuns)
     ASSERT_FALSE(events_before.empty());
 
     SetupState second;
-    SetupLaunch launch;
-    launch.program_folder = utf8(setup_folder);
-    launch.local_app_data = utf8(temp.path / "AppData");
-    std::string message;
-    ASSERT_TRUE(init_setup_with(second, launch, message)) << message;
-    second.choices = state.choices;
-    start_build(second);
+    ASSERT_NO_FATAL_FAILURE(start_second_window(second));
     EXPECT_EQ(second.view.screen, SetupScreen::Files);
     EXPECT_EQ(second.notice.text,
               "A build of this folder is still running, started earlier or by another window of setup. Wait for it to "
@@ -469,6 +474,49 @@ TEST_F(BuildFlow, NoSecondBuildStartsBesideOneThatRuns)
 }
 
 #ifndef _WIN32
+// A refused start names what holds the folder (program and pid) and offers to end it; once ended, a build starts.
+TEST_F(BuildFlow, ARefusedStartNamesWhatHoldsTheFolderAndEndsItOnRequest)
+{
+    scenario("start\nstep compile\nspawn-grandchild\nhang\n");
+    start_build(state);
+    ASSERT_EQ(state.view.screen, SetupScreen::Building) << state.notice.text;
+    const int64_t grandchild = wait_for_pid("grandchild pid ");
+    ASSERT_GT(grandchild, 0);
+    const int64_t child = child_pid(state.run.process);
+
+    SetupState second;
+    ASSERT_NO_FATAL_FAILURE(start_second_window(second));
+    EXPECT_EQ(second.view.screen, SetupScreen::Files);
+    EXPECT_TRUE(fixtures::wait_until(
+        [&] {
+            follow_build_holders(second);
+            return build_holders_offered(second);
+        },
+        fixtures::wait_limit, "the holders named"))
+        << second.notice.text;
+    const std::string& named = second.notice.text;
+    EXPECT_EQ(named.rfind("A build of this folder is still running: ", 0), 0u) << named;
+    for (const int64_t pid : {child, grandchild})
+        EXPECT_NE(named.find(" (" + std::to_string(pid) + ")"), std::string::npos) << pid << ": " << named;
+
+    end_earlier_build(second);
+    EXPECT_FALSE(build_holders_offered(second)) << "one end at a time";
+    EXPECT_TRUE(fixtures::wait_until(
+        [&] {
+            follow_build_holders(second);
+            return second.notice.text == "The earlier build was ended. You can build now.";
+        },
+        fixtures::wait_limit, "the end of the earlier build"))
+        << second.notice.text;
+    EXPECT_FALSE(build_holders_offered(second));
+    run_to_end(60); // the first window sees its build end
+    EXPECT_EQ(state.view.screen, SetupScreen::Stopped);
+    scenario("start\ndone\nexit 0\n");
+    start_build(second);
+    EXPECT_EQ(second.view.screen, SetupScreen::Building) << second.notice.text;
+    setup_shutdown(second);
+}
+
 // The keeper killed from outside in the middle of a build (SIGKILL: it cannot end the tree first): the build still
 // ends with everything it started, the screen says what happened (never a made-up exit code), and a new build can
 // start once nothing of the old one lives. A stopped keeper holds up neither a Cancel nor the build's end.
