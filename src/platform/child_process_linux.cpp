@@ -7,6 +7,7 @@
 //   The public calls           start_child ... close_child_pipe, as child_process.hpp declares them
 #include "platform/child_process.hpp"
 #include "platform/process.hpp"
+#include "platform/proc_scan_linux.hpp"
 #include "platform/proc_stat_linux.hpp"
 #include "platform/tree_lock.hpp"
 #include "platform/tree_lock_posix.hpp"
@@ -40,17 +41,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A file that only the processes of one tree hold open: its lock file and its output pipe.
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
 // What tells the tree's processes apart once its keeper is gone, shared with the thread that sweeps /proc for them:
 // a sweep reads every process of the machine, which must never hold up the window. The thread keeps it alive for as
 // long as it runs, so a handle may be released while a sweep goes on.
 struct TreeSweep {
-    std::vector<FileId> files;     // its lock and its output
+    std::vector<FileId> files;     // its lock and its output: only the processes of the tree hold them
     std::string mark;              // NAME=value, carried in the environment of each process of it
     unsigned long start_ticks = 0; // when the child started: every process of its tree started later
     int child_pidfd = -1;          // our own copy
@@ -696,25 +691,6 @@ ChildStart start_tree(const ChildLaunch& launch, Prepared& prepared, const Child
     return start;
 }
 
-// Whether the process pid holds one of files open.
-bool holds_any(long pid, const std::vector<FileId>& files)
-{
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) return false;
-    bool holds = false;
-    while (const dirent* entry = readdir(listing)) {
-        if (number_of(entry->d_name) < 0) continue;
-        struct stat info {};
-        if (fstatat(dirfd(listing), entry->d_name, &info, 0) != 0) continue;
-        holds = std::any_of(files.begin(), files.end(), [&](const FileId& file) {
-            return file.device == info.st_dev && file.inode == info.st_ino;
-        });
-        if (holds) break;
-    }
-    closedir(listing);
-    return holds;
-}
 
 bool pidfd_ended(int pidfd)
 {
@@ -722,24 +698,6 @@ bool pidfd_ended(int pidfd)
     return poll(&waiting, 1, 0) > 0;
 }
 
-// Whether the environment of process pid holds entry exactly.
-bool carries_entry(long pid, const std::string& entry)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/environ";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::string environment;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
-        environment.append(buffer, static_cast<std::size_t>(got));
-    close(fd);
-    for (std::size_t at = 0; at < environment.size();) {
-        const std::size_t end = std::min(environment.find('\0', at), environment.size());
-        if (environment.compare(at, end - at, entry) == 0) return true;
-        at = end + 1;
-    }
-    return false;
-}
 
 // One round over /proc: ends the child and every process of our user, started after it, that holds the tree's lock
 // or output or carries its mark. Each is taken by a pidfd before it is looked at, so the process looked at is the one
@@ -752,31 +710,21 @@ int sweep_round(const TreeSweep& sweep)
         ++found;
     }
     if (sweep.files.empty() && sweep.mark.empty()) return found;
-    const pid_t self = getpid();
-    const uid_t user = getuid();
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return found;
-    while (const dirent* entry = readdir(proc)) {
-        const long pid = number_of(entry->d_name);
-        if (pid <= 1 || pid == self) continue;
-        const long pidfd = pidfd_open_of(static_cast<pid_t>(pid));
+    for (const pid_t pid : own_processes()) {
+        const long pidfd = pidfd_open_of(pid);
         if (pidfd < 0 && errno != ENOSYS) continue;
-        struct stat owner {};
-        // A process older than the child, or another user's, is none of its tree.
-        const bool candidate = fstatat(dirfd(proc), entry->d_name, &owner, 0) == 0 && owner.st_uid == user &&
-                               proc_stat_field(static_cast<pid_t>(pid), start_time_field) >= sweep.start_ticks &&
-                               proc_stat_state(static_cast<pid_t>(pid)) != 'Z';
-        if (candidate && ((!sweep.files.empty() && holds_any(pid, sweep.files)) ||
-                          (!sweep.mark.empty() && carries_entry(pid, sweep.mark)))) {
+        // A process older than the child is none of its tree.
+        const bool candidate =
+            proc_stat_field(pid, start_time_field) >= sweep.start_ticks && proc_stat_state(pid) != 'Z';
+        if (candidate && (process_holds_any(pid, sweep.files) || process_carries(pid, sweep.mark))) {
             if (pidfd >= 0)
                 pidfd_kill(static_cast<int>(pidfd));
             else
-                kill(static_cast<pid_t>(pid), SIGKILL);
+                kill(pid, SIGKILL);
             ++found;
         }
         if (pidfd >= 0) close(static_cast<int>(pidfd));
     }
-    closedir(proc);
     return found;
 }
 
