@@ -691,13 +691,11 @@ ChildStart start_tree(const ChildLaunch& launch, Prepared& prepared, const Child
     return start;
 }
 
-
 bool pidfd_ended(int pidfd)
 {
     pollfd waiting{pidfd, POLLIN, 0};
     return poll(&waiting, 1, 0) > 0;
 }
-
 
 // One round over /proc: ends the child and every process of our user, started after it, that holds the tree's lock
 // or output or carries its mark. Each is taken by a pidfd before it is looked at, so the process looked at is the one
