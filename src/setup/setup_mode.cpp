@@ -55,7 +55,7 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
     const double now = static_cast<double>(SDL_GetTicks()) / 1000.0;
     if (state.view.screen == SetupScreen::Files) // also for a window that is not drawn
         judge_choices(state, disk_look_due(state, now, input.focus_gained));
-    follow_build_holders(state);
+    follow_build_holders(state, now);
     if (state.view.screen == SetupScreen::Building) poll_build(state, window, now);
     if (state.view.close_when_ended && state.view.screen != SetupScreen::Building) return false;
     if (!input.quit_requested) return true;

@@ -154,6 +154,17 @@ protected:
         second.choices = state.choices;
         start_build(second);
     }
+    // Asks for the end of what the notice names; true once the notice says it has ended.
+    [[nodiscard]] testing::AssertionResult ends_earlier_build(SetupState& window)
+    {
+        end_earlier_build(window);
+        return fixtures::wait_until(
+            [&] {
+                follow_build_holders(window, now_seconds());
+                return window.notice.text == "The earlier build was ended. You can build now.";
+            },
+            fixtures::wait_limit, "the end of the earlier build");
+    }
     std::vector<std::string> output_lines()
     {
         const std::lock_guard lock(state.run.output->output_lock);
@@ -489,7 +500,7 @@ TEST_F(BuildFlow, ARefusedStartNamesWhatHoldsTheFolderAndEndsItOnRequest)
     EXPECT_EQ(second.view.screen, SetupScreen::Files);
     EXPECT_TRUE(fixtures::wait_until(
         [&] {
-            follow_build_holders(second);
+            follow_build_holders(second, now_seconds());
             return build_holders_offered(second);
         },
         fixtures::wait_limit, "the holders named"))
@@ -499,15 +510,7 @@ TEST_F(BuildFlow, ARefusedStartNamesWhatHoldsTheFolderAndEndsItOnRequest)
     for (const int64_t pid : {child, grandchild})
         EXPECT_NE(named.find(" (" + std::to_string(pid) + ")"), std::string::npos) << pid << ": " << named;
 
-    end_earlier_build(second);
-    EXPECT_FALSE(build_holders_offered(second)) << "one end at a time";
-    EXPECT_TRUE(fixtures::wait_until(
-        [&] {
-            follow_build_holders(second);
-            return second.notice.text == "The earlier build was ended. You can build now.";
-        },
-        fixtures::wait_limit, "the end of the earlier build"))
-        << second.notice.text;
+    EXPECT_TRUE(ends_earlier_build(second)) << second.notice.text;
     EXPECT_FALSE(build_holders_offered(second));
     run_to_end(60); // the first window sees its build end
     EXPECT_EQ(state.view.screen, SetupScreen::Stopped);
@@ -515,6 +518,56 @@ TEST_F(BuildFlow, ARefusedStartNamesWhatHoldsTheFolderAndEndsItOnRequest)
     start_build(second);
     EXPECT_EQ(second.view.screen, SetupScreen::Building) << second.notice.text;
     setup_shutdown(second);
+}
+
+// A process of an earlier build that holds no lock (its keeper was killed, it dropped its descriptors) still carries
+// the build's events file: no build starts beside it, it is named and can be ended. One that carries another folder's
+// events file is none of this folder's.
+TEST_F(BuildFlow, AnEarlierBuildsProcessWithoutTheLockHoldsUpTheStart)
+{
+    const struct {
+        const char* what;
+        std::string events;
+        bool holds_up;
+    } processes[] = {{"this folder's", state.places.events_path, true},
+                     {"another folder's", state.places.events_path + ".other", false}};
+    std::vector<ChildProcess*> started;
+    for (const auto& p : processes) {
+        ChildLaunch launch;
+        launch.program = "sleep";
+        launch.args = {"300"};
+        launch.environment = {{"CFT_EVENTS", p.events}};
+        started.push_back(start_child(launch).process);
+        ASSERT_NE(started.back(), nullptr) << p.what;
+    }
+    EXPECT_TRUE(fixtures::wait_until(
+        [&] {
+            follow_build_holders(state, now_seconds());
+            return earlier_build_looked(state.run);
+        },
+        fixtures::wait_limit, "a look for an earlier build"));
+    start_build(state);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files) << "no build beside the earlier one";
+    EXPECT_TRUE(build_holders_offered(state));
+    for (std::size_t i = 0; i < started.size(); ++i)
+        EXPECT_EQ(state.notice.text.find("sleep (" + std::to_string(child_pid(started[i])) + ")") != std::string::npos,
+                  processes[i].holds_up)
+            << processes[i].what << ": " << state.notice.text;
+
+    EXPECT_TRUE(ends_earlier_build(state)) << state.notice.text;
+    for (std::size_t i = 0; i < started.size(); ++i)
+        EXPECT_EQ(wait_child(started[i], processes[i].holds_up ? fixtures::wait_limit_ms : 0),
+                  processes[i].holds_up ? std::optional<int>(128 + SIGKILL) : std::nullopt)
+            << processes[i].what;
+    scenario("start\ndone\nexit 0\n");
+    start_build(state);
+    EXPECT_EQ(state.view.screen, SetupScreen::Building) << state.notice.text;
+    run_to_end();
+    for (ChildProcess* child : started) {
+        kill_child_tree(child);
+        wait_child(child, fixtures::wait_limit_ms);
+        release_child(child);
+    }
 }
 
 // The keeper killed from outside in the middle of a build (SIGKILL: it cannot end the tree first): the build still

@@ -130,6 +130,33 @@ void end_build_holders(BuildRun& run, const std::string& lock_path, const std::s
     start_look(run, lock_path, events_path, true);
 }
 
+void look_for_earlier_build(BuildRun& run, const std::string& events_path, double now)
+{
+    auto look = std::make_shared<HolderLook>();
+    run.earlier = look;
+    run.earlier_at = now;
+    try {
+        std::thread(look_on_thread, look, std::string(), build_mark(events_path), false).detach();
+    } catch (const std::system_error&) {
+        const std::lock_guard hold(look->lock);
+        look->done = true;
+    }
+}
+
+bool earlier_build_looked(const BuildRun& run)
+{
+    if (!run.earlier) return false;
+    const std::lock_guard hold(run.earlier->lock);
+    return run.earlier->done;
+}
+
+std::vector<TreeHolder> earlier_build_processes(const BuildRun& run)
+{
+    if (!run.earlier) return {};
+    const std::lock_guard hold(run.earlier->lock);
+    return run.earlier->done ? run.earlier->found : std::vector<TreeHolder>{};
+}
+
 std::string build_holders_text(const BuildRun& run, bool* offer_end)
 {
     *offer_end = false;

@@ -74,6 +74,10 @@ struct BuildRun {
     std::shared_ptr<HolderLook> holders; // after a refused start: what holds the lock
     std::string holders_notice;          // the notice the look may replace (the refusal, then what it named)
     bool holders_offered = false;        // that notice names holders the user may end
+    // Between builds: the last look for processes of an earlier build that carry its mark without holding the lock
+    // (a daemon of a build whose keeper was killed), and when it was started, on the poll clock.
+    std::shared_ptr<HolderLook> earlier;
+    double earlier_at = 0.0;
 };
 
 // Handed to the reader thread, which owns it.
@@ -116,6 +120,12 @@ void look_for_build_holders(BuildRun& run, const std::string& lock_path, const s
 // Ends, on a thread, what the last look found (as our own processes, never one that took a found pid since), then
 // looks again.
 void end_build_holders(BuildRun& run, const std::string& lock_path, const std::string& events_path);
+
+// Looks, on a thread, for processes of an earlier build with these events (its mark), whether they hold the lock or
+// not. earlier_build_processes gives what the last finished look found.
+void look_for_earlier_build(BuildRun& run, const std::string& events_path, double now);
+bool earlier_build_looked(const BuildRun& run);
+std::vector<TreeHolder> earlier_build_processes(const BuildRun& run);
 
 // What the files screen says of a refused start once the look has come back; empty while it runs or when nothing
 // is known beyond the refusal. offer_end: the holders can be named and offered to end.
