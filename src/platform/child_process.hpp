@@ -39,6 +39,10 @@ struct ChildLaunch {
     // With own_tree: a lock the tree holds while any process of it lives (see tree_lock.hpp). start_child takes it
     // over, whether the start succeeds or not; it also tells the tree's processes apart when the keeper is gone.
     TreeLock* tree_lock = nullptr;
+    // With own_tree (POSIX): an entry of `environment` ("NAME=value") that every process of the tree carries. Once
+    // the keeper is gone, a process of our user that carries it exactly counts as the tree's, even one that dropped
+    // every descriptor it was given.
+    std::string tree_mark;
     bool new_console = false;        // Windows: a console window of its own
     ChildWindow window = ChildWindow::Default;
 };

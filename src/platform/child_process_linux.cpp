@@ -7,6 +7,7 @@
 //   The public calls           start_child ... close_child_pipe, as child_process.hpp declares them
 #include "platform/child_process.hpp"
 #include "platform/process.hpp"
+#include "platform/proc_scan_linux.hpp"
 #include "platform/proc_stat_linux.hpp"
 #include "platform/tree_lock.hpp"
 #include "platform/tree_lock_posix.hpp"
@@ -29,7 +30,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -38,10 +41,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A file that only the processes of one tree hold open: its lock file and its output pipe.
-struct FileId {
-    dev_t device = 0;
-    ino_t inode = 0;
+// What tells the tree's processes apart once its keeper is gone, shared with the thread that sweeps /proc for them:
+// a sweep reads every process of the machine, which must never hold up the window. The thread keeps it alive for as
+// long as it runs, so a handle may be released while a sweep goes on.
+struct TreeSweep {
+    std::vector<FileId> files;     // its lock and its output: only the processes of the tree hold them
+    std::string mark;              // NAME=value, carried in the environment of each process of it
+    unsigned long start_ticks = 0; // when the child started: every process of its tree started later
+    int child_pidfd = -1;          // our own copy
+    std::atomic<bool> running{false};
+    std::atomic<uint64_t> rounds_begun{0};
+    std::atomic<uint64_t> last_clean_round{0}; // the last round that found nothing of the tree (0: none yet)
+
+    ~TreeSweep()
+    {
+        if (child_pidfd >= 0) close(child_pidfd);
+    }
 };
 
 } // namespace
@@ -50,7 +65,8 @@ struct FileId {
 // subreaper, so every descendant of the child stays below it, even one that left the group and the session with an
 // empty environment. The keeper reports the child's pid, its exit code and the tree's end through `status`, ends the
 // whole tree when asked through `lifeline`, and, when the launch says so, also when that socket closes because we
-// ended in any way. Should the keeper itself be killed, the tree's lock and output tell its processes apart.
+// ended in any way. Should the keeper itself be killed or stopped, the tree's lock, output and mark tell its
+// processes apart, and a sweep on a thread of ours ends them.
 struct ChildProcess {
     pid_t pid = -1;
     bool end_tree_on_release = false;
@@ -64,8 +80,8 @@ struct ChildProcess {
     Clock::time_point end_asked_at{};
     Clock::time_point last_sweep{};
     std::string lock_path;
-    std::vector<FileId> tree_files;
-    unsigned long start_ticks = 0; // when the child started: every process of its tree started later
+    std::shared_ptr<TreeSweep> sweep = std::make_shared<TreeSweep>();
+    std::optional<uint64_t> gone_after_round; // the sweep rounds begun when the child was first seen gone
     std::optional<Clock::time_point> child_end_seen; // the child has ended, the keeper has not said so yet
     unsigned char reports[8] = {}; // a report read in part
     std::size_t report_size = 0;
@@ -78,7 +94,7 @@ struct ChildPipe {
 namespace {
 
 constexpr int keeper_poll_ms = 50;
-constexpr int kill_rounds = 200;
+constexpr long fast_kill_ms = 5000;
 constexpr char end_tree_request = 'k';
 // The keeper's reports after the pid: the child's exit code, then the tree's end.
 constexpr unsigned char report_exit = 'x';
@@ -87,6 +103,7 @@ constexpr std::size_t exit_report_size = 1 + sizeof(int32_t);
 // How long the keeper has to act on a request before the tree's processes are ended from here too, and how often.
 constexpr auto keeper_grace = std::chrono::milliseconds(1500);
 constexpr auto sweep_interval = std::chrono::milliseconds(1000);
+constexpr auto confirm_interval = std::chrono::milliseconds(100); // once the child is gone: is anything else left?
 // How long the keeper may stay silent about a child that has ended before it counts as lost (stopped, or starved).
 constexpr auto keeper_silence_limit = std::chrono::seconds(5);
 constexpr const char keeper_title[] = "cft-tree-keeper";
@@ -475,15 +492,27 @@ void pause_briefly(long ms)
     _exit(0);
 }
 
+long elapsed_ms(const timespec& since)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000L + (now.tv_nsec - since.tv_nsec) / 1000000L;
+}
+
+// As the tree's subreaper we are the parent of every orphan below us: the tree is empty only once no child of ours
+// is left, live or zombie. A round that finds no live process proves nothing (one that forks and lets its parent
+// exit moves on between the listing and the kill), so the rounds go on until then; past fast_kill_ms at a slower
+// pace, while the window says that a process may remain.
 [[noreturn]] void end_tree(pid_t child, bool& reported)
 {
     kill(-child, SIGKILL); // the group at once; the rounds find whatever left it
-    for (int round = 0; round < kill_rounds && kill_descendants(); ++round) {
-        reap(child, reported);
-        pause_briefly(1);
+    timespec started{};
+    clock_gettime(CLOCK_MONOTONIC, &started);
+    for (;;) {
+        kill_descendants();
+        if (!reap(child, reported)) leave();
+        pause_briefly(elapsed_ms(started) < fast_kill_ms ? 1 : keeper_poll_ms);
     }
-    for (int round = 0; round < kill_rounds && reap(child, reported); ++round) pause_briefly(1);
-    leave();
 }
 
 volatile sig_atomic_t end_requested = 0;
@@ -649,62 +678,79 @@ ChildStart start_tree(const ChildLaunch& launch, Prepared& prepared, const Child
     // The keeper has not reaped the child before it reported: it is reaped only after this pid was sent, and a
     // process that has exited but is not reaped keeps its id.
     child->pidfd = static_cast<int>(pidfd_open_of(child->pid));
-    child->start_ticks = proc_stat_field(child->pid, start_time_field);
-    if (lock >= 0) child->tree_files.push_back(file_id_of(lock));
-    if (out_read >= 0) child->tree_files.push_back(file_id_of(out_read));
-    if (err_read >= 0) child->tree_files.push_back(file_id_of(err_read));
+    TreeSweep& sweep = *child->sweep;
+    sweep.start_ticks = proc_stat_field(child->pid, start_time_field);
+    if (child->pidfd >= 0) sweep.child_pidfd = fcntl(child->pidfd, F_DUPFD_CLOEXEC, 0);
+    if (lock >= 0) sweep.files.push_back(file_id_of(lock));
+    if (out_read >= 0) sweep.files.push_back(file_id_of(out_read));
+    if (err_read >= 0) sweep.files.push_back(file_id_of(err_read));
+    if (!launch.tree_mark.empty() && launch.tree_mark.find('=') != std::string::npos) sweep.mark = launch.tree_mark;
     start.process = child;
     if (out_read >= 0) start.output = new ChildPipe{out_read};
     if (err_read >= 0) start.error = new ChildPipe{err_read};
     return start;
 }
 
-// Whether the process pid holds one of files open.
-bool holds_any(long pid, const std::vector<FileId>& files)
+bool pidfd_ended(int pidfd)
 {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) return false;
-    bool holds = false;
-    while (const dirent* entry = readdir(listing)) {
-        if (number_of(entry->d_name) < 0) continue;
-        struct stat info {};
-        if (fstatat(dirfd(listing), entry->d_name, &info, 0) != 0) continue;
-        holds = std::any_of(files.begin(), files.end(), [&](const FileId& file) {
-            return file.device == info.st_dev && file.inode == info.st_ino;
-        });
-        if (holds) break;
-    }
-    closedir(listing);
-    return holds;
+    pollfd waiting{pidfd, POLLIN, 0};
+    return poll(&waiting, 1, 0) > 0;
 }
 
-// Ends from here what the keeper should have ended: the child, and every process that holds the tree's lock or
-// output. Each is taken by a pidfd before it is looked at, so the process looked at is the one killed.
-void sweep_tree(ChildProcess* child)
+// One round over /proc: ends the child and every process of our user, started after it, that holds the tree's lock
+// or output or carries its mark. Each is taken by a pidfd before it is looked at, so the process looked at is the one
+// killed. The number of processes found.
+int sweep_round(const TreeSweep& sweep)
 {
-    child->last_sweep = Clock::now();
-    if (child->pidfd >= 0) pidfd_kill(child->pidfd);
-    if (child->tree_files.empty()) return;
-    const pid_t self = getpid();
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return;
-    while (const dirent* entry = readdir(proc)) {
-        const long pid = number_of(entry->d_name);
-        if (pid <= 1 || pid == self) continue;
-        const long pidfd = pidfd_open_of(static_cast<pid_t>(pid));
+    int found = 0;
+    if (sweep.child_pidfd >= 0 && !pidfd_ended(sweep.child_pidfd)) {
+        pidfd_kill(sweep.child_pidfd);
+        ++found;
+    }
+    if (sweep.files.empty() && sweep.mark.empty()) return found;
+    for (const pid_t pid : own_processes()) {
+        const long pidfd = pidfd_open_of(pid);
         if (pidfd < 0 && errno != ENOSYS) continue;
-        // A process older than the child is none of its tree: its descriptors need not be looked at.
-        const bool younger = proc_stat_field(static_cast<pid_t>(pid), start_time_field) >= child->start_ticks;
-        if (younger && holds_any(pid, child->tree_files)) {
+        // A process older than the child is none of its tree.
+        const bool candidate =
+            proc_stat_field(pid, start_time_field) >= sweep.start_ticks && proc_stat_state(pid) != 'Z';
+        if (candidate && (process_holds_any(pid, sweep.files) || process_carries(pid, sweep.mark))) {
             if (pidfd >= 0)
                 pidfd_kill(static_cast<int>(pidfd));
             else
-                kill(static_cast<pid_t>(pid), SIGKILL);
+                kill(pid, SIGKILL);
+            ++found;
         }
         if (pidfd >= 0) close(static_cast<int>(pidfd));
     }
-    closedir(proc);
+    return found;
+}
+
+// Sweeps on a thread of its own until a round finds nothing (or the rounds run out: the next sweep goes on).
+void sweep_on_thread(std::shared_ptr<TreeSweep> sweep)
+{
+    constexpr int rounds = 50;
+    for (int round = 0; round < rounds; ++round) {
+        const uint64_t number = ++sweep->rounds_begun;
+        if (sweep_round(*sweep) == 0) {
+            sweep->last_clean_round = number;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // the killed become zombies meanwhile
+    }
+    sweep->running = false;
+}
+
+// Ends from here what the keeper should have ended (see sweep_round), on a thread, unless a sweep already runs.
+void sweep_tree(ChildProcess* child)
+{
+    child->last_sweep = Clock::now();
+    if (child->sweep->running.exchange(true)) return;
+    try {
+        std::thread(sweep_on_thread, child->sweep).detach();
+    } catch (const std::system_error&) { // no thread to be had: try again on a later turn
+        child->sweep->running = false;
+    }
 }
 
 // Takes in what the keeper reported, waiting up to timeout_ms for something (negative: without limit). False when
@@ -739,12 +785,6 @@ bool take_keeper_reports(ChildProcess* child, int timeout_ms)
         std::memmove(child->reports, child->reports + exit_report_size, child->report_size);
     }
     return true;
-}
-
-bool pidfd_ended(int pidfd)
-{
-    pollfd waiting{pidfd, POLLIN, 0};
-    return poll(&waiting, 1, 0) > 0;
 }
 
 } // namespace
@@ -953,8 +993,14 @@ bool child_tree_ended(ChildProcess* child)
     if (!child->lost && !(child->end_asked && now - child->end_asked_at >= keeper_grace)) return false;
     // A keeper that is gone, or does not act (stopped, starved), leaves the end to us.
     const bool child_gone = child->pidfd >= 0 ? pidfd_ended(child->pidfd) : child->exit_code.has_value() || child->lost;
-    if (child_gone && (child->lock_path.empty() || !tree_lock_held(child->lock_path))) return true;
-    if (now - child->last_sweep >= sweep_interval) sweep_tree(child);
+    const TreeSweep& sweep = *child->sweep;
+    if (child_gone && !child->gone_after_round) child->gone_after_round = sweep.rounds_begun.load();
+    // Only a sweep that began once the child was gone and found nothing tells that no process of the tree is left.
+    const bool nothing_found = (sweep.files.empty() && sweep.mark.empty()) ||
+                               (child->gone_after_round && sweep.last_clean_round > *child->gone_after_round);
+    if (child_gone && nothing_found && (child->lock_path.empty() || !tree_lock_held(child->lock_path))) return true;
+    const auto interval = child_gone ? confirm_interval : sweep_interval;
+    if (!sweep.running && now - child->last_sweep >= interval) sweep_tree(child);
     return false;
 }
 
@@ -964,11 +1010,11 @@ void release_child(ChildProcess* child)
     if (child->status >= 0) {
         // Like closing a job object: with end_tree_on_release whatever of the tree still runs ends with it; otherwise
         // the keeper stays with the tree until it is empty (it is not our child: no zombie is left either way).
-        // We may not be there to look again: what holds the tree's lock or output is ended from here at once too, in
-        // case the keeper cannot act.
+        // We may not be there to look again: what holds the tree's lock or output or carries its mark is swept for
+        // from here at once too (on a thread that outlives the handle), in case the keeper cannot act.
         if (child->end_tree_on_release && !child->tree_empty) {
             kill_child_tree(child);
-            if (!child->lost) sweep_tree(child);
+            sweep_tree(child);
         }
         close_fd(child->lifeline);
         close_fd(child->status);

@@ -138,10 +138,23 @@ void start_build_looked(SetupState& state)
         return;
     }
     make_build_folder(places);
+    // A process of an earlier build that dropped the lock (its keeper killed) would share the events and the log.
+    if (const std::vector<TreeHolder> earlier = earlier_build_processes(state.run); !earlier.empty()) {
+        state.notice = {tr_format(TextId::build_still_running_by, {tree_holders_text(earlier)}), NoticeKind::Problem};
+        state.run.holders = state.run.earlier;
+        state.run.holders_notice = state.notice.text;
+        state.run.holders_offered = true;
+        return;
+    }
     // Taken before anything of the build folder changes: a build that still runs keeps its events and log.
     TreeLock* lock = nullptr;
     if (std::string held = take_build_lock(places.build_lock_path, &lock); !held.empty()) {
         state.notice = {std::move(held), NoticeKind::Problem};
+        if (state.notice.text == tr(TextId::build_still_running)) { // held, not unusable: name what holds it
+            look_for_build_holders(state.run, places.build_lock_path, places.events_path);
+            state.run.holders_notice = state.notice.text;
+            state.run.holders_offered = false;
+        }
         return;
     }
     empty_events_file(places.events_path);
@@ -180,6 +193,35 @@ void cancel_build(SetupState& state)
     // Events written before the kill but not read yet (a start event resets the model) must not undo the reason.
     follow_to_end(state.follower);
     state.follower.model.error_text = tr(TextId::cancelled);
+}
+
+void follow_build_holders(SetupState& state, double now)
+{
+    BuildRun& run = state.run;
+    constexpr double earlier_look_interval = 3.0;
+    if (!is_building(state) && run.process == nullptr &&
+        (!run.earlier || (earlier_build_looked(run) && now - run.earlier_at >= earlier_look_interval)))
+        look_for_earlier_build(run, state.places.events_path, now);
+    if (!run.holders || state.notice.text != run.holders_notice) return;
+    bool offer = false;
+    std::string text = build_holders_text(run, &offer);
+    if (text.empty() || text == state.notice.text) return;
+    state.notice = {text, offer ? NoticeKind::Problem : NoticeKind::Good};
+    run.holders_notice = std::move(text);
+    run.holders_offered = offer;
+}
+
+bool build_holders_offered(const SetupState& state)
+{
+    return state.run.holders_offered && state.notice.text == state.run.holders_notice;
+}
+
+void end_earlier_build(SetupState& state)
+{
+    if (!build_holders_offered(state)) return;
+    end_build_holders(state.run, state.places.build_lock_path, state.places.events_path);
+    state.run.holders_offered = false; // until the look after the end comes back
+    state.run.earlier = state.run.holders; // it also looks for what carries the mark
 }
 
 std::string silent_exit_text(uint32_t exit_code)

@@ -31,4 +31,12 @@ bool poll_build_at(SetupState& state, double now);
 void poll_build(SetupState& state, SDL_Window* window, double now);
 
 void cancel_build(SetupState& state);
+
+// Every turn: once the look at what holds a refused start's lock comes back, the notice names it (while the notice is
+// still that refusal). Between builds it also looks, every few seconds, for processes of an earlier build that hold
+// no lock but carry its events file (a start is refused while the last look found any).
+void follow_build_holders(SetupState& state, double now);
+// The notice names processes of an earlier build: the files screen offers to end them.
+bool build_holders_offered(const SetupState& state);
+void end_earlier_build(SetupState& state);
 bool is_building(const SetupState& state);

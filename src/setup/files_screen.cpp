@@ -304,9 +304,10 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     }
     // The notice goes under the buttons: its lines are kept free at the card's bottom.
     const float notice_height =
-        state.notice.text.empty()
-            ? 0.0f
-            : ImGui::GetStyle().ItemSpacing.y + ui_text::wrapped_size(state.notice.text, layout.content_width).y;
+        (state.notice.text.empty()
+             ? 0.0f
+             : ImGui::GetStyle().ItemSpacing.y + ui_text::wrapped_size(state.notice.text, layout.content_width).y) +
+        (build_holders_offered(state) ? ImGui::GetStyle().ItemSpacing.y + build_height * k : 0.0f);
     ImGui::PushFont(nullptr, note_font);
     const std::vector<ShownNote> shown = shown_notes(notes, layout.content_width, note_spacing * k);
     ImGui::PopFont();
@@ -404,4 +405,8 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
             state.view.screen = SetupScreen::Ready;
     }
     draw_notice(state.notice);
+    if (build_holders_offered(state) && // the processes of an earlier build, named in the notice
+        draw_button(tr(TextId::button_end_it),
+                    ImVec2(ImGui::CalcTextSize(tr(TextId::button_end_it)).x + padding, build_height * k), false, true))
+        end_earlier_build(state);
 }

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "platform/com.hpp"
+#include "platform/dialog_helpers.hpp"
 #include "platform/utf8_path.hpp"
 #include "progress/build_clock.hpp"
 #include "text/texts.hpp"
@@ -57,6 +58,7 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
         follow_chosen_files(state, now, input.focus_gained);
     follow_startup_build(state, now);
     poll_build_start(state, now);
+    follow_build_holders(state, now);
     if (state.view.screen == SetupScreen::Building) poll_build(state, window, now);
     if (state.view.close_when_ended && state.view.screen != SetupScreen::Building) return false;
     if (!input.quit_requested) return true;
@@ -105,6 +107,7 @@ bool draw_setup(SetupState& state, SDL_Window* window, float scale)
 
 void setup_shutdown(SetupState& state)
 {
+    end_dialog_helpers(); // a dialog left open (zenity may ignore a polite end) must not outlive the window
     close_build_handles(state.run); // a running build is ended with everything it started
     end_search(state.search);
     end_look(state.looks.run); // one blocked on a file system that stopped answering is left behind

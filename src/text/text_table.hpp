@@ -283,6 +283,13 @@ CFT_TEXT(build_still_running,
          "or end it, then try again.",
          "Uma compilação desta pasta ainda está em andamento, iniciada antes ou por outra janela do setup. Espere ela "
          "terminar, ou encerre-a, e tente de novo.")
+CFT_TEXT(build_still_running_by,
+         "A build of this folder is still running: {0}. End it to build now, or wait for it to end.",
+         "Uma compilação desta pasta ainda está em andamento: {0}. Encerre-a para compilar agora, ou espere ela "
+         "terminar.")
+CFT_TEXT(build_holders_ended, "The earlier build was ended. You can build now.",
+         "A compilação anterior foi encerrada. Agora você pode compilar.")
+CFT_TEXT(button_end_it, "End it", "Encerrar")
 CFT_TEXT(build_lock_failed, "Could not start the build: the build folder cannot be locked (error {0}).",
          "Não foi possível iniciar a compilação: a pasta build não pode ser bloqueada (erro {0}).")
 CFT_TEXT(keeper_lost,

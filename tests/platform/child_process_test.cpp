@@ -24,6 +24,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -553,6 +554,54 @@ TEST(ChildProcessPosix, ATreeIsEndedFromHereWhenItsKeeperIsKilledOrStopped)
     }
 }
 
+// A daemon that drops every descriptor it was given holds neither the lock nor the output; once the keeper is killed
+// or stopped, the mark in its environment still tells it apart, and the tree has not ended while it runs.
+TEST(ChildProcessPosix, ADaemonWithoutTheTreesFilesEndsByItsMark)
+{
+    const struct {
+        const char* what;
+        int keeper_signal;
+    } cases[] = {{"keeper killed", SIGKILL}, {"keeper stopped", SIGSTOP}};
+    for (const auto& c : cases) {
+        fixtures::TempFolder folder;
+        TreeLockTake taken = TreeLockTake::Unusable;
+        ChildLaunch launch;
+        launch.program = "/bin/sh";
+        launch.args = {"-c", "setsid sh -c 'exec 0<&- 1>&- 2>&- 3>&-; exec sleep 300' & echo \"daemon $!\"; wait"};
+        launch.environment = {{"CFT_TEST_MARK", folder.path.string()}};
+        launch.tree_mark = "CFT_TEST_MARK=" + folder.path.string();
+        launch.output = ChildStream::Pipe;
+        launch.own_tree = true;
+        launch.end_tree_on_release = true;
+        const std::string lock_path = (folder.path / "build.lock").string();
+        launch.tree_lock = take_tree_lock(lock_path, &taken);
+        ASSERT_EQ(taken, TreeLockTake::Taken);
+        const ChildStart started = start_child(launch);
+        ASSERT_NE(started.process, nullptr) << c.what;
+        std::string seen;
+        const std::string daemon_line = wait_for_line(started.output, seen, "daemon ").value_or("");
+        const auto daemon = static_cast<pid_t>(std::atoll(daemon_line.c_str()));
+        ASSERT_GT(daemon, 1) << c.what << seen;
+        const std::string fds = "/proc/" + std::to_string(daemon) + "/fd";
+        EXPECT_TRUE(fixtures::wait_until(
+            [&] { return fs::exists(fds) && fs::is_empty(fds) && fixtures::read_text("/proc/" + std::to_string(daemon) +
+                                                                                    "/comm") == "sleep\n"; },
+            fixtures::wait_limit, "the daemon without descriptors"))
+            << c.what;
+        const auto keeper = static_cast<pid_t>(fixtures::parent_of(child_pid(started.process)));
+        ASSERT_GT(keeper, 1) << c.what;
+        kill(keeper, c.keeper_signal);
+        kill_child_tree(started.process);
+        EXPECT_TRUE(wait_child_tree_end(started.process, fixtures::wait_limit_ms)) << c.what;
+        EXPECT_FALSE(alive(daemon)) << c.what << ": the tree was said to have ended while its daemon runs";
+        kill(daemon, SIGKILL);
+        kill(keeper, SIGCONT);
+        EXPECT_TRUE(gone_within(keeper, fixtures::wait_limit_ms)) << c.what;
+        close_child_pipe(started.output);
+        release_child(started.process);
+    }
+}
+
 // A kill by setup's command line (pkill -f) must not reach the keeper: it would leave the tree to init.
 TEST(ChildProcessPosix, TheKeeperHasACommandLineOfItsOwn)
 {
@@ -577,6 +626,7 @@ int run_starter(const std::function<int()>& body, int timeout_ms)
 {
     const pid_t starter = fork();
     if (starter == 0) _exit(body());
+    if (starter < 0) return -1;
     for (int waited = 0; waited < timeout_ms; waited += 10) {
         int status = 0;
         if (waitpid(starter, &status, WNOHANG) == starter) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -585,6 +635,82 @@ int run_starter(const std::function<int()>& body, int timeout_ms)
     kill(starter, SIGKILL);
     waitpid(starter, nullptr, 0);
     return -1;
+}
+
+// Our children as the kernel lists them (this process has a single thread here).
+std::vector<pid_t> own_children()
+{
+    std::vector<pid_t> children;
+    std::istringstream listed(fixtures::read_text("/proc/self/task/" + std::to_string(getpid()) + "/children"));
+    for (long pid = 0; listed >> pid;) children.push_back(static_cast<pid_t>(pid));
+    return children;
+}
+
+// Collects every ended child; true while a live one is left.
+bool live_child_left()
+{
+    for (int status = 0;;) {
+        const pid_t ended = waitpid(-1, &status, WNOHANG);
+        if (ended == 0) return true;
+        if (ended < 0) return errno != ECHILD;
+    }
+}
+
+// A process that forks and lets its parent exit, again and again, outside the child's group, is on the move
+// whenever a round looks for it: the tree has ended only once nothing of it runs, however its end was asked for.
+// The starter is a subreaper too, so that whatever outlives the keeper comes to it (and is ended there), not to init.
+TEST(ChildProcessPosix, TheTreeEndOutrunsAProcessThatKeepsForking)
+{
+    enum Outcome { Clean, Escaped, NoHopper, NoEnd, NoKeeper };
+    const struct {
+        const char* what;
+        bool release; // else a kill of the tree
+    } ends[] = {{"killed", false}, {"released", true}};
+    for (const auto& end : ends) {
+        const int outcome = run_starter(
+            [&] {
+                prctl(PR_SET_CHILD_SUBREAPER, 1);
+                ChildLaunch launch;
+                launch.program = "/bin/sh";
+                // A pause between hops and an end after a few thousand keep a fault from flooding the machine.
+                launch.args = {"-c", "perl -e \"$0\" & exec sleep 300",
+                               "use POSIX (); POSIX::setsid(); "
+                               "for (1 .. 4000) { select(undef, undef, undef, 0.001); exit 0 if fork; }"};
+                launch.own_tree = true;
+                launch.end_tree_on_release = true;
+                const ChildStart started = start_child(launch);
+                if (started.process == nullptr) return NoHopper;
+                const auto keeper = static_cast<pid_t>(fixtures::parent_of(child_pid(started.process)));
+                // The hopper is not ours yet: it is below the keeper. Wait until it shows in the keeper's tree.
+                const auto hopper_runs = [&] {
+                    const std::string children = fixtures::read_text("/proc/" + std::to_string(keeper) + "/task/" +
+                                                                      std::to_string(keeper) + "/children");
+                    return std::count(children.begin(), children.end(), ' ') >= 2;
+                };
+                if (!fixtures::wait_until(hopper_runs, fixtures::wait_limit, "the hopper")) return NoHopper;
+                if (end.release) {
+                    release_child(started.process);
+                } else {
+                    kill_child_tree(started.process);
+                    if (!wait_child_tree_end(started.process, fixtures::wait_limit_ms)) return NoEnd;
+                }
+                // The keeper came to us when its parent ended; once it has gone, so must have the whole tree.
+                int status = 0;
+                if (!fixtures::wait_until([&] { return waitpid(keeper, &status, WNOHANG) == keeper; },
+                                          fixtures::wait_limit, "the keeper's end"))
+                    return NoKeeper;
+                if (!end.release) release_child(started.process);
+                bool escaped = false;
+                for (int round = 0; round < 100000 && live_child_left(); ++round) {
+                    escaped = true;
+                    for (const pid_t pid : own_children())
+                        if (const pid_t group = getpgid(pid); group > 1 && group != getpgid(0)) kill(-group, SIGKILL);
+                }
+                return escaped ? Escaped : Clean;
+            },
+            fixtures::wait_limit_ms * 3);
+        EXPECT_EQ(outcome, Clean) << end.what << " (1: a process of the tree outlived its keeper's word)";
+    }
 }
 
 // With no descriptor left for its pipes, a start fails before looking for the program, and says it was the pipes.

@@ -140,6 +140,28 @@ protected:
         }
         ASSERT_NE(state.view.screen, SetupScreen::Building) << "the run did not end";
     }
+    // A second window of setup on the same folder, with the same choices, asked to build.
+    void start_second_window(SetupState& second)
+    {
+        SetupLaunch launch;
+        launch.program_folder = utf8(setup_folder);
+        launch.local_app_data = utf8(temp.path / "AppData");
+        std::string message;
+        ASSERT_TRUE(init_setup_with(second, launch, message)) << message;
+        second.choices = state.choices;
+        start_build(second);
+    }
+    // Asks for the end of what the notice names; true once the notice says it has ended.
+    [[nodiscard]] testing::AssertionResult ends_earlier_build(SetupState& window)
+    {
+        end_earlier_build(window);
+        return fixtures::wait_until(
+            [&] {
+                follow_build_holders(window, now_seconds());
+                return window.notice.text == "The earlier build was ended. You can build now.";
+            },
+            fixtures::wait_limit, "the end of the earlier build");
+    }
     std::vector<std::string> output_lines()
     {
         const std::lock_guard lock(state.run.output->output_lock);
@@ -442,13 +464,7 @@ TEST_F(BuildFlow, NoSecondBuildStartsBesideOneThatRuns)
     ASSERT_FALSE(events_before.empty());
 
     SetupState second;
-    SetupLaunch launch;
-    launch.program_folder = utf8(setup_folder);
-    launch.local_app_data = utf8(temp.path / "AppData");
-    std::string message;
-    ASSERT_TRUE(init_setup_with(second, launch, message)) << message;
-    second.choices = state.choices;
-    start_build(second);
+    ASSERT_NO_FATAL_FAILURE(start_second_window(second));
     EXPECT_EQ(second.view.screen, SetupScreen::Files);
     EXPECT_EQ(second.notice.text,
               "A build of this folder is still running, started earlier or by another window of setup. Wait for it to "
@@ -466,6 +482,91 @@ TEST_F(BuildFlow, NoSecondBuildStartsBesideOneThatRuns)
 }
 
 #ifndef _WIN32
+// A refused start names what holds the folder (program and pid) and offers to end it; once ended, a build starts.
+TEST_F(BuildFlow, ARefusedStartNamesWhatHoldsTheFolderAndEndsItOnRequest)
+{
+    scenario("start\nstep compile\nspawn-grandchild\nhang\n");
+    start_build(state);
+    ASSERT_EQ(state.view.screen, SetupScreen::Building) << state.notice.text;
+    const int64_t grandchild = wait_for_pid("grandchild pid ");
+    ASSERT_GT(grandchild, 0);
+    const int64_t child = child_pid(state.run.process);
+
+    SetupState second;
+    ASSERT_NO_FATAL_FAILURE(start_second_window(second));
+    EXPECT_EQ(second.view.screen, SetupScreen::Files);
+    EXPECT_TRUE(fixtures::wait_until(
+        [&] {
+            follow_build_holders(second, now_seconds());
+            return build_holders_offered(second);
+        },
+        fixtures::wait_limit, "the holders named"))
+        << second.notice.text;
+    const std::string& named = second.notice.text;
+    EXPECT_EQ(named.rfind("A build of this folder is still running: ", 0), 0u) << named;
+    for (const int64_t pid : {child, grandchild})
+        EXPECT_NE(named.find(" (" + std::to_string(pid) + ")"), std::string::npos) << pid << ": " << named;
+
+    EXPECT_TRUE(ends_earlier_build(second)) << second.notice.text;
+    EXPECT_FALSE(build_holders_offered(second));
+    run_to_end(60); // the first window sees its build end
+    EXPECT_EQ(state.view.screen, SetupScreen::Stopped);
+    scenario("start\ndone\nexit 0\n");
+    start_build(second);
+    EXPECT_EQ(second.view.screen, SetupScreen::Building) << second.notice.text;
+    setup_shutdown(second);
+}
+
+// A process of an earlier build that holds no lock (its keeper was killed, it dropped its descriptors) still carries
+// the build's events file: no build starts beside it, it is named and can be ended. One that carries another folder's
+// events file is none of this folder's.
+TEST_F(BuildFlow, AnEarlierBuildsProcessWithoutTheLockHoldsUpTheStart)
+{
+    const struct {
+        const char* what;
+        std::string events;
+        bool holds_up;
+    } processes[] = {{"this folder's", state.places.events_path, true},
+                     {"another folder's", state.places.events_path + ".other", false}};
+    std::vector<ChildProcess*> started;
+    for (const auto& p : processes) {
+        ChildLaunch launch;
+        launch.program = "sleep";
+        launch.args = {"300"};
+        launch.environment = {{"CFT_EVENTS", p.events}};
+        started.push_back(start_child(launch).process);
+        ASSERT_NE(started.back(), nullptr) << p.what;
+    }
+    EXPECT_TRUE(fixtures::wait_until(
+        [&] {
+            follow_build_holders(state, now_seconds());
+            return earlier_build_looked(state.run);
+        },
+        fixtures::wait_limit, "a look for an earlier build"));
+    start_build(state);
+    EXPECT_EQ(state.view.screen, SetupScreen::Files) << "no build beside the earlier one";
+    EXPECT_TRUE(build_holders_offered(state));
+    for (std::size_t i = 0; i < started.size(); ++i)
+        EXPECT_EQ(state.notice.text.find("sleep (" + std::to_string(child_pid(started[i])) + ")") != std::string::npos,
+                  processes[i].holds_up)
+            << processes[i].what << ": " << state.notice.text;
+
+    EXPECT_TRUE(ends_earlier_build(state)) << state.notice.text;
+    for (std::size_t i = 0; i < started.size(); ++i)
+        EXPECT_EQ(wait_child(started[i], processes[i].holds_up ? fixtures::wait_limit_ms : 0),
+                  processes[i].holds_up ? std::optional<int>(128 + SIGKILL) : std::nullopt)
+            << processes[i].what;
+    scenario("start\ndone\nexit 0\n");
+    start_build(state);
+    EXPECT_EQ(state.view.screen, SetupScreen::Building) << state.notice.text;
+    run_to_end();
+    for (ChildProcess* child : started) {
+        kill_child_tree(child);
+        wait_child(child, fixtures::wait_limit_ms);
+        release_child(child);
+    }
+}
+
 // The keeper killed from outside in the middle of a build (SIGKILL: it cannot end the tree first): the build still
 // ends with everything it started, the screen says what happened (never a made-up exit code), and a new build can
 // start once nothing of the old one lives. A stopped keeper holds up neither a Cancel nor the build's end.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "platform/child_process.hpp"
 #include "platform/command_line.hpp"
@@ -73,6 +74,102 @@ std::string take_build_lock(const std::string& lock_path, TreeLock** lock)
     return {};
 }
 
+std::string build_mark(const std::string& events_path)
+{
+    return std::string(events_variable) + "=" + events_path;
+}
+
+namespace {
+
+void look_on_thread(std::shared_ptr<HolderLook> look, std::string lock_path, std::string mark, bool end_first)
+{
+    bool ended_some = false;
+    if (end_first) {
+        std::vector<TreeHolder> found;
+        {
+            const std::lock_guard hold(look->lock);
+            found = look->found;
+        }
+        for (const TreeHolder& holder : found) ended_some = end_tree_holder(holder) || ended_some;
+        // What was ended is gone a moment later; the look after it should not find it dying.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::vector<TreeHolder> found = find_tree_holders(lock_path, mark);
+    const std::lock_guard hold(look->lock);
+    look->found = std::move(found);
+    look->ended_some = ended_some;
+    look->done = true;
+}
+
+void start_look(BuildRun& run, const std::string& lock_path, const std::string& events_path, bool end_first)
+{
+    auto look = std::make_shared<HolderLook>();
+    if (end_first && run.holders) {
+        const std::lock_guard hold(run.holders->lock);
+        if (!run.holders->done) return; // one look at a time
+        look->found = run.holders->found;
+    }
+    run.holders = look;
+    try {
+        std::thread(look_on_thread, look, lock_path, build_mark(events_path), end_first).detach();
+    } catch (const std::system_error&) {
+        const std::lock_guard hold(look->lock);
+        look->done = true; // nothing found: the refusal says what it always said
+    }
+}
+
+} // namespace
+
+void look_for_build_holders(BuildRun& run, const std::string& lock_path, const std::string& events_path)
+{
+    start_look(run, lock_path, events_path, false);
+}
+
+void end_build_holders(BuildRun& run, const std::string& lock_path, const std::string& events_path)
+{
+    start_look(run, lock_path, events_path, true);
+}
+
+void look_for_earlier_build(BuildRun& run, const std::string& events_path, double now)
+{
+    auto look = std::make_shared<HolderLook>();
+    run.earlier = look;
+    run.earlier_at = now;
+    try {
+        std::thread(look_on_thread, look, std::string(), build_mark(events_path), false).detach();
+    } catch (const std::system_error&) {
+        const std::lock_guard hold(look->lock);
+        look->done = true;
+    }
+}
+
+bool earlier_build_looked(const BuildRun& run)
+{
+    if (!run.earlier) return false;
+    const std::lock_guard hold(run.earlier->lock);
+    return run.earlier->done;
+}
+
+std::vector<TreeHolder> earlier_build_processes(const BuildRun& run)
+{
+    if (!run.earlier) return {};
+    const std::lock_guard hold(run.earlier->lock);
+    return run.earlier->done ? run.earlier->found : std::vector<TreeHolder>{};
+}
+
+std::string build_holders_text(const BuildRun& run, bool* offer_end)
+{
+    *offer_end = false;
+    if (!run.holders) return {};
+    const std::lock_guard hold(run.holders->lock);
+    if (!run.holders->done) return {};
+    if (!run.holders->found.empty()) {
+        *offer_end = true;
+        return tr_format(TextId::build_still_running_by, {tree_holders_text(run.holders->found)});
+    }
+    return run.holders->ended_some ? tr(TextId::build_holders_ended) : std::string();
+}
+
 std::string start_build_process(BuildRun& run, const BuildLaunch& build)
 {
     ChildLaunch launch;
@@ -84,6 +181,8 @@ std::string start_build_process(BuildRun& run, const BuildLaunch& build)
     launch.working_folder = build.setup_folder;
     // Only the build gets the variable; our own environment (and so a game started later) stays as it was.
     launch.environment = {{events_variable, build.events_path}};
+    // Every process of the build inherits it, also one that drops the lock and the output: it tells them apart.
+    launch.tree_mark = build_mark(build.events_path);
     launch.output = ChildStream::Pipe;
     launch.error_joins_output = true;
     launch.own_tree = true;
@@ -216,7 +315,9 @@ bool build_ending(const BuildRun& run)
 
 bool build_leftovers_running(BuildRun& run)
 {
-    if (run.leftovers && !tree_lock_held(run.lock_path)) run.leftovers = false;
+    // The tree's own look also finds what dropped the lock; it never blocks.
+    if (run.leftovers && !tree_lock_held(run.lock_path) && (run.process == nullptr || child_tree_ended(run.process)))
+        run.leftovers = false;
     return run.leftovers;
 }
 

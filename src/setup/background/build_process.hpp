@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/command_line.hpp"
+#include "platform/tree_holders.hpp"
 #include "progress/events.hpp"
 #include "setup/choices/settings.hpp"
 
@@ -47,6 +48,16 @@ struct BuildOutput {
     std::atomic<bool> finished{false};     // the reader saw the end of the output
 };
 
+// The processes that keep the build folder's lock when a start was refused, found (and on request ended) on a thread
+// of their own: that may read every process of the machine. The thread shares only this record, so it may be left to
+// end on its own when setup leaves.
+struct HolderLook {
+    std::mutex lock;              // guards everything below
+    bool done = false;            // the look (or the end and the look after it) has finished
+    bool ended_some = false;      // an end was asked for and at least one holder was ended
+    std::vector<TreeHolder> found; // what the last look found
+};
+
 // Only the main thread touches a run; the reader shares only its BuildOutput.
 struct BuildRun {
     ChildProcess* process = nullptr; // PowerShell, in a tree (job object, process group) of its own
@@ -60,6 +71,13 @@ struct BuildRun {
     bool leftovers = false;   // processes of its tree could not be ended: no build may start while they run
     uint32_t exit_code = 0;   // PowerShell's, once its end was seen
     double end_seen_at = 0.0; // when that was, on the poll clock
+    std::shared_ptr<HolderLook> holders; // after a refused start: what holds the lock
+    std::string holders_notice;          // the notice the look may replace (the refusal, then what it named)
+    bool holders_offered = false;        // that notice names holders the user may end
+    // Between builds: the last look for processes of an earlier build that carry its mark without holding the lock
+    // (a daemon of a build whose keeper was killed), and when it was started, on the poll clock.
+    std::shared_ptr<HolderLook> earlier;
+    double earlier_at = 0.0;
 };
 
 // Handed to the reader thread, which owns it.
@@ -92,6 +110,26 @@ struct BuildLaunch {
 // Takes the lock of the build folder; empty on success, else what to tell the user (a build of the same folder still
 // runs: started earlier, or by a second setup).
 std::string take_build_lock(const std::string& lock_path, TreeLock** lock);
+
+// The entry of the environment that marks every process of the build started with events_path.
+std::string build_mark(const std::string& events_path);
+
+// After a start was refused: looks, on a thread, for what holds the lock (and carries the build's mark).
+void look_for_build_holders(BuildRun& run, const std::string& lock_path, const std::string& events_path);
+
+// Ends, on a thread, what the last look found (as our own processes, never one that took a found pid since), then
+// looks again.
+void end_build_holders(BuildRun& run, const std::string& lock_path, const std::string& events_path);
+
+// Looks, on a thread, for processes of an earlier build with these events (its mark), whether they hold the lock or
+// not. earlier_build_processes gives what the last finished look found.
+void look_for_earlier_build(BuildRun& run, const std::string& events_path, double now);
+bool earlier_build_looked(const BuildRun& run);
+std::vector<TreeHolder> earlier_build_processes(const BuildRun& run);
+
+// What the files screen says of a refused start once the look has come back; empty while it runs or when nothing
+// is known beyond the refusal. offer_end: the holders can be named and offered to end.
+std::string build_holders_text(const BuildRun& run, bool* offer_end);
 
 // Starts PowerShell on the script with its output copied to the log, handing it the lock (taken over in any case);
 // empty on success, else what to tell the user.
