@@ -303,6 +303,17 @@ int main(int argc, char** argv)
              fixture) &&
          ok;
     ok = shoot_setup(
+             out / "setup-files-held.bmp",
+             [](SetupState& s) {
+                 // A build refused while processes of an earlier one run: named, with the offer to end them.
+                 s.notice = {tr_format(TextId::build_still_running_by, {"pwsh (4711), cft-tree-keeper (4710)"}),
+                             NoticeKind::Problem};
+                 s.run.holders_notice = s.notice.text;
+                 s.run.holders_offered = true;
+             },
+             fixture) &&
+         ok;
+    ok = shoot_setup(
              out / "setup-files-bad-dump.bmp",
              [&](SetupState& s) {
                  const fs::path broken = fs::path(fixture.setup_folder).parent_path() / "Broken Dumps";
