@@ -280,7 +280,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     bool bottom_repeats = true; // says nothing the rows do not: it may give way
     if (searching) {
         bottom_repeats = false;
-        bottom_text = tr_count(TextId::searching, static_cast<int64_t>(state.search.packages_read.load()));
+        bottom_text = tr_count(TextId::searching, static_cast<int64_t>(search_packages_read(state.search)));
         bottom_colour = palette::light_gold;
     } else if (checking) {
         bottom_repeats = false;

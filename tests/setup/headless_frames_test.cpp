@@ -223,7 +223,7 @@ TEST_F(SetupScreens, AFolderSearchIsShownAndHoldsTheBuild)
         return request.before;
     };
     start_folder_search(state, {fixtures::utf8(dump)});
-    ASSERT_TRUE(fixtures::wait_until([&] { return state.search.packages_read.load() != 0; }, fixtures::wait_limit,
+    ASSERT_TRUE(fixtures::wait_until([&] { return search_packages_read(state.search) != 0; }, fixtures::wait_limit,
                                      "the search to count its packages", std::chrono::milliseconds(1)));
     state.view.screen = SetupScreen::Files;
     state.view.focus_primary = true;

@@ -15,6 +15,7 @@
 
 #include "game_files.hpp"
 #include "setup/check_flow.hpp"
+#include "setup/choice_updates.hpp"
 #include "setup/join_flow.hpp"
 #include "setup/setup_mode.hpp"
 #include "setup/setup_state.hpp"
@@ -72,7 +73,7 @@ struct WindowCalls {
 // rather than hangs.
 constexpr std::chrono::seconds watchdog_limit{20};
 
-enum class Task { Check, Join };
+enum class Task { Check, Join, Search };
 enum class Ending { Stop, Close };
 
 class WorkerStop : public ::testing::Test {
@@ -99,6 +100,8 @@ TEST_F(WorkerStop, TheWindowNeverWaitsForAHeldRead)
         {"stop joining", Task::Join, Ending::Stop},
         {"close setup while checking", Task::Check, Ending::Close},
         {"close setup while joining", Task::Join, Ending::Close},
+        {"choose another folder while searching", Task::Search, Ending::Stop},
+        {"close setup while searching", Task::Search, Ending::Close},
     };
     for (const auto& c : cases) {
         const auto gate = std::make_shared<ReadGate>();
@@ -109,6 +112,12 @@ TEST_F(WorkerStop, TheWindowNeverWaitsForAHeldRead)
             state->choices = {p("dump/base.nsp"), "", p("dump/prod.keys"), ""};
             state->checks.run.before_read = [gate] { gate->pass(); };
             start_content_check(*state, 0.0);
+        } else if (c.task == Task::Search) {
+            state->search.work = [gate](const SearchRequest& request, const SearchSignals& signals) {
+                gate->pass(); // a listing that does not answer, and sees no stop meanwhile
+                return search_folders(request, signals);
+            };
+            start_folder_search(*state, {p("card")});
         } else {
             state->choices = {p("card/Base.nsp"), p("card/Update.nsp"), p("dump/prod.keys"), ""};
             state->joins.run.chunk_bytes = 4096;
@@ -125,6 +134,8 @@ TEST_F(WorkerStop, TheWindowNeverWaitsForAHeldRead)
         WindowCalls window;
         if (c.ending == Ending::Close)
             window([&] { setup_shutdown(*state); });
+        else if (c.task == Task::Search)
+            window([&] { start_folder_search(*state, {p("dump")}); });
         else if (c.task == Task::Check)
             window([&] { cancel_content_check(*state); });
         else
@@ -133,7 +144,20 @@ TEST_F(WorkerStop, TheWindowNeverWaitsForAHeldRead)
         watchdog.join();
         EXPECT_GT(gate->holding(), 0) << c.what << ": the call waited until the read answered";
 
-        if (c.ending == Ending::Stop) {
+        if (c.task == Task::Search && c.ending == Ending::Stop) {
+            window([&] { take_folder_search(*state); });
+            EXPECT_TRUE(search_running(state->search)) << c.what << ": a turn while the read is held changes nothing";
+            gate->release();
+            EXPECT_TRUE(wait_until(
+                [&] {
+                    bool taken = false;
+                    window([&] { taken = take_folder_search(*state); });
+                    return taken;
+                },
+                wait_limit, "the folder chosen last to be searched on a later turn"))
+                << c.what;
+            EXPECT_EQ(state->choices.base, p("dump/base.nsp")) << c.what;
+        } else if (c.ending == Ending::Stop) {
             const auto stopping = [&] {
                 return c.task == Task::Check ? files_check_stopping(state->checks.run)
                                              : part_join_stopping(state->joins.run);

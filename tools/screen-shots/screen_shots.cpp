@@ -407,7 +407,7 @@ int main(int argc, char** argv)
                      return request.before;
                  };
                  start_folder_search(s, {s.places.setup_folder});
-                 while (s.search.packages_read.load() == 0) std::this_thread::yield();
+                 while (search_packages_read(s.search) == 0) std::this_thread::yield();
              },
              fixture) &&
          ok;
