@@ -66,8 +66,10 @@ constexpr int bottom_lines = 2;
 std::string checking_text(const FilesCheck& check, double now)
 {
     if (files_check_stopping(check)) return tr(TextId::stopping_check);
-    return tr_format(TextId::checking_files, {size_text(files_check_bytes_done(check)), size_text(check.bytes_total),
-                                              decimal_text(files_check_rate(check, now) / 1e6, 0)});
+    const std::string rate = decimal_text(files_check_rate(check, now) / 1e6, 0);
+    const std::optional<uint64_t> total = files_check_bytes_total(check);
+    if (!total) return tr_format(TextId::checking_files_sizing, {size_text(files_check_bytes_done(check)), rate});
+    return tr_format(TextId::checking_files, {size_text(files_check_bytes_done(check)), size_text(*total), rate});
 }
 
 // "Joining the parts... 4.0 GB of 14.0 GB, 1500 MB/s"

@@ -120,6 +120,8 @@ CFT_TEXT(stop_checking, "Stop checking", "Parar verificação")
 CFT_TEXT(stopping_check, "Stopping the check...", "Parando a verificação...")
 CFT_TEXT(checking_files, "Checking the files... {0} of {1}, {2}\u00A0MB/s",
          "Verificando os arquivos... {0} de {1}, {2}\u00A0MB/s")
+CFT_TEXT(checking_files_sizing, "Checking the files... {0} so far, {1}\u00A0MB/s",
+         "Verificando os arquivos... {0} até agora, {1}\u00A0MB/s")
 CFT_TEXT(build_the_game, "Build the game", "Compilar o jogo")
 CFT_TEXT(build_looking, "Looking at the files...", "Conferindo os arquivos...")
 CFT_TEXT(join_parts, "Join the parts", "Juntar as partes")

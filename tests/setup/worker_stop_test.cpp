@@ -195,4 +195,57 @@ TEST_F(WorkerStop, TheWindowNeverWaitsForAHeldRead)
     }
 }
 
+// Beginning a task whose first reads (the packages' sizes, the parts' stamps and the free space) do not answer: the
+// window's call returns at once, and the task goes on once they answer.
+TEST_F(WorkerStop, BeginningNeverWaitsForAHeldSize)
+{
+    write_content_package(at("dump/base.nsp"), us_base, {std::string(1u << 20, 'c'), "meta"});
+    write_keys(at("dump/prod.keys"));
+    const struct {
+        const char* what;
+        Task task;
+    } cases[] = {
+        {"check the files", Task::Check},
+    };
+    for (const auto& c : cases) {
+        const auto gate = std::make_shared<ReadGate>();
+        auto state = std::make_unique<SetupState>();
+        state->places = setup_places_in(p("setup"), p("data"));
+        state->places.settings_path = p("data/setup.ini");
+        state->choices = {p("dump/base.nsp"), "", p("dump/prod.keys"), ""};
+        evaluate_choices(state->evaluation, state->choices); // judged before, as by the window's look
+        state->checks.run.before_size = [gate] { gate->pass(); };
+
+        std::atomic<bool> returned{false};
+        std::thread watchdog([&] {
+            if (!wait_until([&] { return returned.load(); }, watchdog_limit, "the window's call")) gate->release();
+        });
+        WindowCalls window;
+        window([&] { start_content_check(*state, 0.0); });
+        returned = true;
+        watchdog.join();
+        ASSERT_TRUE(wait_until([&] { return gate->holding() > 0; }, wait_limit, "the worker's size to be held"))
+            << c.what << ": the call waited until the read answered";
+        EXPECT_FALSE(files_check_bytes_total(state->checks.run)) << c.what << ": no total while a size is held";
+        EXPECT_EQ(files_check_fraction(state->checks.run), 0.0f) << c.what;
+        window([&] { poll_content_check(*state); });
+        EXPECT_TRUE(files_check_running(state->checks.run)) << c.what;
+
+        gate->release();
+        EXPECT_TRUE(wait_until(
+            [&] {
+                bool ended = false;
+                window([&] { ended = poll_content_check(*state); });
+                return ended;
+            },
+            wait_limit, "the check to end on a later turn"))
+            << c.what;
+        ASSERT_TRUE(state->checks.known) << c.what;
+        EXPECT_EQ(state->checks.known->outcome, CheckOutcome::Match) << c.what;
+        EXPECT_EQ(files_check_bytes_total(state->checks.run), content_bytes_of(p("dump/base.nsp"))) << c.what;
+        std::cout << c.what << ": longest call on the window's thread "
+                  << std::chrono::duration_cast<std::chrono::microseconds>(window.longest).count() << " us\n";
+    }
+}
+
 } // namespace
