@@ -76,9 +76,10 @@ std::string checking_text(const FilesCheck& check, double now)
 std::string joining_text(const PartJoin& join, double now)
 {
     if (part_join_stopping(join)) return tr(TextId::stopping_join);
-    return tr_format(TextId::joining_parts,
-                     {size_text(part_join_bytes_done(join)), size_text(part_join_bytes_total(join)),
-                      decimal_text(part_join_rate(join, now) / 1e6, 0)});
+    const std::string rate = decimal_text(part_join_rate(join, now) / 1e6, 0);
+    const uint64_t total = part_join_bytes_total(join);
+    if (total == 0) return tr_format(TextId::joining_parts_sizing, {size_text(part_join_bytes_done(join)), rate});
+    return tr_format(TextId::joining_parts, {size_text(part_join_bytes_done(join)), size_text(total), rate});
 }
 
 // The thin bar of a background task in the gap under the bottom line.

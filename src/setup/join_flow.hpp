@@ -32,5 +32,5 @@ void cancel_joining(SetupState& state);
 // went in the notice. True when one ended in this call.
 bool poll_part_join(SetupState& state);
 
-// The notice for the end of a join of split_folder.
-Notice join_notice(const JoinResult& result, const std::string& split_folder);
+// The notice for the end of a join.
+Notice join_notice(const JoinResult& result);

@@ -129,6 +129,8 @@ CFT_TEXT(stop_joining, "Stop joining", "Parar de juntar")
 CFT_TEXT(stopping_join, "Stopping the join...", "Parando a junção...")
 CFT_TEXT(joining_parts, "Joining the parts... {0} of {1}, {2}\u00A0MB/s",
          "Juntando as partes... {0} de {1}, {2}\u00A0MB/s")
+CFT_TEXT(joining_parts_sizing, "Joining the parts... {0} so far, {1}\u00A0MB/s",
+         "Juntando as partes... {0} até agora, {1}\u00A0MB/s")
 CFT_TEXT(joined_into, "The parts were joined into {0}.", "As partes foram juntadas em {0}.")
 CFT_TEXT(join_first, "Join the parts, then build the game.", "Junte as partes e depois compile o jogo.")
 CFT_TEXT(join_stopped, "Joining stopped. Nothing was kept.", "A junção foi interrompida. Nada foi mantido.")

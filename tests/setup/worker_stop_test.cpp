@@ -69,6 +69,18 @@ struct WindowCalls {
     }
 };
 
+// Turns of the window until one of them says the task has ended; each turn timed.
+bool ends_on_a_later_turn(WindowCalls& window, const std::function<bool()>& turn, const char* what)
+{
+    return wait_until(
+        [&] {
+            bool ended = false;
+            window([&] { ended = turn(); });
+            return ended;
+        },
+        wait_limit, what);
+}
+
 // Should a window's call wait for the held read after all, the read is let go after this, so that the test fails
 // rather than hangs.
 constexpr std::chrono::seconds watchdog_limit{20};
@@ -148,13 +160,8 @@ TEST_F(WorkerStop, TheWindowNeverWaitsForAHeldRead)
             window([&] { take_folder_search(*state); });
             EXPECT_TRUE(search_running(state->search)) << c.what << ": a turn while the read is held changes nothing";
             gate->release();
-            EXPECT_TRUE(wait_until(
-                [&] {
-                    bool taken = false;
-                    window([&] { taken = take_folder_search(*state); });
-                    return taken;
-                },
-                wait_limit, "the folder chosen last to be searched on a later turn"))
+            EXPECT_TRUE(ends_on_a_later_turn(window, [&] { return take_folder_search(*state); },
+                                             "the folder chosen last to be searched on a later turn"))
                 << c.what;
             EXPECT_EQ(state->choices.base, p("dump/base.nsp")) << c.what;
         } else if (c.ending == Ending::Stop) {
@@ -201,48 +208,59 @@ TEST_F(WorkerStop, BeginningNeverWaitsForAHeldSize)
 {
     write_content_package(at("dump/base.nsp"), us_base, {std::string(1u << 20, 'c'), "meta"});
     write_keys(at("dump/prod.keys"));
+    const std::string base = whole_package_bytes(us_base, 0x40000);
+    write_split_parts(at("card/Base.nsp"), base, base.size() / 3 + 1);
     const struct {
         const char* what;
         Task task;
     } cases[] = {
         {"check the files", Task::Check},
+        {"join the parts", Task::Join},
     };
     for (const auto& c : cases) {
         const auto gate = std::make_shared<ReadGate>();
         auto state = std::make_unique<SetupState>();
         state->places = setup_places_in(p("setup"), p("data"));
         state->places.settings_path = p("data/setup.ini");
-        state->choices = {p("dump/base.nsp"), "", p("dump/prod.keys"), ""};
+        const bool check = c.task == Task::Check;
+        state->choices = {check ? p("dump/base.nsp") : p("card/Base.nsp"), "", p("dump/prod.keys"), ""};
         evaluate_choices(state->evaluation, state->choices); // judged before, as by the window's look
         state->checks.run.before_size = [gate] { gate->pass(); };
+        state->joins.run.before_parts = [gate] { gate->pass(); };
 
         std::atomic<bool> returned{false};
         std::thread watchdog([&] {
             if (!wait_until([&] { return returned.load(); }, watchdog_limit, "the window's call")) gate->release();
         });
         WindowCalls window;
-        window([&] { start_content_check(*state, 0.0); });
+        window([&] { check ? start_content_check(*state, 0.0) : start_part_join(*state, 0.0); });
         returned = true;
         watchdog.join();
-        ASSERT_TRUE(wait_until([&] { return gate->holding() > 0; }, wait_limit, "the worker's size to be held"))
+        ASSERT_TRUE(wait_until([&] { return gate->holding() > 0; }, wait_limit, "the worker's first look to be held"))
             << c.what << ": the call waited until the read answered";
-        EXPECT_FALSE(files_check_bytes_total(state->checks.run)) << c.what << ": no total while a size is held";
-        EXPECT_EQ(files_check_fraction(state->checks.run), 0.0f) << c.what;
-        window([&] { poll_content_check(*state); });
-        EXPECT_TRUE(files_check_running(state->checks.run)) << c.what;
+        const auto turn = [&] { return check ? poll_content_check(*state) : poll_part_join(*state); };
+        window([&] { turn(); });
+        if (check) {
+            EXPECT_FALSE(files_check_bytes_total(state->checks.run)) << c.what << ": no total while a size is held";
+            EXPECT_EQ(files_check_fraction(state->checks.run), 0.0f) << c.what;
+            EXPECT_TRUE(files_check_running(state->checks.run)) << c.what;
+        } else {
+            EXPECT_EQ(part_join_bytes_total(state->joins.run), 0u) << c.what << ": no total while a stamp is held";
+            EXPECT_EQ(part_join_fraction(state->joins.run), 0.0f) << c.what;
+            EXPECT_TRUE(joining(*state)) << c.what;
+        }
 
         gate->release();
-        EXPECT_TRUE(wait_until(
-            [&] {
-                bool ended = false;
-                window([&] { ended = poll_content_check(*state); });
-                return ended;
-            },
-            wait_limit, "the check to end on a later turn"))
-            << c.what;
-        ASSERT_TRUE(state->checks.known) << c.what;
-        EXPECT_EQ(state->checks.known->outcome, CheckOutcome::Match) << c.what;
-        EXPECT_EQ(files_check_bytes_total(state->checks.run), content_bytes_of(p("dump/base.nsp"))) << c.what;
+        EXPECT_TRUE(ends_on_a_later_turn(window, turn, "the task to end on a later turn")) << c.what;
+        if (check) {
+            ASSERT_TRUE(state->checks.known) << c.what;
+            EXPECT_EQ(state->checks.known->outcome, CheckOutcome::Match) << c.what;
+            EXPECT_EQ(files_check_bytes_total(state->checks.run), content_bytes_of(p("dump/base.nsp"))) << c.what;
+        } else {
+            EXPECT_EQ(state->notice.kind, NoticeKind::Good) << c.what << ": " << state->notice.text;
+            EXPECT_EQ(state->choices.base, p("card/Base (joined).nsp")) << c.what;
+            EXPECT_EQ(part_join_bytes_total(state->joins.run), base.size()) << c.what;
+        }
         std::cout << c.what << ": longest call on the window's thread "
                   << std::chrono::duration_cast<std::chrono::microseconds>(window.longest).count() << " us\n";
     }
