@@ -358,24 +358,27 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const bool can_build = ready && !state.place.setup_folder_gone && !state.place.cannot_write &&
                            !checking && !build_start_waiting(state); // a check reads the same files
     // A split package chosen: the build button joins its parts first (and stops the join while it runs).
-    const bool can_join = joinable && !searching && !checking && !join_stopping;
+    const bool can_join = joinable && !searching && !checking && !join_stopping && !join_start_waiting(state);
     // "Check the files" at the right end of the build button's row (drawn first, so the cursor is set only before
     // an item); while it runs, the same place stops it.
     const bool back_shown = anything_at(state.places.game_exe);
     const char* build_label = tr(join_stopping                ? TextId::stopping_join
                                  : joining_now                ? TextId::stop_joining
+                                 : join_start_waiting(state)  ? TextId::build_looking
                                  : joinable                   ? TextId::join_parts
                                  : build_start_waiting(state) ? TextId::build_looking
                                                               : TextId::build_the_game);
-    const char* check_label =
-        tr(check_stopping ? TextId::stopping_check : checking ? TextId::stop_checking : TextId::check_files);
+    const char* check_label = tr(check_stopping               ? TextId::stopping_check
+                                 : checking                   ? TextId::stop_checking
+                                 : check_start_waiting(state) ? TextId::build_looking
+                                                              : TextId::check_files);
     const float padding = 2 * ImGui::GetStyle().FramePadding.x;
     const FilesButtonRow buttons =
         files_button_row(layout.content_width, k, back_shown, ImGui::CalcTextSize(build_label).x + padding,
                          ImGui::CalcTextSize(check_label).x + padding);
     const ImVec2 row = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.check_x, row.y));
-    const bool can_check = !searching && !joining_now && !state.choices.base.empty();
+    const bool can_check = !searching && !joining_now && !state.choices.base.empty() && !check_start_waiting(state);
     const bool settled = screen_settled(state.view, time);
     if (draw_button(check_label, ImVec2(buttons.check_width, build_height * k), false,
                     (checking && !check_stopping) || can_check) &&

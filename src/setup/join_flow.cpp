@@ -66,7 +66,11 @@ void apply_join(SetupState& state, const JoinResult& result)
 void start_part_join(SetupState& state, double now)
 {
     if (joining(state)) return;
-    evaluate_choices(state.evaluation, state.choices);
+    state.looks.join_waits = state.evaluation.evaluated != state.choices;
+    if (state.looks.join_waits) {
+        begin_choice_look(state, DiskLook::Skip, now); // one that runs already answers first: then another
+        return;
+    }
     const std::optional<JoinTarget> target =
         package_to_join(state.choices, state.evaluation, file_rows(state.choices, state.evaluation));
     if (!target) return;
@@ -77,6 +81,16 @@ void start_part_join(SetupState& state, double now)
     state.notice = {};
     const std::optional<JoinResult> ended = begin_part_join(state.joins.run, parts->paths, target->split_folder, now);
     if (ended) apply_join(state, *ended); // no parts at all
+}
+
+bool join_start_waiting(const SetupState& state)
+{
+    return state.looks.join_waits;
+}
+
+void poll_join_start(SetupState& state, double now)
+{
+    if (state.looks.join_waits && choice_look_answered(state)) start_part_join(state, now);
 }
 
 void cancel_joining(SetupState& state)

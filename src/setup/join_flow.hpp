@@ -25,7 +25,11 @@ std::optional<JoinTarget> package_to_join(const FileChoices& choices, const Choi
                                           const FileRows& rows);
 
 bool joining(const SetupState& state);
+// Joins the split package chosen, as the last look judged the choices; choices not judged yet are looked at first,
+// and the join starts on the turn that look answers (poll_join_start).
 void start_part_join(SetupState& state, double now);
+bool join_start_waiting(const SetupState& state);
+void poll_join_start(SetupState& state, double now);
 void cancel_joining(SetupState& state);
 
 // Every turn: a join that has ended sets its choice (unless the user chose another file meanwhile) and says how it

@@ -37,6 +37,7 @@ protected:
     // Drives the join as the window's turns do, until it has ended.
     void join_to_end()
     {
+        evaluate_choices(state.evaluation, state.choices); // judged, as by the window's look
         start_part_join(state, 0.0);
         ASSERT_TRUE(wait_until([&] { return !joining(state) || poll_part_join(state); }, wait_limit, "the join's end"));
         poll_part_join(state);

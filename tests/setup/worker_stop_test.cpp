@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "game_files.hpp"
+#include "look_turns.hpp"
 #include "setup/check_flow.hpp"
 #include "setup/choice_updates.hpp"
 #include "setup/join_flow.hpp"
@@ -123,6 +124,7 @@ TEST_F(WorkerStop, TheWindowNeverWaitsForAHeldRead)
         if (c.task == Task::Check) {
             state->choices = {p("dump/base.nsp"), "", p("dump/prod.keys"), ""};
             state->checks.run.before_read = [gate] { gate->pass(); };
+            evaluate_choices(state->evaluation, state->choices); // judged, as by the window's look
             start_content_check(*state, 0.0);
         } else if (c.task == Task::Search) {
             state->search.work = [gate](const SearchRequest& request, const SearchSignals& signals) {
@@ -134,6 +136,7 @@ TEST_F(WorkerStop, TheWindowNeverWaitsForAHeldRead)
             state->choices = {p("card/Base.nsp"), p("card/Update.nsp"), p("dump/prod.keys"), ""};
             state->joins.run.chunk_bytes = 4096;
             state->joins.run.after_chunk = [gate] { gate->pass(); };
+            evaluate_choices(state->evaluation, state->choices);
             start_part_join(*state, 0.0);
         }
         ASSERT_TRUE(wait_until([&] { return gate->holding() > 0; }, wait_limit, "the worker's read to be held"))
@@ -202,28 +205,41 @@ TEST_F(WorkerStop, TheWindowNeverWaitsForAHeldRead)
     }
 }
 
-// Beginning a task whose first reads (the packages' sizes, the parts' stamps and the free space) do not answer: the
-// window's call returns at once, and the task goes on once they answer.
-TEST_F(WorkerStop, BeginningNeverWaitsForAHeldSize)
-{
-    write_content_package(at("dump/base.nsp"), us_base, {std::string(1u << 20, 'c'), "meta"});
-    write_keys(at("dump/prod.keys"));
+// A whole package to check and a split one to join, each chosen with the keys in a setup of its own.
+class TaskStart : public WorkerStop {
+protected:
+    void SetUp() override
+    {
+        write_content_package(at("dump/base.nsp"), us_base, {std::string(1u << 20, 'c'), "meta"});
+        write_keys(at("dump/prod.keys"));
+        write_split_parts(at("card/Base.nsp"), base, base.size() / 3 + 1);
+    }
+    std::unique_ptr<SetupState> state_for(Task task)
+    {
+        auto state = std::make_unique<SetupState>();
+        state->places = setup_places_in(p("setup"), p("data"));
+        state->places.settings_path = p("data/setup.ini");
+        state->choices = {task == Task::Check ? p("dump/base.nsp") : p("card/Base.nsp"), "", p("dump/prod.keys"), ""};
+        return state;
+    }
     const std::string base = whole_package_bytes(us_base, 0x40000);
-    write_split_parts(at("card/Base.nsp"), base, base.size() / 3 + 1);
-    const struct {
+    static constexpr struct {
         const char* what;
         Task task;
     } cases[] = {
         {"check the files", Task::Check},
         {"join the parts", Task::Join},
     };
+};
+
+// Beginning a task whose first reads (the packages' sizes, the parts' stamps and the free space) do not answer: the
+// window's call returns at once, and the task goes on once they answer.
+TEST_F(TaskStart, BeginningNeverWaitsForAHeldSize)
+{
     for (const auto& c : cases) {
         const auto gate = std::make_shared<ReadGate>();
-        auto state = std::make_unique<SetupState>();
-        state->places = setup_places_in(p("setup"), p("data"));
-        state->places.settings_path = p("data/setup.ini");
+        const std::unique_ptr<SetupState> state = state_for(c.task);
         const bool check = c.task == Task::Check;
-        state->choices = {check ? p("dump/base.nsp") : p("card/Base.nsp"), "", p("dump/prod.keys"), ""};
         evaluate_choices(state->evaluation, state->choices); // judged before, as by the window's look
         state->checks.run.before_size = [gate] { gate->pass(); };
         state->joins.run.before_parts = [gate] { gate->pass(); };
@@ -263,6 +279,46 @@ TEST_F(WorkerStop, BeginningNeverWaitsForAHeldSize)
         }
         std::cout << c.what << ": longest call on the window's thread "
                   << std::chrono::duration_cast<std::chrono::microseconds>(window.longest).count() << " us\n";
+    }
+}
+
+// "Check the files" or "Join the parts" clicked before the choices are judged: the look runs beside the window, which
+// never judges them itself, the button says so, and the task starts on the turn the look answers.
+TEST_F(TaskStart, AClickBeforeTheChoicesAreJudgedWaitsForTheLook)
+{
+    for (const auto& c : cases) {
+        const auto gate = std::make_shared<Gate>();
+        const std::unique_ptr<SetupState> state = state_for(c.task);
+        const bool check = c.task == Task::Check;
+        state->evaluation.evaluated = {"/earlier/base.nsp", "", "", ""}; // judged for other choices
+        state->looks.run.work = gated_look(gate, 0);
+        const auto started = [&] { return check ? files_check_running(state->checks.run) : joining(*state); };
+        const auto waiting = [&] { return check ? check_start_waiting(*state) : join_start_waiting(*state); };
+        const auto turn = [&] { check ? poll_check_start(*state, 1.0) : poll_join_start(*state, 1.0); };
+
+        WindowCalls window;
+        window([&] { check ? start_content_check(*state, 0.0) : start_part_join(*state, 0.0); });
+        EXPECT_FALSE(started()) << c.what << ": began before the choices were judged";
+        EXPECT_TRUE(waiting()) << c.what;
+        ASSERT_TRUE(wait_until([&] { return gate->count(&Gate::reached) == 1; }, wait_limit, "the look to stall"))
+            << c.what;
+        window(turn);
+        EXPECT_FALSE(started()) << c.what << ": a turn while the look is held changes nothing";
+
+        gate->let_through();
+        EXPECT_TRUE(ends_on_a_later_turn(window, [&] { turn(); return started(); }, "the task to start"))
+            << c.what;
+        EXPECT_FALSE(waiting()) << c.what;
+        EXPECT_EQ(state->evaluation.evaluated, state->choices) << c.what;
+        std::cout << c.what << ": longest call on the window's thread "
+                  << std::chrono::duration_cast<std::chrono::microseconds>(window.longest).count() << " us\n";
+        if (check)
+            cancel_content_check(*state);
+        else
+            cancel_joining(*state);
+        EXPECT_TRUE(wait_until([&] { poll_content_check(*state); poll_part_join(*state); return !started(); },
+                               wait_limit, "the task's stop"))
+            << c.what;
     }
 }
 
