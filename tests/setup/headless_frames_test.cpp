@@ -372,6 +372,7 @@ TEST_F(SetupScreens, ADoubleClickOnCheckTheFilesLeavesTheCheckRunning)
     }
     ASSERT_GT(y, 300.0f) << "no button under the pointer";
     for (int i = 0; i < 30; ++i) frame(); // the first screen's buttons have settled
+    settle(); // the choices judged: a click starts the check at once
 
     click();
     ASSERT_TRUE(files_check_running(state.checks.run)) << "the first click starts the check";

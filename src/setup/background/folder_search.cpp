@@ -1,5 +1,7 @@
 #include "setup/background/folder_search.hpp"
 
+#include <SDL3/SDL_thread.h>
+
 FileChoices search_folders(const SearchRequest& request, const SearchSignals& signals)
 {
     FileChoices choices = request.before;
@@ -23,6 +25,7 @@ void start_worker(FolderSearch& search, SearchRequest request)
         // A stop asked for before it began is seen by the work first thing (search_folders reads nothing then).
         shared->found =
             shared->work(shared->request, SearchSignals{shared->stop, shared->packages_read, &shared->other_form});
+        SDL_CleanupTLS(); // the error texts of the SDL calls it made: this thread is none of SDL's own
         shared->done.store(true);
     });
 }
