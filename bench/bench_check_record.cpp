@@ -81,6 +81,7 @@ int run_case(const std::string& which, const fs::path& root)
     }
     const std::string base = (root / "dump" / "base.nsp").string();
     state.choices.base = base;
+    evaluate_choices(state.evaluation, state.choices); // judged, as by the window's look
     start_content_check(state, 0.0);
     FilesCheck& run = state.checks.run;
     if (run.packages.empty()) return bench_failed(program, "the check did not start");

@@ -175,7 +175,7 @@ void BM_TurnsDuringABigSearch(benchmark::State& state)
             state.SkipWithError("the search did not end");
             break;
         }
-        if (setup.search.packages_read.load() != static_cast<unsigned>(big_folder_packages * big_folder_links)) {
+        if (search_packages_read(setup.search) != static_cast<unsigned>(big_folder_packages * big_folder_links)) {
             state.SkipWithError("not every package was read");
             break;
         }

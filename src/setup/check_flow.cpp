@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "setup/choice_updates.hpp"
 #include "setup/setup_state.hpp"
 
 namespace {
@@ -52,11 +53,25 @@ void refresh_known_check(SetupState& state)
 
 void start_content_check(SetupState& state, double now)
 {
-    evaluate_choices(state.evaluation, state.choices);
+    state.looks.check_waits = state.evaluation.evaluated != state.choices;
+    if (state.looks.check_waits) {
+        begin_choice_look(state, DiskLook::Skip, now); // one that runs already answers first: then another
+        return;
+    }
     const std::vector<std::string> packages = packages_to_check(state.choices, state.evaluation);
     if (packages.empty()) return;
     state.checks.known.reset();
     begin_files_check(state.checks.run, packages, 0, now);
+}
+
+bool check_start_waiting(const SetupState& state)
+{
+    return state.looks.check_waits;
+}
+
+void poll_check_start(SetupState& state, double now)
+{
+    if (state.looks.check_waits && choice_look_answered(state)) start_content_check(state, now);
 }
 
 void drop_stale_check(SetupState& state)

@@ -16,7 +16,11 @@ std::vector<std::string> packages_to_check(const FileChoices& choices, const Cho
 // judgement saw); after any change of the choices and at the end of each check. No file is read.
 void refresh_known_check(SetupState& state);
 
+// Checks the chosen packages as the last look judged them; choices not judged yet are looked at first, and the check
+// starts on the turn that look answers (poll_check_start).
 void start_content_check(SetupState& state, double now);
+bool check_start_waiting(const SetupState& state);
+void poll_check_start(SetupState& state, double now);
 void cancel_content_check(SetupState& state);
 // A running check of packages that are no longer the ones chosen is stopped: its results would answer for other files.
 void drop_stale_check(SetupState& state);

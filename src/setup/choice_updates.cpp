@@ -183,6 +183,12 @@ bool take_choice_look(SetupState& state)
     return true;
 }
 
+bool choice_look_answered(SetupState& state)
+{
+    take_choice_look(state);
+    return !look_running(state.looks.run);
+}
+
 bool begin_choice_look(SetupState& state, DiskLook look, double now, bool place_always)
 {
     return begin_look(state.looks.run,

@@ -56,6 +56,8 @@ void follow_chosen_files(SetupState& state, double now, bool focus_gained);
 
 // Applies the look that has ended to the choices it was for; true when it applied. Part of follow_chosen_files.
 bool take_choice_look(SetupState& state);
+// Takes a look that has ended; true when none runs any more.
+bool choice_look_answered(SetupState& state);
 
 // Begins a look at the choices as they are (with place_always, where setup runs is checked whatever the look finds);
 // false while another runs.

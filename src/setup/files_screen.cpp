@@ -66,17 +66,20 @@ constexpr int bottom_lines = 2;
 std::string checking_text(const FilesCheck& check, double now)
 {
     if (files_check_stopping(check)) return tr(TextId::stopping_check);
-    return tr_format(TextId::checking_files, {size_text(files_check_bytes_done(check)), size_text(check.bytes_total),
-                                              decimal_text(files_check_rate(check, now) / 1e6, 0)});
+    const std::string rate = decimal_text(files_check_rate(check, now) / 1e6, 0);
+    const std::optional<uint64_t> total = files_check_bytes_total(check);
+    if (!total) return tr_format(TextId::checking_files_sizing, {size_text(files_check_bytes_done(check)), rate});
+    return tr_format(TextId::checking_files, {size_text(files_check_bytes_done(check)), size_text(*total), rate});
 }
 
 // "Joining the parts... 4.0 GB of 14.0 GB, 1500 MB/s"
 std::string joining_text(const PartJoin& join, double now)
 {
     if (part_join_stopping(join)) return tr(TextId::stopping_join);
-    return tr_format(TextId::joining_parts,
-                     {size_text(part_join_bytes_done(join)), size_text(part_join_bytes_total(join)),
-                      decimal_text(part_join_rate(join, now) / 1e6, 0)});
+    const std::string rate = decimal_text(part_join_rate(join, now) / 1e6, 0);
+    const uint64_t total = part_join_bytes_total(join);
+    if (total == 0) return tr_format(TextId::joining_parts_sizing, {size_text(part_join_bytes_done(join)), rate});
+    return tr_format(TextId::joining_parts, {size_text(part_join_bytes_done(join)), size_text(total), rate});
 }
 
 // The thin bar of a background task in the gap under the bottom line.
@@ -280,7 +283,7 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     bool bottom_repeats = true; // says nothing the rows do not: it may give way
     if (searching) {
         bottom_repeats = false;
-        bottom_text = tr_count(TextId::searching, static_cast<int64_t>(state.search.packages_read.load()));
+        bottom_text = tr_count(TextId::searching, static_cast<int64_t>(search_packages_read(state.search)));
         bottom_colour = palette::light_gold;
     } else if (checking) {
         bottom_repeats = false;
@@ -356,24 +359,27 @@ void draw_files_screen(SetupState& state, const FrameLayout& layout, SDL_Window*
     const bool can_build = ready && !state.place.setup_folder_gone && !state.place.cannot_write &&
                            !checking && !build_start_waiting(state); // a check reads the same files
     // A split package chosen: the build button joins its parts first (and stops the join while it runs).
-    const bool can_join = joinable && !searching && !checking && !join_stopping;
+    const bool can_join = joinable && !searching && !checking && !join_stopping && !join_start_waiting(state);
     // "Check the files" at the right end of the build button's row (drawn first, so the cursor is set only before
     // an item); while it runs, the same place stops it.
     const bool back_shown = anything_at(state.places.game_exe);
     const char* build_label = tr(join_stopping                ? TextId::stopping_join
                                  : joining_now                ? TextId::stop_joining
+                                 : join_start_waiting(state)  ? TextId::build_looking
                                  : joinable                   ? TextId::join_parts
                                  : build_start_waiting(state) ? TextId::build_looking
                                                               : TextId::build_the_game);
-    const char* check_label =
-        tr(check_stopping ? TextId::stopping_check : checking ? TextId::stop_checking : TextId::check_files);
+    const char* check_label = tr(check_stopping               ? TextId::stopping_check
+                                 : checking                   ? TextId::stop_checking
+                                 : check_start_waiting(state) ? TextId::build_looking
+                                                              : TextId::check_files);
     const float padding = 2 * ImGui::GetStyle().FramePadding.x;
     const FilesButtonRow buttons =
         files_button_row(layout.content_width, k, back_shown, ImGui::CalcTextSize(build_label).x + padding,
                          ImGui::CalcTextSize(check_label).x + padding);
     const ImVec2 row = ImGui::GetCursorScreenPos();
     ImGui::SetCursorScreenPos(ImVec2(layout.content_x + buttons.check_x, row.y));
-    const bool can_check = !searching && !joining_now && !state.choices.base.empty();
+    const bool can_check = !searching && !joining_now && !state.choices.base.empty() && !check_start_waiting(state);
     const bool settled = screen_settled(state.view, time);
     if (draw_button(check_label, ImVec2(buttons.check_width, build_height * k), false,
                     (checking && !check_stopping) || can_check) &&

@@ -1,6 +1,5 @@
 #include "setup/join_flow.hpp"
 
-#include "platform/disk_space.hpp"
 #include "platform/utf8_path.hpp"
 #include "setup/choice_updates.hpp"
 #include "setup/game_files/split_parts.hpp"
@@ -25,16 +24,14 @@ bool joining(const SetupState& state)
     return part_join_running(state.joins.run);
 }
 
-Notice join_notice(const JoinResult& result, const std::string& split_folder)
+Notice join_notice(const JoinResult& result)
 {
     switch (result.outcome) {
     case JoinOutcome::Joined: return {tr_format(TextId::joined_into, {file_name_of(result.path)}), NoticeKind::Good};
     case JoinOutcome::Stopped: return {tr(TextId::join_stopped), NoticeKind::Info};
     case JoinOutcome::NoSpace: {
-        const std::optional<DiskSpace> space = disk_space_at(parent_folder(split_folder));
         const SizePair sizes = size_texts(result.bytes_free, result.bytes_needed);
-        return {tr_format(TextId::join_no_space, {sizes.first, space ? space->drive : std::string(), sizes.second}),
-                NoticeKind::Problem};
+        return {tr_format(TextId::join_no_space, {sizes.first, result.drive, sizes.second}), NoticeKind::Problem};
     }
     case JoinOutcome::PartChanged: return {tr(TextId::join_part_changed), NoticeKind::Problem};
     case JoinOutcome::ReadFailed: {
@@ -55,7 +52,7 @@ namespace {
 // A join's end: a whole file becomes the choice it was for, unless the user chose another meanwhile; saved at once.
 void apply_join(SetupState& state, const JoinResult& result)
 {
-    state.notice = join_notice(result, state.joins.split_folder);
+    state.notice = join_notice(result);
     const ChoiceSpec* choice = choice_of(state.joins.picker);
     if (result.outcome != JoinOutcome::Joined || choice == nullptr) return;
     std::string& path = state.choices.*choice->field;
@@ -69,7 +66,11 @@ void apply_join(SetupState& state, const JoinResult& result)
 void start_part_join(SetupState& state, double now)
 {
     if (joining(state)) return;
-    evaluate_choices(state.evaluation, state.choices);
+    state.looks.join_waits = state.evaluation.evaluated != state.choices;
+    if (state.looks.join_waits) {
+        begin_choice_look(state, DiskLook::Skip, now); // one that runs already answers first: then another
+        return;
+    }
     const std::optional<JoinTarget> target =
         package_to_join(state.choices, state.evaluation, file_rows(state.choices, state.evaluation));
     if (!target) return;
@@ -79,7 +80,17 @@ void start_part_join(SetupState& state, double now)
     state.joins.split_folder = target->split_folder;
     state.notice = {};
     const std::optional<JoinResult> ended = begin_part_join(state.joins.run, parts->paths, target->split_folder, now);
-    if (ended) apply_join(state, *ended); // it ended at once: no room, a part that cannot be read, or joined before
+    if (ended) apply_join(state, *ended); // no parts at all
+}
+
+bool join_start_waiting(const SetupState& state)
+{
+    return state.looks.join_waits;
+}
+
+void poll_join_start(SetupState& state, double now)
+{
+    if (state.looks.join_waits && choice_look_answered(state)) start_part_join(state, now);
 }
 
 void cancel_joining(SetupState& state)

@@ -25,12 +25,16 @@ std::optional<JoinTarget> package_to_join(const FileChoices& choices, const Choi
                                           const FileRows& rows);
 
 bool joining(const SetupState& state);
+// Joins the split package chosen, as the last look judged the choices; choices not judged yet are looked at first,
+// and the join starts on the turn that look answers (poll_join_start).
 void start_part_join(SetupState& state, double now);
+bool join_start_waiting(const SetupState& state);
+void poll_join_start(SetupState& state, double now);
 void cancel_joining(SetupState& state);
 
 // Every turn: a join that has ended sets its choice (unless the user chose another file meanwhile) and says how it
 // went in the notice. True when one ended in this call.
 bool poll_part_join(SetupState& state);
 
-// The notice for the end of a join of split_folder.
-Notice join_notice(const JoinResult& result, const std::string& split_folder);
+// The notice for the end of a join.
+Notice join_notice(const JoinResult& result);

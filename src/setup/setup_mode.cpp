@@ -58,6 +58,8 @@ bool setup_update(SetupState& state, SDL_Window* window, const WindowInput& inpu
         follow_chosen_files(state, now, input.focus_gained);
     follow_startup_build(state, now);
     poll_build_start(state, now);
+    poll_check_start(state, now);
+    poll_join_start(state, now);
     follow_build_holders(state, now);
     if (state.view.screen == SetupScreen::Building) poll_build(state, window, now);
     if (state.view.close_when_ended && state.view.screen != SetupScreen::Building) return false;

@@ -71,6 +71,8 @@ struct ChoiceLooks {
     ChoiceLook run;
     bool focus_look = false;      // the window gained focus while a look ran: the disk is looked at once it answers
     uint64_t build_waits_for = 0; // a build start waits for the look of this number (0: none waits)
+    bool check_waits = false;     // "Check the files" was clicked before the choices were judged: a look answers first
+    bool join_waits = false;      // likewise "Join the parts"
 };
 
 struct SetupState {

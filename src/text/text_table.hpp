@@ -120,6 +120,8 @@ CFT_TEXT(stop_checking, "Stop checking", "Parar verificação")
 CFT_TEXT(stopping_check, "Stopping the check...", "Parando a verificação...")
 CFT_TEXT(checking_files, "Checking the files... {0} of {1}, {2}\u00A0MB/s",
          "Verificando os arquivos... {0} de {1}, {2}\u00A0MB/s")
+CFT_TEXT(checking_files_sizing, "Checking the files... {0} so far, {1}\u00A0MB/s",
+         "Verificando os arquivos... {0} até agora, {1}\u00A0MB/s")
 CFT_TEXT(build_the_game, "Build the game", "Compilar o jogo")
 CFT_TEXT(build_looking, "Looking at the files...", "Conferindo os arquivos...")
 CFT_TEXT(join_parts, "Join the parts", "Juntar as partes")
@@ -127,6 +129,8 @@ CFT_TEXT(stop_joining, "Stop joining", "Parar de juntar")
 CFT_TEXT(stopping_join, "Stopping the join...", "Parando a junção...")
 CFT_TEXT(joining_parts, "Joining the parts... {0} of {1}, {2}\u00A0MB/s",
          "Juntando as partes... {0} de {1}, {2}\u00A0MB/s")
+CFT_TEXT(joining_parts_sizing, "Joining the parts... {0} so far, {1}\u00A0MB/s",
+         "Juntando as partes... {0} até agora, {1}\u00A0MB/s")
 CFT_TEXT(joined_into, "The parts were joined into {0}.", "As partes foram juntadas em {0}.")
 CFT_TEXT(join_first, "Join the parts, then build the game.", "Junte as partes e depois compile o jogo.")
 CFT_TEXT(join_stopped, "Joining stopped. Nothing was kept.", "A junção foi interrompida. Nada foi mantido.")

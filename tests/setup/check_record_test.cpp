@@ -60,6 +60,7 @@ protected:
     // A check of the chosen package to its end, as the window's turns see it.
     testing::AssertionResult check_to_end(SetupState& state)
     {
+        evaluate_choices(state.evaluation, state.choices); // judged, as by the window's look
         start_content_check(state, 0.0);
         return wait_until([&] { return poll_content_check(state); }, wait_limit, "the check to end",
                           std::chrono::milliseconds(1));
@@ -310,6 +311,7 @@ TEST_F(CheckRecord, ExitWritesACheckThatHasEnded)
 {
     SetupState state;
     ASSERT_TRUE(start(state, "base.nsp"));
+    evaluate_choices(state.evaluation, state.choices);
     start_content_check(state, 0.0);
     FilesCheck& run = state.checks.run;
     ASSERT_TRUE(wait_until([&] { return run.work->finished.load() == run.packages.size(); }, wait_limit,

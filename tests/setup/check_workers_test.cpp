@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 
 #include "game_files.hpp"
 #include "setup/check_flow.hpp"
@@ -88,13 +89,18 @@ TEST_F(FilesCheckTest, AFileChangedWhileReadIsLeftOut)
 {
     write_content_package(temp.path / "base.nsp", us_base, contents);
     write_content_package(temp.path / "update.nsp", us_update, contents);
-    begin_files_check(check, {p("base.nsp"), p("update.nsp")}, 0, 0.0);
-    ASSERT_TRUE(wait_until([&] { return check.work->finished.load() == check.packages.size(); }, wait_limit,
-                           "both packages to be read", std::chrono::milliseconds(1)));
     const fs::path update = temp.path / "update.nsp";
-    fs::last_write_time(update, fs::last_write_time(update) + std::chrono::seconds(5)); // written meanwhile
-    const std::optional<FilesCheckSummary> summary = take_files_check(check);
-    ASSERT_TRUE(summary);
+    const fs::file_time_type written = fs::last_write_time(update);
+    std::mutex writing;
+    int writes = 0;
+    check.before_read = [&] { // update.nsp is written again before every read, its own included
+        const std::lock_guard hold(writing);
+        fs::last_write_time(update, written + std::chrono::seconds(++writes));
+    };
+    begin_files_check(check, {p("base.nsp"), p("update.nsp")}, 0, 0.0);
+    std::optional<FilesCheckSummary> summary;
+    ASSERT_TRUE(wait_until([&] { return (summary = take_files_check(check)).has_value(); }, wait_limit,
+                           "both packages to be read", std::chrono::milliseconds(1)));
     ASSERT_EQ(summary->files.size(), 1u);
     EXPECT_EQ(summary->files[0].stamp.path, p("base.nsp"));
 }

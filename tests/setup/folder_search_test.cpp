@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "game_files.hpp"
@@ -22,19 +23,26 @@ using namespace fixtures;
 
 namespace {
 
-// A search that does nothing until the test lets it go or it is asked to stop; then it searches for real.
+// A search that does nothing until the test lets it go or it is asked to stop; then it searches for real. Its work
+// holds what it counts, so that a search left running may outlive the test's records.
 struct HeldSearch {
-    std::atomic<bool> released{false};
-    std::atomic<int> stops_seen{0};
+    struct Marks {
+        std::atomic<bool> released{false};
+        std::atomic<int> stops_seen{0};
+    };
+    std::shared_ptr<Marks> marks = std::make_shared<Marks>();
 
-    SearchWork work()
+    SearchWork work() const
     {
-        return [this](const SearchRequest& request, const SearchSignals& signals) {
-            while (!released.load() && !signals.stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (signals.stop.load()) ++stops_seen;
+        return [marks = marks](const SearchRequest& request, const SearchSignals& signals) {
+            while (!marks->released.load() && !signals.stop.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (signals.stop.load()) ++marks->stops_seen;
             return search_folders(request, signals);
         };
     }
+    void release() const { marks->released = true; }
+    int stops_seen() const { return marks->stops_seen.load(); }
 };
 
 class FolderSearchTest : public ::testing::Test {
@@ -53,7 +61,7 @@ protected:
     FileChoices saved() const { return choices_from_ini(read_ini(state.places.settings_path)); }
 
     TempFolder temp;
-    HeldSearch held; // outlives the state, whose worker runs its work
+    HeldSearch held;
     SetupState state;
 };
 
@@ -67,7 +75,7 @@ TEST_F(FolderSearchTest, TheResultComesOnALaterTurnAndKeepsWhatChangedMeanwhile)
     EXPECT_FALSE(fs::exists(at("data/setup.ini")));
 
     state.choices.update = "/picked/meanwhile.nsp"; // the user's pick while the search runs
-    held.released = true;
+    held.release();
     ASSERT_TRUE(wait_until([&] { return take_folder_search(state); }, wait_limit, "the search's result",
                            std::chrono::milliseconds(1)));
     EXPECT_FALSE(search_running(state.search));
@@ -75,7 +83,7 @@ TEST_F(FolderSearchTest, TheResultComesOnALaterTurnAndKeepsWhatChangedMeanwhile)
     EXPECT_EQ(state.choices.update, "/picked/meanwhile.nsp") << "the user's pick outranks the search";
     EXPECT_EQ(state.choices.dlc_dir, "") << "a search of the game's packages rewrites the DLC folder";
     EXPECT_EQ(saved(), state.choices);
-    EXPECT_EQ(state.search.packages_read.load(), 2u);
+    EXPECT_EQ(search_packages_read(state.search), 2u);
     EXPECT_FALSE(take_folder_search(state)) << "applied once";
 }
 
@@ -83,9 +91,9 @@ TEST_F(FolderSearchTest, ANewSearchStopsTheRunningOne)
 {
     start_folder_search(state, {p("jp")});
     start_folder_search(state, {p("us")}); // the user chose another folder before the first was done
-    held.released = true;
+    held.release();
     finish_folder_search(state);
-    EXPECT_EQ(held.stops_seen.load(), 1);
+    EXPECT_EQ(held.stops_seen(), 1);
     EXPECT_EQ(state.choices.base, p("us/base.nsp"));
     EXPECT_EQ(state.choices.update, p("us/update.nsp"));
     EXPECT_FALSE(search_running(state.search));
@@ -99,9 +107,11 @@ TEST_F(FolderSearchTest, EndingSetupStopsASearchThatNeverEnds)
         start_folder_search(leaving, {p("us")});
         end_search(leaving.search);
         EXPECT_FALSE(search_running(leaving.search));
+        ASSERT_TRUE(wait_until([&] { return held.stops_seen() == 1; }, wait_limit, "the first search to stop"));
         start_folder_search(leaving, {p("us")}); // left running: the record's end stops it
     }
-    EXPECT_EQ(held.stops_seen.load(), 2);
+    // A search already in its work is left to see the stop on its own.
+    EXPECT_TRUE(wait_until([&] { return held.stops_seen() == 2; }, wait_limit, "both searches to see the stop"));
 }
 
 TEST(SearchSignals, AStoppedSearchChangesNothingAndTheCountFollowsThePackages)
@@ -165,7 +175,7 @@ TEST(StartUpSearch, TheWindowNeedNotWaitButTheReadyScreenAndTheBuildDo)
     EXPECT_EQ(state.view.screen, SetupScreen::Files);
     EXPECT_EQ(builds_started, 0);
 
-    held.released = true;
+    held.release();
     finish_startup_search(state);
     EXPECT_EQ(state.choices, found);
     EXPECT_EQ(state.view.screen, SetupScreen::Ready) << "built from what the search found";
@@ -186,7 +196,7 @@ TEST(StartUpSearch, AnAutomaticBuildAfterTheSearchWaitsForTheLook)
     state.looks.run.work = gated_look(gate, 0);
     std::string message;
     ASSERT_TRUE(init_setup_with(state, folder.launch, message)) << message;
-    held.released = true;
+    held.release();
     ASSERT_TRUE(wait_until(
         [&] {
             EXPECT_TRUE(setup_update(state, nullptr, WindowInput{}));

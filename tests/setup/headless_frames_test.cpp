@@ -223,7 +223,7 @@ TEST_F(SetupScreens, AFolderSearchIsShownAndHoldsTheBuild)
         return request.before;
     };
     start_folder_search(state, {fixtures::utf8(dump)});
-    ASSERT_TRUE(fixtures::wait_until([&] { return state.search.packages_read.load() != 0; }, fixtures::wait_limit,
+    ASSERT_TRUE(fixtures::wait_until([&] { return search_packages_read(state.search) != 0; }, fixtures::wait_limit,
                                      "the search to count its packages", std::chrono::milliseconds(1)));
     state.view.screen = SetupScreen::Files;
     state.view.focus_primary = true;
@@ -372,6 +372,7 @@ TEST_F(SetupScreens, ADoubleClickOnCheckTheFilesLeavesTheCheckRunning)
     }
     ASSERT_GT(y, 300.0f) << "no button under the pointer";
     for (int i = 0; i < 30; ++i) frame(); // the first screen's buttons have settled
+    settle(); // the choices judged: a click starts the check at once
 
     click();
     ASSERT_TRUE(files_check_running(state.checks.run)) << "the first click starts the check";

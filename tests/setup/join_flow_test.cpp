@@ -37,6 +37,7 @@ protected:
     // Drives the join as the window's turns do, until it has ended.
     void join_to_end()
     {
+        evaluate_choices(state.evaluation, state.choices); // judged, as by the window's look
         start_part_join(state, 0.0);
         ASSERT_TRUE(wait_until([&] { return !joining(state) || poll_part_join(state); }, wait_limit, "the join's end"));
         poll_part_join(state);
@@ -91,7 +92,6 @@ TEST_F(JoinFlow, AChoiceChangedMeanwhileIsKept)
 
 TEST_F(JoinFlow, EveryEndSaysHowItWent)
 {
-    const std::string folder = p("card/Base.nsp");
     const struct {
         JoinResult result;
         NoticeKind kind;
@@ -110,14 +110,13 @@ TEST_F(JoinFlow, EveryEndSaysHowItWent)
          "The disk ran full while the parts were joined. Nothing was kept; free some space and try again."},
     };
     for (const auto& c : cases) {
-        const Notice notice = join_notice(c.result, folder);
+        const Notice notice = join_notice(c.result);
         EXPECT_EQ(notice.text, c.text);
         EXPECT_EQ(notice.kind, c.kind) << c.text;
     }
-    const Notice no_space = join_notice({.outcome = JoinOutcome::NoSpace, .bytes_needed = 14ull << 30,
-                                         .bytes_free = 3ull << 30}, folder);
-    EXPECT_EQ(no_space.text.rfind("Not enough space to join the parts: 3.0\u00A0GB free on ", 0), 0u) << no_space.text;
-    EXPECT_NE(no_space.text.find(", 14.0\u00A0GB needed."), std::string::npos) << no_space.text;
+    const Notice no_space = join_notice(
+        {.outcome = JoinOutcome::NoSpace, .bytes_needed = 14ull << 30, .bytes_free = 3ull << 30, .drive = "D:"});
+    EXPECT_EQ(no_space.text, "Not enough space to join the parts: 3.0\u00A0GB free on D:, 14.0\u00A0GB needed.");
 }
 
 } // namespace

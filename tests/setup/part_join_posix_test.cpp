@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <future>
 
 #include "split_dump.hpp"
 
@@ -47,11 +46,10 @@ protected:
 TEST_F(SmallDisk, TooLittleSpaceForTheWholeFileEndsItBeforeAnythingIsWritten)
 {
     const SplitDump dump = make_split_dump(card, "Base Game.nsp", {300u << 10, 300u << 10});
-    const std::optional<JoinResult> result = begin_part_join(join, dump.parts, utf8(dump.folder), 0.0);
-    ASSERT_TRUE(result) << "at once";
-    EXPECT_EQ(result->outcome, JoinOutcome::NoSpace);
-    EXPECT_EQ(result->bytes_needed, dump.whole.size());
-    EXPECT_LT(result->bytes_free, result->bytes_needed);
+    const JoinResult result = join_to_end(join, dump);
+    EXPECT_EQ(result.outcome, JoinOutcome::NoSpace);
+    EXPECT_EQ(result.bytes_needed, dump.whole.size());
+    EXPECT_LT(result.bytes_free, result.bytes_needed);
     EXPECT_FALSE(part_join_running(join));
     EXPECT_TRUE(names_beside(dump).empty());
     expect_parts_untouched(dump, "no space");
@@ -97,17 +95,19 @@ struct FifoRelease {
 
 class OddParts : public ::testing::Test {
 protected:
-    // begin on a thread of its own, so that a begin that blocked fails the test instead of hanging it.
-    std::optional<JoinResult> begin_in_time(const SplitDump& dump, const std::vector<std::string>& parts)
+    // The join's result, which a worker that blocked would never give: then the FIFOs are let go and the test fails.
+    JoinResult result_in_time(const SplitDump& dump, const std::vector<std::string>& parts)
     {
-        std::future<std::optional<JoinResult>> begun = std::async(
-            std::launch::async, [&] { return begin_part_join(join, parts, utf8(dump.folder), 0.0); });
-        const bool came_back = wait_until(
-            [&] { return begun.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, wait_limit,
-            "begin to return");
+        if (std::optional<JoinResult> at_once = begin_part_join(join, parts, utf8(dump.folder), 0.0)) return *at_once;
+        std::optional<JoinResult> result;
+        const auto taken = [&] { return (result = take_part_join(join)).has_value(); };
+        const bool came_back = wait_until(taken, wait_limit, "the join's result", std::chrono::milliseconds(1));
         EXPECT_TRUE(came_back) << "blocked";
-        if (!came_back) release(dump.folder);
-        return begun.get();
+        if (!came_back) {
+            release(dump.folder);
+            EXPECT_TRUE(wait_until(taken, wait_limit, "the join's result once let go"));
+        }
+        return result.value_or(JoinResult{JoinOutcome::Stopped});
     }
     TempFolder temp;
     FifoRelease release;
@@ -134,11 +134,10 @@ TEST_F(OddParts, APartThatIsNoFileIsRefusedWithoutBlocking)
     for (const auto& c : cases) {
         fs::remove(odd);
         c.put(odd, temp.path / "elsewhere");
-        const std::optional<JoinResult> result = begin_in_time(dump, dump.parts);
-        ASSERT_TRUE(result) << c.what << ": at once";
-        EXPECT_EQ(result->outcome, JoinOutcome::ReadFailed) << c.what;
-        EXPECT_EQ(result->part, dump.parts[1]) << c.what;
-        EXPECT_EQ(result->part_fault, c.fault) << c.what;
+        const JoinResult result = result_in_time(dump, dump.parts);
+        EXPECT_EQ(result.outcome, JoinOutcome::ReadFailed) << c.what;
+        EXPECT_EQ(result.part, dump.parts[1]) << c.what;
+        EXPECT_EQ(result.part_fault, c.fault) << c.what;
         EXPECT_FALSE(part_join_running(join)) << c.what;
         EXPECT_EQ(names_beside(dump), std::vector<std::string>{"elsewhere"}) << c.what;
     }

@@ -145,10 +145,9 @@ TEST_F(PartJoinTest, ADumpJoinedBeforeIsFoundNotCopiedAgain)
     const SplitDump dump = make_split_dump(root(0), "Base Game.nsp", {100000, 100000, 777});
     const JoinResult first = join_to_end(join, dump);
     ASSERT_EQ(first.outcome, JoinOutcome::Joined);
-    const std::optional<JoinResult> second = begin_part_join(join, dump.parts, utf8(dump.folder), 0.0);
-    ASSERT_TRUE(second) << "found at once";
-    EXPECT_EQ(second->outcome, JoinOutcome::Joined);
-    EXPECT_EQ(second->path, first.path);
+    const JoinResult second = join_to_end(join, dump);
+    EXPECT_EQ(second.outcome, JoinOutcome::Joined);
+    EXPECT_EQ(second.path, first.path);
     EXPECT_FALSE(part_join_running(join));
     EXPECT_EQ(names_beside(dump), std::vector<std::string>{"Base Game (joined).nsp"});
 
@@ -300,11 +299,10 @@ TEST_F(PartJoinTest, PartsThatAreNoFilesEndItAtOnce)
          PathFault::Folder},
     };
     for (const auto& c : cases) {
-        const std::optional<JoinResult> result = begin_part_join(join, c.parts, utf8(dump.folder), 0.0);
-        ASSERT_TRUE(result) << c.what;
-        EXPECT_EQ(result->outcome, JoinOutcome::ReadFailed) << c.what;
-        EXPECT_EQ(result->part, c.part) << c.what;
-        EXPECT_EQ(result->part_fault, c.fault) << c.what;
+        const JoinResult result = join_to_end(join, c.parts, dump);
+        EXPECT_EQ(result.outcome, JoinOutcome::ReadFailed) << c.what;
+        EXPECT_EQ(result.part, c.part) << c.what;
+        EXPECT_EQ(result.part_fault, c.fault) << c.what;
         EXPECT_FALSE(part_join_running(join)) << c.what;
         EXPECT_EQ(names_beside(dump), std::vector<std::string>{"a folder"}) << c.what;
     }

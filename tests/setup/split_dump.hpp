@@ -49,13 +49,18 @@ inline std::string joined_name(const SplitDump& dump, int attempt)
 }
 
 // The join from begin to its result: at once, or when the worker has ended.
-inline JoinResult join_to_end(PartJoin& join, const SplitDump& dump)
+inline JoinResult join_to_end(PartJoin& join, const std::vector<std::string>& parts, const SplitDump& dump)
 {
-    if (std::optional<JoinResult> at_once = begin_part_join(join, dump.parts, utf8(dump.folder), 0.0)) return *at_once;
+    if (std::optional<JoinResult> at_once = begin_part_join(join, parts, utf8(dump.folder), 0.0)) return *at_once;
     std::optional<JoinResult> result;
     EXPECT_TRUE(wait_until([&] { return (result = take_part_join(join)).has_value(); }, wait_limit,
                            "the join to end", std::chrono::milliseconds(1)));
     return result.value_or(JoinResult{JoinOutcome::Stopped});
+}
+
+inline JoinResult join_to_end(PartJoin& join, const SplitDump& dump)
+{
+    return join_to_end(join, dump.parts, dump);
 }
 
 // The names beside the dump's folder, sorted: what a join left there, and what the test put.

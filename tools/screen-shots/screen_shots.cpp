@@ -399,8 +399,10 @@ int main(int argc, char** argv)
                  FilesCheck& check = s.checks.run;
                  judge_choices(s);
                  check.packages = packages_to_check(s.choices, s.evaluation); // the files on screen
-                 check.bytes_total = (uint64_t{29} << 30) / 10;
                  check.work = std::make_shared<CheckWork>();
+                 check.work->packages = check.packages;
+                 check.work->bytes_total = (uint64_t{29} << 30) / 10;
+                 check.work->sized = check.packages.size();
                  check.work->bytes_done = (uint64_t{12} << 30) / 10;
                  check.workers.push_back(start_worker([work = check.work] {
                      while (!work->stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -418,7 +420,7 @@ int main(int argc, char** argv)
                      return request.before;
                  };
                  start_folder_search(s, {s.places.setup_folder});
-                 while (s.search.packages_read.load() == 0) std::this_thread::yield();
+                 while (search_packages_read(s.search) == 0) std::this_thread::yield();
              },
              fixture) &&
          ok;

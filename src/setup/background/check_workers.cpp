@@ -53,26 +53,33 @@ void begin_files_check(FilesCheck& check, const std::vector<std::string>& packag
     }
     if (files_check_running(check)) return;
     check.packages = packages;
-    check.stamps.assign(packages.size(), FileStamp{});
     check.work = std::make_shared<CheckWork>();
     check.work->packages = packages;
     check.work->results.assign(packages.size(), ContentCheckResult{});
+    check.work->stamps.assign(packages.size(), FileStamp{});
+    check.work->unchanged.assign(packages.size(), 0);
     check.work->before_read = check.before_read;
+    check.work->before_size = check.before_size;
     check.stopping = false;
-    check.bytes_total = 0;
     check.started_at = now;
-    for (std::size_t i = 0; i < packages.size(); ++i) {
-        if (const std::optional<FileStamp> stamp = stamp_of(packages[i])) check.stamps[i] = *stamp;
-        check.bytes_total += content_bytes_of(packages[i]);
-    }
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t count = std::min<std::size_t>(threads, std::max<std::size_t>(packages.size(), 1));
     for (std::size_t t = 0; t < count; ++t) {
         check.workers.push_back(start_worker([work = check.work] {
+            const std::size_t total = work->packages.size();
+            // The sizes first, shared out like the packages: the bar's total, which a read may hold up too.
+            for (std::size_t i; !work->stop.load() && (i = work->next_sized.fetch_add(1)) < total;) {
+                if (work->before_size) work->before_size();
+                work->bytes_total.fetch_add(content_bytes_of(work->packages[i]));
+                work->sized.fetch_add(1);
+            }
             const std::function<void()>* before_read = work->before_read ? &work->before_read : nullptr;
-            for (std::size_t i; !work->stop.load() && (i = work->next.fetch_add(1)) < work->packages.size();) {
-                work->results[i] =
-                    check_package_contents(work->packages[i], {work->stop, work->bytes_done, before_read});
+            for (std::size_t i; !work->stop.load() && (i = work->next.fetch_add(1)) < total;) {
+                const std::string& package = work->packages[i];
+                const std::optional<FileStamp> stamp = stamp_of(package);
+                work->results[i] = check_package_contents(package, {work->stop, work->bytes_done, before_read});
+                if (stamp) work->stamps[i] = *stamp;
+                work->unchanged[i] = stamp && stamp_of(package) == stamp;
                 work->finished.fetch_add(1);
             }
         }));
@@ -109,8 +116,9 @@ std::optional<FilesCheckSummary> take_files_check(FilesCheck& check)
         return std::nullopt;
     }
     std::vector<CheckedFile> files;
+    const CheckWork& work = *check.work;
     for (std::size_t i = 0; i < check.packages.size(); ++i)
-        if (stamp_of(check.packages[i]) == check.stamps[i]) files.push_back({check.stamps[i], check.work->results[i]});
+        if (work.unchanged[i]) files.push_back({work.stamps[i], work.results[i]});
     return summary_of(std::move(files));
 }
 
@@ -131,9 +139,16 @@ void leave_files_check(FilesCheck& check)
     check.stopping = false;
 }
 
+std::optional<uint64_t> files_check_bytes_total(const FilesCheck& check)
+{
+    if (!check.work || check.work->sized.load() < check.work->packages.size()) return std::nullopt;
+    return check.work->bytes_total.load();
+}
+
 float files_check_fraction(const FilesCheck& check)
 {
-    return byte_fraction(files_check_bytes_done(check), check.bytes_total, files_check_running(check));
+    return byte_fraction(files_check_bytes_done(check), files_check_bytes_total(check).value_or(0),
+                         files_check_running(check));
 }
 
 double files_check_rate(const FilesCheck& check, double now)

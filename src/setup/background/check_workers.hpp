@@ -21,11 +21,17 @@
 struct CheckWork {
     std::vector<std::string> packages;
     std::vector<ContentCheckResult> results; // one slot per package, each written by the worker that took it
+    std::vector<FileStamp> stamps;           // likewise: of each package as its read began
+    std::vector<char> unchanged;             // likewise: its stamp was the same when the read ended
     std::atomic<bool> stop{false};
     std::atomic<uint64_t> bytes_done{0};
-    std::atomic<std::size_t> next{0};     // the next package to take
-    std::atomic<std::size_t> finished{0}; // packages done
-    std::function<void()> before_read;    // for the tests: called on a worker before each read
+    std::atomic<uint64_t> bytes_total{0};  // complete once every package is sized
+    std::atomic<std::size_t> next_sized{0}; // the next package to size
+    std::atomic<std::size_t> sized{0};      // packages sized
+    std::atomic<std::size_t> next{0};       // the next package to take
+    std::atomic<std::size_t> finished{0};   // packages done
+    std::function<void()> before_read;      // for the tests: called on a worker before each read
+    std::function<void()> before_size;      // likewise before each package's size and stamp are read
 };
 
 // A check asked for while another was stopping: it starts once that one has ended.
@@ -37,14 +43,13 @@ struct QueuedCheck {
 
 struct FilesCheck {
     std::vector<std::string> packages; // of the running check; fixed while it runs
-    std::vector<FileStamp> stamps;     // of each package when the check began
     std::shared_ptr<CheckWork> work;   // null before the first check
     std::vector<WorkerThread> workers;
     bool stopping = false; // asked to stop: its workers' end is seen on a later turn
     std::optional<QueuedCheck> queued;
-    uint64_t bytes_total = 0;
     double started_at = 0.0; // on the caller's clock, for bytes per second
     std::function<void()> before_read; // for the tests: given to the next check's work
+    std::function<void()> before_size; // likewise
 
     FilesCheck() = default;
     FilesCheck(const FilesCheck&) = delete;
@@ -68,9 +73,12 @@ bool files_check_running(const FilesCheck& check);
 // Asked to stop, its workers not all ended yet.
 bool files_check_stopping(const FilesCheck& check);
 uint64_t files_check_bytes_done(const FilesCheck& check);
+// The bytes to read in all, once the workers have sized every package (they do so first, without the window
+// waiting); nothing until then.
+std::optional<uint64_t> files_check_bytes_total(const FilesCheck& check);
 
 // Once every worker has ended: the summary, once; nothing while it runs or when none ran, and nothing of a stopped one
-// (which then ends here). A package whose stamp is no longer the one it had when the check began changed while it was
+// (which then ends here). A package whose stamp was no longer the one it had when its read began changed while it was
 // read: its result is left out, as it belongs to no file on disk.
 std::optional<FilesCheckSummary> take_files_check(FilesCheck& check);
 

@@ -1,5 +1,7 @@
 #include "setup/background/folder_search.hpp"
 
+#include <SDL3/SDL_thread.h>
+
 FileChoices search_folders(const SearchRequest& request, const SearchSignals& signals)
 {
     FileChoices choices = request.before;
@@ -14,15 +16,17 @@ namespace {
 
 void start_worker(FolderSearch& search, SearchRequest request)
 {
-    search.stop = false;
-    search.done = false;
-    search.packages_read = 0;
-    search.other_form.clear();
-    search.request = std::move(request);
-    search.worker = std::thread([&search] {
-        search.found =
-            search.work(search.request, SearchSignals{search.stop, search.packages_read, &search.other_form});
-        search.done = true;
+    auto shared = std::make_shared<SearchShared>();
+    shared->work = search.work;
+    shared->request = std::move(request);
+    search.shared = shared;
+    search.worker = std::thread([shared] {
+        shared->started.store(true);
+        // A stop asked for before it began is seen by the work first thing (search_folders reads nothing then).
+        shared->found =
+            shared->work(shared->request, SearchSignals{shared->stop, shared->packages_read, &shared->other_form});
+        SDL_CleanupTLS(); // the error texts of the SDL calls it made: this thread is none of SDL's own
+        shared->done.store(true);
     });
 }
 
@@ -37,10 +41,12 @@ std::optional<FileChoices> after_worker(FolderSearch& search, const FileChoices&
         start_worker(search, std::move(next));
         return std::nullopt;
     }
-    if (search.stop.load()) return std::nullopt;
+    const SearchShared& shared = *search.shared;
+    if (shared.stop.load()) return std::nullopt;
+    search.other_form = shared.other_form;
     FileChoices merged = now;
     for (const ChoiceSpec& spec : choice_specs)
-        if (now.*spec.field == search.request.before.*spec.field) merged.*spec.field = search.found.*spec.field;
+        if (now.*spec.field == shared.request.before.*spec.field) merged.*spec.field = shared.found.*spec.field;
     return merged;
 }
 
@@ -49,7 +55,7 @@ std::optional<FileChoices> after_worker(FolderSearch& search, const FileChoices&
 void begin_search(FolderSearch& search, SearchRequest request)
 {
     if (search.worker.joinable()) {
-        search.stop = true;
+        search.shared->stop = true;
         search.queued = std::move(request);
         return;
     }
@@ -63,7 +69,7 @@ bool search_running(const FolderSearch& search)
 
 std::optional<FileChoices> take_search_result(FolderSearch& search, const FileChoices& now)
 {
-    if (!search.worker.joinable() || !search.done.load()) return std::nullopt;
+    if (!search.worker.joinable() || !search.shared->done.load()) return std::nullopt;
     return after_worker(search, now);
 }
 
@@ -74,11 +80,20 @@ std::optional<FileChoices> wait_for_search(FolderSearch& search, const FileChoic
     return std::nullopt;
 }
 
+uint32_t search_packages_read(const FolderSearch& search)
+{
+    return search.shared ? search.shared->packages_read.load() : 0;
+}
+
 void end_search(FolderSearch& search)
 {
     search.queued.reset();
-    search.stop = true;
-    if (search.worker.joinable()) search.worker.join();
+    if (!search.worker.joinable()) return;
+    search.shared->stop = true;
+    if (search.shared->done.load() || !search.shared->started.load())
+        search.worker.join(); // over, or sees the stop first thing
+    else
+        search.worker.detach();
 }
 
 FolderSearch::~FolderSearch()

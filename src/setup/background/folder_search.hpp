@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,21 +26,30 @@ using SearchWork = std::function<FileChoices(const SearchRequest&, const SearchS
 
 FileChoices search_folders(const SearchRequest& request, const SearchSignals& signals);
 
-struct FolderSearch {
-    SearchWork work = search_folders;
-    std::thread worker;
+// Shared by the record and its worker, which a search blocked in a read at exit leaves running: it never reaches into
+// the record, and its work (with whatever that holds) is its own.
+struct SearchShared {
+    SearchWork work;
+    std::atomic<bool> started{false};
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::atomic<uint32_t> packages_read{0};
-    SearchRequest request;              // of the running search; the worker reads it, nobody writes it meanwhile
-    FileChoices found;                  // written by the worker before done
-    std::string other_form;             // likewise: the first dump it passed over for its form (a cartridge image)
-    std::optional<SearchRequest> queued; // asked for while another ran: starts once that one has stopped
+    SearchRequest request;  // the worker's alone until done
+    FileChoices found;      // written by the worker before done
+    std::string other_form; // likewise: the first dump it passed over for its form (a cartridge image)
+};
+
+struct FolderSearch {
+    SearchWork work = search_folders; // given to each search begun
+    std::thread worker;
+    std::shared_ptr<SearchShared> shared; // of the running or last search
+    std::string other_form;               // of the last search whose result was taken
+    std::optional<SearchRequest> queued;  // asked for while another ran: starts once that one has stopped
 
     FolderSearch() = default;
     FolderSearch(const FolderSearch&) = delete;
     FolderSearch& operator=(const FolderSearch&) = delete;
-    ~FolderSearch(); // stops and waits for a running worker, which refers to this record
+    ~FolderSearch(); // end_search
 };
 
 // Starts a search; one that is running is stopped and this one starts when it has.
@@ -56,5 +66,9 @@ std::optional<FileChoices> take_search_result(FolderSearch& search, const FileCh
 // Waits for the running search and gives its result as take_search_result would (tools and tests; never per frame).
 std::optional<FileChoices> wait_for_search(FolderSearch& search, const FileChoices& now);
 
-// Stops a running search and waits for its worker; nothing is applied.
+// The packages the running (or last) search has read so far.
+uint32_t search_packages_read(const FolderSearch& search);
+
+// Stops a running search without waiting for a read: one that has ended, or not begun (it sees the stop first thing),
+// is joined, one in the middle of its work is left to the process's end. Nothing is applied.
 void end_search(FolderSearch& search);

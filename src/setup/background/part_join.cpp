@@ -1,5 +1,5 @@
-// The join's checks on the window's thread (parts, a join done before, free space) and its worker: the parts
-// appended to a temporary file, verified against their stamps, then given the first free joined name.
+// The join's worker: its checks (parts, a join done before, free space), then the parts appended to a temporary file,
+// verified against their stamps, and given the first free joined name.
 #include "setup/background/part_join.hpp"
 
 #include <algorithm>
@@ -180,9 +180,38 @@ JoinResult take_a_name(const JoinWork& join)
     return discard(join, from_copy_fault(renamed, {}));
 }
 
+// What ends a join before anything is written: a part that is no file, one joined before, too little room.
+std::optional<JoinResult> before_writing(JoinWork& join)
+{
+    if (join.before_parts) join.before_parts();
+    uint64_t total = 0;
+    for (const std::string& part : join.parts) {
+        const std::optional<FileStamp> stamp = stamp_of(part);
+        if (!stamp) return read_failed(part);
+        join.stamps.push_back(*stamp);
+        total += stamp->size;
+    }
+    join.bytes_total = total;
+    if (const std::optional<std::string> found = joined_before(join)) return JoinResult{JoinOutcome::Joined, *found};
+    remove_abandoned_temporaries(join.split_folder);
+
+    const std::string parent = parent_folder(folder_named(join.split_folder));
+    const std::optional<DiskSpace> space = disk_space_at(parent.empty() ? "." : parent);
+    if (space && space->free_bytes < total) {
+        JoinResult no_space{JoinOutcome::NoSpace};
+        no_space.bytes_needed = total;
+        no_space.bytes_free = space->free_bytes;
+        no_space.drive = space->drive;
+        return no_space;
+    }
+    return std::nullopt;
+}
+
 JoinResult run_join(JoinWork& join)
 {
     if (join.stop.load()) return JoinResult{JoinOutcome::Stopped}; // stopped before it began: nothing written
+    if (std::optional<JoinResult> ended = before_writing(join)) return *ended;
+    if (join.stop.load()) return JoinResult{JoinOutcome::Stopped};
     const std::string target = joined_file_name(join.split_folder, 0);
     CopyResult created;
     NewFile* file = nullptr;
@@ -246,24 +275,8 @@ std::optional<JoinResult> begin_part_join(PartJoin& join, const std::vector<std:
     work.split_folder = split_folder;
     work.chunk_bytes = join.chunk_bytes;
     work.after_chunk = join.after_chunk;
+    work.before_parts = join.before_parts;
     if (parts.empty()) return read_failed({});
-    for (const std::string& part : parts) {
-        const std::optional<FileStamp> stamp = stamp_of(part);
-        if (!stamp) return read_failed(part);
-        work.stamps.push_back(*stamp);
-        work.bytes_total += stamp->size;
-    }
-    if (const std::optional<std::string> found = joined_before(work)) return JoinResult{JoinOutcome::Joined, *found};
-    remove_abandoned_temporaries(split_folder);
-
-    const std::string parent = parent_folder(folder_named(split_folder));
-    const std::optional<DiskSpace> space = disk_space_at(parent.empty() ? "." : parent);
-    if (space && space->free_bytes < work.bytes_total) {
-        JoinResult no_space{JoinOutcome::NoSpace};
-        no_space.bytes_needed = work.bytes_total;
-        no_space.bytes_free = space->free_bytes;
-        return no_space;
-    }
     join.worker = start_worker([shared = join.work] {
         shared->result = run_join(*shared);
         shared->finished.store(true);
@@ -288,7 +301,7 @@ uint64_t part_join_bytes_done(const PartJoin& join)
 
 uint64_t part_join_bytes_total(const PartJoin& join)
 {
-    return join.work ? join.work->bytes_total : 0;
+    return join.work ? join.work->bytes_total.load() : 0;
 }
 
 std::optional<JoinResult> take_part_join(PartJoin& join)

@@ -1,5 +1,7 @@
 #include "setup/background/worker_thread.hpp"
 
+#include <SDL3/SDL_thread.h>
+
 WorkerThread start_worker(std::function<void()> work)
 {
     WorkerThread worker;
@@ -7,6 +9,7 @@ WorkerThread start_worker(std::function<void()> work)
     worker.thread = std::thread([marks = worker.marks, work = std::move(work)] {
         marks->started.store(true);
         work();
+        SDL_CleanupTLS(); // the error texts of the SDL calls its work made: this thread is none of SDL's own
         marks->ended.store(true);
     });
     return worker;
