@@ -3,53 +3,8 @@
 #include <optional>
 
 #include "setup/choice_updates.hpp"
+#include "setup/known_checks.hpp"
 #include "setup/setup_state.hpp"
-
-namespace {
-
-// The packages a check reads, each with its stamp as the last look saw it: nothing here touches the disk.
-struct StampedPackage {
-    std::string path;
-    std::optional<FileStamp> stamp;
-};
-
-std::vector<StampedPackage> stamped_packages(const FileChoices& choices, const ChoiceEvaluation& evaluation)
-{
-    std::vector<StampedPackage> packages;
-    // Only whole files: the other forms have no content table of their own to check (a split package is checked
-    // once it is joined).
-    for (const ChoiceSpec& spec : choice_specs) {
-        const ChoiceJudgement& judged = evaluation.*spec.judgement;
-        if (spec.judged == ChoiceJudged::Package && !(choices.*spec.field).empty() && !other_form(judged.facts))
-            packages.push_back({choices.*spec.field, judged.stamp});
-    }
-    const PackageVerdict& base = evaluation.base.verdict;
-    if (base.kind == PackageKind::BaseGame && evaluation.dlcs.dlc_ids_read) {
-        for (const DlcEntry& entry : evaluation.dlcs.dlc_entries) {
-            const PackageVerdict verdict = classify_title_id(entry.title_id);
-            if (verdict.kind == PackageKind::DlcPackage && verdict.title_id == base.title_id)
-                packages.push_back({entry.path, entry.stamp});
-        }
-    }
-    return packages;
-}
-
-} // namespace
-
-std::vector<std::string> packages_to_check(const FileChoices& choices, const ChoiceEvaluation& evaluation)
-{
-    std::vector<std::string> paths;
-    for (StampedPackage& package : stamped_packages(choices, evaluation)) paths.push_back(std::move(package.path));
-    return paths;
-}
-
-void refresh_known_check(SetupState& state)
-{
-    std::vector<std::optional<FileStamp>> stamps;
-    for (StampedPackage& package : stamped_packages(state.choices, state.evaluation))
-        stamps.push_back(std::move(package.stamp));
-    state.checks.known = summary_from_stamps(state.checks.records, stamps);
-}
 
 void start_content_check(SetupState& state, double now)
 {
@@ -72,13 +27,6 @@ bool check_start_waiting(const SetupState& state)
 void poll_check_start(SetupState& state, double now)
 {
     if (state.looks.check_waits && choice_look_answered(state)) start_content_check(state, now);
-}
-
-void drop_stale_check(SetupState& state)
-{
-    FilesCheck& run = state.checks.run;
-    if (files_check_running(run) && run.packages != packages_to_check(state.choices, state.evaluation))
-        cancel_files_check(run);
 }
 
 void cancel_content_check(SetupState& state)

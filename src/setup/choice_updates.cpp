@@ -7,7 +7,7 @@
 #include "platform/path_limit.hpp"
 #include "platform/utf8_path.hpp"
 #include "text/texts.hpp"
-#include "setup/check_flow.hpp"
+#include "setup/known_checks.hpp"
 #include "setup/choices/discovery.hpp"
 #include "setup/choices/file_drop.hpp"
 #include "setup/game_files/split_parts.hpp"
