@@ -445,12 +445,14 @@ bool kill_descendants()
         const long pidfd = pidfd_open_of(static_cast<pid_t>(pid));
         if (pidfd < 0 && errno != ENOSYS) return; // gone already
         char state = 0;
-        if (descends_from(static_cast<pid_t>(pid), self, state) && state != 'Z') { // zombies are dead
+        // A zombie may still have live threads (its first thread ended alone): only a kill ends those, and until
+        // then it cannot be reaped. Only a live one counts as found.
+        if (descends_from(static_cast<pid_t>(pid), self, state)) {
             if (pidfd >= 0)
                 pidfd_kill(static_cast<int>(pidfd));
             else
                 kill(static_cast<pid_t>(pid), SIGKILL); // a kernel without pidfds
-            any = true;
+            any = any || state != 'Z';
         }
         if (pidfd >= 0) close(static_cast<int>(pidfd));
     });

@@ -713,6 +713,56 @@ TEST(ChildProcessPosix, TheTreeEndOutrunsAProcessThatKeepsForking)
     }
 }
 
+// A process whose first thread ended alone shows as a zombie while its other threads run (Wine's services do this
+// at their end): it cannot be reaped until it is killed, so a keeper that passes zombies over would wait for good.
+TEST(ChildProcessPosix, TheTreeEndKillsAZombieWithLiveThreads)
+{
+    enum Outcome { Clean, NoHalfDead, NoEnd, NoKeeper };
+    const int outcome = run_starter(
+        [] {
+            prctl(PR_SET_CHILD_SUBREAPER, 1);
+            ChildLaunch launch;
+            launch.program = "/bin/sh";
+            // Out of the child's group and session, its first thread ends (SYS_exit) while a second one sleeps.
+            launch.args = {"-c", "perl -e \"$0\" & exec sleep 300",
+                           "use POSIX (); POSIX::setsid(); use threads; threads->create(sub { sleep 300 }); "
+                           "select(undef, undef, undef, 0.1); syscall(60, 0);"};
+            launch.own_tree = true;
+            const ChildStart started = start_child(launch);
+            if (started.process == nullptr) return NoHalfDead;
+            const auto keeper = static_cast<pid_t>(fixtures::parent_of(child_pid(started.process)));
+            const std::string shell = std::to_string(child_pid(started.process)); // perl's parent until it ends
+            const auto half_dead = [&] {
+                const std::string children = fixtures::read_text("/proc/" + shell + "/task/" + shell + "/children");
+                std::istringstream listed(children);
+                for (long pid = 0; listed >> pid;) {
+                    const std::string status = fixtures::read_text("/proc/" + std::to_string(pid) + "/status");
+                    if (status.find("State:\tZ") != std::string::npos &&
+                        status.find("Threads:\t2") != std::string::npos)
+                        return true;
+                }
+                return false;
+            };
+            if (!fixtures::wait_until(half_dead, fixtures::wait_limit, "a zombie with a live thread")) {
+                kill(keeper, SIGKILL);
+                return NoHalfDead;
+            }
+            kill_child_tree(started.process);
+            const bool ended = wait_child_tree_end(started.process, fixtures::wait_limit_ms);
+            if (!ended) kill(keeper, SIGKILL); // what it waits for comes to us and is ended below
+            int status = 0;
+            const bool keeper_gone = fixtures::wait_until(
+                [&] { return waitpid(keeper, &status, WNOHANG) == keeper; }, fixtures::wait_limit, "the keeper's end");
+            release_child(started.process);
+            for (const pid_t pid : own_children()) kill(pid, SIGKILL);
+            while (waitpid(-1, &status, WNOHANG) > 0) {
+            }
+            return !ended ? NoEnd : !keeper_gone ? NoKeeper : Clean;
+        },
+        fixtures::wait_limit_ms * 3);
+    EXPECT_EQ(outcome, Clean) << "(2: the tree's end waited for a process that only a kill could end)";
+}
+
 // With no descriptor left for its pipes, a start fails before looking for the program, and says it was the pipes.
 TEST(ChildProcessPosix, AStartWithoutRoomForItsPipesSaysSo)
 {
